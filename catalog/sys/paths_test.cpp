@@ -1,0 +1,98 @@
+#include "catalog/sys/paths.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace catalog::sys {
+namespace {
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/catfs-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root = tmpl;
+  }
+  void TearDown() override { std::system(("rm -rf '" + root + "'").c_str()); }
+  void touch(const std::string& rel, const std::string& text = "x") {
+    const std::string full = root + "/" + rel;
+    ASSERT_TRUE(forceDirectories(full.substr(0, full.rfind('/'))));
+    std::ofstream(full) << text;
+  }
+  std::string root;
+};
+
+TEST(StoredPathTest, ConversionsBothWays) {
+  EXPECT_EQ(XMLPathToPath("C|/Daten\\x/"), "C:/Daten/x/");
+  EXPECT_EQ(PathToXMLPath("C:\\Daten\\x\\"), "C|/Daten/x/");
+  EXPECT_EQ(PathToXMLPath("/home/a:b/"), "/home/a|b/");
+  EXPECT_EQ(XMLPathToPath(PathToXMLPath("/home/a:b/c")), "/home/a:b/c");
+  EXPECT_EQ(IncludeTrailingSlash("a/b"), "a/b/");
+  EXPECT_EQ(IncludeTrailingSlash("a/b/"), "a/b/");
+  EXPECT_EQ(IncludeTrailingSlash(""), "");
+  EXPECT_EQ(joinPath("a/", "/b"), "a/b");
+  EXPECT_EQ(joinPath("", "b"), "b");
+}
+
+TEST_F(TempDir, ResolveCaselessMatchesEachComponent) {
+  touch("Thumbs/AB.JPG");
+  touch("Data/Sub/file.xml");
+  EXPECT_EQ(resolveCaseless(root + "/thumbs/ab.jpg"), root + "/Thumbs/AB.JPG");
+  EXPECT_EQ(resolveCaseless(root + "\\THUMBS\\Ab.jpg"), root + "/Thumbs/AB.JPG");
+  EXPECT_EQ(resolveCaseless(root + "/data/SUB/"), root + "/Data/Sub/");
+  EXPECT_EQ(resolveCaseless(root + "/data/./sub/../SUB/File.XML"), root + "/Data/./Sub/../Sub/file.xml");
+  EXPECT_EQ(resolveCaseless(root + "/Thumbs/AB.JPG"), root + "/Thumbs/AB.JPG");
+  EXPECT_EQ(resolveCaseless(root + "/thumbs/missing.jpg"), std::nullopt);
+  EXPECT_EQ(resolveCaseless(""), std::nullopt);
+  EXPECT_TRUE(fileExists(root + "/THUMBS/ab.jpg"));
+  EXPECT_FALSE(fileExists(root + "/THUMBS"));
+  EXPECT_TRUE(directoryExists(root + "/thumbs"));
+  // The exact name wins over a caseless one; among caseless ones the first in byte order.
+  touch("Dup/a.txt");
+  touch("Dup/A.TXT");
+  EXPECT_EQ(resolveCaseless(root + "/dup/a.txt"), root + "/Dup/a.txt");
+  EXPECT_EQ(resolveCaseless(root + "/dup/A.txt"), root + "/Dup/A.TXT");
+}
+
+TEST_F(TempDir, ListsXmlFilesCaselessSortedByName) {
+  touch("p/b.XML");
+  touch("p/a.xml");
+  touch("p/C.Xml");
+  touch("p/notes.txt");
+  touch("p/sub.xml/inner.xml");
+  const auto list = listFilesWithSuffix(root + "/P", ".xml");
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0], root + "/p/C.Xml");
+  EXPECT_EQ(list[1], root + "/p/a.xml");
+  EXPECT_EQ(list[2], root + "/p/b.XML");
+  EXPECT_TRUE(listFilesWithSuffix(root + "/none", ".xml").empty());
+}
+
+TEST_F(TempDir, ReadAndAtomicWrite) {
+  const std::string file = root + "/prefs.xml";
+  std::string error;
+  EXPECT_FALSE(readWholeFile(file, &error));
+  EXPECT_NE(error.find("cannot open"), std::string::npos);
+  ASSERT_TRUE(writeFileAtomic(file, "first", &error)) << error;
+  ASSERT_TRUE(writeFileAtomic(file, "second", &error)) << error;
+  EXPECT_EQ(readWholeFile(root + "/PREFS.XML"), "second");
+  EXPECT_FALSE(readWholeFile(root, &error));  // a folder
+  EXPECT_FALSE(readWholeFile(file, &error, 3));  // above the size limit
+
+  // A failing write keeps the old file and leaves no temporary file behind.
+  EXPECT_FALSE(writeFileAtomic(root + "/missing/x.xml", "data", &error));
+  if (::geteuid() != 0) {
+    ::chmod(root.c_str(), 0555);
+    EXPECT_FALSE(writeFileAtomic(file, "third", &error));
+    ::chmod(root.c_str(), 0755);
+  }
+  EXPECT_EQ(readWholeFile(file), "second");
+  EXPECT_EQ(listFilesWithSuffix(root, "").size(), 1u);
+}
+
+}  // namespace
+}  // namespace catalog::sys

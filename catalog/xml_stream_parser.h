@@ -1,0 +1,132 @@
+// A forgiving pull scanner for the catalog's XML files.
+//
+// Scan() steps from one part of the document to the next (declaration,
+// comment, processing instruction, document type, start, empty and end tags,
+// text, CDATA) and never fails: whatever it does not recognise is skipped or
+// taken as text, unterminated constructs run to the end of the data, end tags
+// are not matched against start tags, and the walk is a loop without
+// recursion, so no input makes it crash, hang or allocate without bound.
+//
+// Text handling:
+//  - The data ends at the first zero byte. A UTF-8 byte-order mark is
+//    skipped; UTF-16 data (with a byte-order mark, or starting with ASCII in
+//    either byte order) is converted to UTF-8 when it is loaded.
+//  - The encoding named by the XML declaration decides how bytes are read:
+//    "UTF-8" (also the default) as UTF-8, where bytes that are not valid
+//    UTF-8 are read one by one as Windows-1252; any other encoding as
+//    Windows-1252 bytes. All texts the scanner returns are UTF-8.
+//  - In text and attribute values the five predefined entities and decimal
+//    and hexadecimal character references are replaced. A character
+//    reference that is not a number gives a blank in text and an inverted
+//    question mark in an attribute value; one naming no character gives an
+//    inverted question mark. Entities declared in an internal document type
+//    declaration are expanded (within a budget proportional to the input);
+//    any other named reference becomes its bare name; an "&" that does not
+//    begin a reference stays as it is.
+//  - In attribute values each literal tab, CR and LF becomes a blank; nothing
+//    is trimmed.
+//  - With Normalize (on after every load), text parts are trimmed of blanks,
+//    tabs, CRs and LFs, inner runs of them become one blank, and parts empty
+//    after this are not reported. CDATA sections are reported as written,
+//    also when empty.
+//  - CurName stays the name of the last tag through the text parts after it.
+//
+// The views returned by CurName, CurContent and CurAttr stay valid until the
+// next call of Scan, StartScan or a load.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace catalog {
+
+enum class TPartType { ptNone, ptXmlProlog, ptComment, ptPI, ptDtdc, ptStartTag, ptEmptyTag, ptEndTag, ptContent, ptCData };
+
+struct TXmlAttr {
+  std::string_view Name;
+  std::string_view Value;
+};
+
+class TXmlStreamParser {
+ public:
+  TXmlStreamParser();
+
+  // Copies the stream's bytes into the scanner and resets it (normalisation
+  // on, encodings "UTF-8"). False when stream is null.
+  bool loadFromMemoryStream(const std::string* stream);
+  void loadFromMemory(std::string_view data);
+  // Reads a file (resolved without regard to case). False, with a reason in
+  // *error, when it cannot be read.
+  bool loadFromFile(std::string_view path, std::string* error = nullptr);
+
+  // Back to the start of the loaded data with no current part.
+  void StartScan();
+  // Moves to the next part; false at the end of the data.
+  bool Scan();
+
+  TPartType CurPartType() const { return fPartType; }
+  std::string_view CurName() const { return fName; }
+  std::string_view CurContent() const { return fContent; }
+  const std::vector<TXmlAttr>& CurAttr() const { return fAttrs; }
+  // The value of the first attribute of the current tag with that name
+  // (exact case), or empty.
+  std::string_view attrValue(std::string_view name) const;
+  // The encoding in force, upper case ("UTF-8" unless a declaration says
+  // otherwise).
+  const std::string& CurEncoding() const { return fEncoding; }
+
+  bool Normalize = true;
+
+ private:
+  enum class TextMode { Content, Attribute, Verbatim };
+  struct RawAttr {
+    std::size_t nameOff, nameLen, valueOff, valueLen;
+    bool nameInArena, valueInArena;
+  };
+
+  void reset();
+  bool scanMarkup();
+  bool scanText();
+  void scanTag();
+  void scanEndTag();
+  void scanDeclaration();
+  void scanPI();
+  void scanDoctype();
+  void skipBlanks();
+  // Reads the attributes of a tag or declaration up to its end; returns true
+  // when the tag ended with "/>".
+  bool scanAttributes(bool inDeclaration);
+  std::string_view scanName();
+  // Decodes a run of the buffer. Returns a view of the buffer when nothing
+  // changes, else a view of `out` (which it clears first).
+  std::string_view decode(const char* begin, const char* end, TextMode mode, std::string& out);
+  void decodeSlow(const char* begin, const char* end, TextMode mode, std::string& out);
+  bool expandReference(const char*& p, const char* end, TextMode mode, std::string& out, bool& pendingBlank);
+  void finishAttrs();
+  void setEncoding(std::string_view name);
+
+  std::string fBuf;
+  const char* fBegin = nullptr;
+  const char* fPos = nullptr;
+  const char* fEnd = nullptr;
+  bool fUtf8 = true;
+  bool fForceUtf8 = false;
+  std::string fEncoding;
+
+  TPartType fPartType = TPartType::ptNone;
+  std::string_view fName;
+  std::string_view fContent;
+  std::string fNameBuf;
+  std::string fContentBuf;
+  std::string fArena;
+  std::vector<RawAttr> fRawAttrs;
+  std::vector<TXmlAttr> fAttrs;
+
+  std::unordered_map<std::string, std::string> fEntities;
+  std::size_t fEntityBudget = 0;
+};
+
+}  // namespace catalog
