@@ -1,0 +1,134 @@
+#pragma once
+// The PDF engine's character knowledge: glyph names of the built-in
+// simple-font encodings, the Unicode value of a glyph name (glyph list), the
+// widths of the 14 standard fonts, PDF text strings (PDFDocEncoding or
+// UTF-16 with a byte-order mark), the UTF-8/UTF-16 converters, installed font
+// families per Windows character set, and the dingbats font used for a
+// non-embedded ZapfDingbats.
+//
+// The tables are constant or built once on first use; every function may be
+// called from any thread.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pdf {
+
+class TZerpaPDFStringList;
+
+enum class TPDFEncodingVector {
+  peStandard,
+  peMacRoman,
+  peWinAnsi,
+  pePDFDoc,
+  peMacExpertEncoding,
+  peSymbol,
+  peIdentityH
+};
+
+// The standard fonts; GetStandardFontWidths numbers them 1 to 14 in this order.
+enum class TPDFStdFont {
+  sfCourier = 1,
+  sfCourierBold,
+  sfCourierBoldOblique,
+  sfCourierOblique,
+  sfHelvetica,
+  sfHelveticaBold,
+  sfHelveticaBoldOblique,
+  sfHelveticaOblique,
+  sfTimesRoman,
+  sfTimesBold,
+  sfTimesItalic,
+  sfTimesBoldItalic,
+  sfSymbol,
+  sfZapfDingbats
+};
+
+using TPDFCharsetNames = std::array<std::string, 256>;     // glyph name per code
+using TPDFCharsetWide = std::array<std::u16string, 256>;   // text per code
+using TPDFCharsetWidths = std::array<double, 256>;         // width per code, 1/1000 text space
+
+// The 256 glyph names of a built-in encoding. Codes WinAnsi leaves free give
+// ".notdef" below 33, "space" at 160, "hyphen" at 173 and "bullet" elsewhere;
+// MacRoman's give "space" at 202 and ".notdef" elsewhere; Standard, PDFDoc
+// and MacExpert give ".notdef"; Symbol gives empty names; IdentityH gives
+// ".notdef" everywhere.
+void GetEncodingGlyphNames(TPDFEncodingVector Vector, TPDFCharsetNames& Names);
+
+// All names empty; for peSymbol each Symbol glyph's code gets "U+" and four
+// upper-case hexadecimal digits of its Unicode value.
+void GetSymbolUnicodeNames(TPDFEncodingVector Vector, TPDFCharsetNames& Names);
+
+// The Unicode value of a glyph name from the glyph list (the first value of
+// names that stand for several); a name "C" followed only by decimal digits
+// gives that number (low 16 bits; 0 when it does not fit 32 bits). 0 for
+// unknown names. Never raises.
+uint16_t GlyphNameToUnicode(std::string_view Name);
+
+// The first Latin-table name with that Unicode value, else the first Symbol
+// name, else empty.
+std::string UnicodeToGlyphName(uint16_t Code);
+
+// One character per code: GlyphNameToUnicode of its name (U+0000 unknown).
+void GlyphNamesToUnicode(const TPDFCharsetNames& Names, TPDFCharsetWide& Texts);
+
+// The WinAnsi byte of each code's glyph (by its Unicode value); 0 when none.
+// A name "CID:" followed by a decimal number looks that number up as a
+// Unicode value; other text after "CID:" gives 0.
+std::array<std::string, 256> GlyphNamesToWinAnsi(const TPDFCharsetNames& Names);
+
+// 1-based position of the name among the 229 Latin glyph names
+// (case-sensitive), 0 when absent.
+int StandardGlyphIndex(std::string_view Name);
+
+// The widths of standard font 1-14 by glyph name: fonts 1-12 and 13 (Symbol)
+// set every code, 750 for names the font lacks; 14 (ZapfDingbats) sets the
+// codes 32-254 by code and leaves the others; other numbers change nothing.
+void GetStandardFontWidths(int Font, const TPDFCharsetNames& Names, TPDFCharsetWidths& Widths);
+
+// Decodes a PDF text string: FE FF mark big-endian UTF-16 (invalid units
+// become U+FFFD), FF FE mark little-endian units as they are, otherwise
+// PDFDocEncoding.
+std::u16string PDFTextToWide(std::string_view S);
+
+// UTF-8 to UTF-16 with malformed sequences as U+FFFD, a leading byte-order
+// mark dropped.
+std::u16string UTF8ToWide(std::string_view S);
+// UTF-16 (after StripWideLengthMarker) to UTF-8: pairs combined, U+FFFD for
+// unpaired surrogates and forbidden code points, a leading U+FEFF dropped.
+std::string WideToUTF8(std::u16string_view S);
+
+// The converters behind them. Options:
+//   SourceForm (UTF-16 input): 0 none (false), 1 LE pairs combined, 2 BE
+//     pairs combined, 3 LE unit by unit, other BE unit by unit.
+//   TargetForm (UTF-16 output): 0 none (false), 1 LE up to U+10FFFF, 2 BE up
+//     to U+10FFFF, 3 LE up to U+FFFF, 4 BE up to U+FFFF, other accepts none.
+//     Big-endian output units hold their bytes swapped.
+//   BOMMode: 1 drop a U+FEFF that would be written first; 2 begin the output
+//     with a byte-order mark; other nothing special.
+//   ErrorMode (invalid character): 0 stop, false, output cut back to the
+//     byte-order mark; 1 stop, false, output kept; 2 skip; 3 write U+FFFD;
+//     other write it unchanged.
+//   Stop: non-zero produces nothing (but a requested mark) and gives false.
+// Invalid: ill-formed input, a code point above the target's limit, a
+// surrogate, a noncharacter, and U+FFFD itself.
+bool ConvertUTF8ToUTF16(std::string_view S, std::u16string& Out, int Stop, int ErrorMode, int BOMMode,
+                        int TargetForm);
+bool ConvertUTF16(std::u16string_view S, std::u16string& Out, int SourceForm, int ErrorMode, int BOMMode,
+                  int TargetForm);
+bool ConvertUTF16ToUTF8(std::u16string_view S, std::string& Out, int SourceForm, int ErrorMode,
+                        int BOMMode, int Stop);
+
+// The installed font families of a Windows character set (128 Japanese,
+// 129 Korean, 134 simplified and 136 traditional Chinese, ... ; 1 all), in
+// the set's Windows code page, at most 31 bytes each, without vertical "@"
+// names, case-insensitively unique and sorted. Enumerated once per set for
+// the run; the list is shared and must not be freed.
+TZerpaPDFStringList& GetSystemFontFamilies(int Charset);
+
+// A fresh copy of the inflated dingbats TrueType font.
+std::string GetDingbatsFontProgram();
+
+}  // namespace pdf
