@@ -75,9 +75,10 @@ bool IsHexToken(const std::string& T) { return T.size() >= 2 && T.front() == '<'
 // and negative values make the token no number.
 bool TokenNumber(const std::string& T, uint32_t& Out) {
   if (IsHexToken(T)) {
-    const std::string digits = T.substr(1, T.size() - 2);
-    if (digits.empty()) return false;
-    const int64_t v = StrToInt64DefA("$" + digits, -1);
+    if (T.size() == 2) return false;
+    std::string digits(1, '$');
+    digits.append(T, 1, T.size() - 2);
+    const int64_t v = StrToInt64DefA(digits, -1);
     if (v == -1) return false;
     Out = uint32_t(v);
     return true;
@@ -138,8 +139,9 @@ std::string TVelcaniPDFLibraryCMapParser::ReadToken() {
       uint8_t next = 0;
       const bool dictionary = peek(next) && next == '<';
       const int64_t d = b.DistanceToByte('>');
-      if (d < 0) return "<";
-      return "<" + b.ReadAnsiString(dictionary ? d + 2 : d + 1);
+      std::string token(1, '<');
+      if (d >= 0) token += b.ReadAnsiString(dictionary ? d + 2 : d + 1);
+      return token;
     }
     default: {
       const int64_t d = b.DistanceToAnyByte(FNonCharacter);
@@ -170,7 +172,9 @@ void TVelcaniPDFLibraryCMapParser::AddBFEntry(const std::string& S, const std::s
   if (IsHexToken(D)) {
     const size_t groups = (D.size() - 2) / 4;
     for (size_t g = 0; g < groups; ++g) {
-      const int64_t v = StrToInt64DefA("$" + D.substr(1 + 4 * g, 4), -1);
+      std::string digits(1, '$');
+      digits.append(D, 1 + 4 * g, 4);
+      const int64_t v = StrToInt64DefA(digits, -1);
       if (v < 0) return;
       units.push_back(char16_t(v));
     }
@@ -208,7 +212,9 @@ void TVelcaniPDFLibraryCMapParser::ReadBFArray(const std::string& S, const std::
         closed = true;
         break;
       }
-      const std::string source = "<" + IntToHexA(int32_t(uint32_t(code)), 4) + ">";
+      std::string source(1, '<');
+      source += IntToHexA(int32_t(uint32_t(code)), 4);
+      source += '>';
       AddBFEntry(source, source, target);
     }
   }
