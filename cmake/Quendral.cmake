@@ -3,9 +3,10 @@
 #   quendral_library(name DIRS dir... [DEPS lib...])
 #       A static library of every *.cpp in the given folders, except tests
 #       (*_test.cpp), fuzz targets (*_fuzz.cpp) and program mains (*_main.cpp).
-#   quendral_tests(name DIRS dir... [DEPS lib...])
-#       One GoogleTest program of every *_test.cpp in the folders; each test
-#       becomes a CTest test.
+#   quendral_tests(name DIRS dir... [DEPS lib...] [EXCLUDE file...])
+#       One GoogleTest program of every *_test.cpp in the folders, except the
+#       files named by EXCLUDE (paths relative to the current source folder);
+#       each test becomes a CTest test.
 #   quendral_fuzzer(name SOURCE file [DEPS lib...] [SEEDS path...] [MAX_LEN n])
 #       A fuzz target (LLVMFuzzerTestOneInput). With QUENDRAL_LIBFUZZER it is
 #       linked with libFuzzer; otherwise with a replay driver, and a CTest
@@ -65,11 +66,15 @@ function(quendral_library name)
 endfunction()
 
 function(quendral_tests name)
-  cmake_parse_arguments(T "" "" "DIRS;DEPS;SOURCES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "" "DIRS;DEPS;SOURCES;ENVIRONMENT;EXCLUDE" ${ARGN})
   if(NOT T_DIRS AND NOT T_SOURCES)
     set(T_DIRS .)
   endif()
   _quendral_glob(sources PATTERN "*_test.cpp" DIRS ${T_DIRS})
+  foreach(excluded ${T_EXCLUDE})
+    get_filename_component(excluded ${excluded} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(REMOVE_ITEM sources ${excluded})
+  endforeach()
   list(APPEND sources ${T_SOURCES})
   if(NOT sources)
     return()
