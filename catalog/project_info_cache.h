@@ -1,0 +1,89 @@
+// The information cache: for each title the user has opened, the range of
+// school classes it is meant for, so that the title list can show the class
+// levels without reading the title files. Stored in "infocache.xml" in the
+// user's folder: loaded at start, saved at the end when something changed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace catalog {
+
+class TCacheEntry {
+ public:
+  TCacheEntry() = default;
+
+  const std::string& GUID() const { return fGUID; }
+  void setGUID(std::string_view v) { fGUID = v; }
+  const std::string& ISBN() const { return fISBN; }
+  void setISBN(std::string_view v) { fISBN = v; }
+  int ksMin() const { return fKSMin; }
+  void setKsMin(int v) { fKSMin = v; }
+  int ksMax() const { return fKSMax; }
+  void setKsMax(int v) { fKSMax = v; }
+
+  // The class levels as shown in the title list: "-" without entry; "k.A."
+  // when both levels are equal and 0 or less; one number when they are
+  // equal; "5/6" when the maximum is one above the minimum; else "5-10".
+  static std::string klStufenAsString(const TCacheEntry* e);
+
+ private:
+  std::string fGUID;
+  std::string fISBN;
+  int fKSMin = -1;
+  int fKSMax = -1;
+};
+
+class TProjectInfoCache {
+ public:
+  static constexpr const char* kFileName = "infocache.xml";
+
+  // The cache file is "infocache.xml" in the given folder.
+  explicit TProjectInfoCache(std::string_view personalQd2FolderName);
+
+  // Appends the entries of the file to those held. False when there is no
+  // file, it cannot be read, it holds no element or its root is not
+  // "infocache". Entries without a valid GUID or ISBN are dropped, and so are
+  // levels outside 1..13.
+  bool loadFromFile();
+  // Writes the file atomically when the cache holds entries and changed since
+  // it was created. False when nothing was written: nothing to write, or the
+  // file could not be written (the old file stays; lastError() tells why).
+  bool saveToFile();
+  const std::string& lastError() const { return fLastError; }
+
+  // Adds a title or updates its levels: looked up by GUID when lwGUID is not
+  // empty, else by ISBN.
+  void addEntry(std::string_view lwGUID, std::string_view lwISBN, int klassenStufeMin, int klassenStufeMax);
+  // The same with a class-level text: "5-6", "7/8" or "9" (the leading digits
+  // of each part count, 0 when there are none).
+  void addEntry(std::string_view lwGUID, std::string_view lwISBN, std::string_view klassenStufen);
+
+  int indexOfGUID(std::string_view lwGUID) const;
+  int indexOfISBN(std::string_view lwISBN) const;
+  int count() const { return static_cast<int>(fEntries.size()); }
+  // nullptr outside 0 .. count-1.
+  TCacheEntry* getEntry(int index) const;
+  // Copies GUID, ISBN and levels of entry into the entry at index; an index
+  // out of range is ignored.
+  void setEntry(int index, const TCacheEntry& entry);
+
+  // The cache file in stored form.
+  const std::string& cachePathAndFileName() const { return fCachePathAndFileName; }
+  bool cacheFileExists() const { return fCacheFileExists; }
+  bool listChanged() const { return fListChanged; }
+
+  // The text of the file the cache would be saved as.
+  std::string asXMLText() const;
+
+ private:
+  std::string fCachePathAndFileName;
+  bool fCacheFileExists = false;
+  bool fListChanged = false;
+  std::string fLastError;
+  std::vector<std::unique_ptr<TCacheEntry>> fEntries;
+};
+
+}  // namespace catalog
