@@ -48,15 +48,29 @@ int32_t wholeNumberOrThrow(const std::string& value) {
   return *n;
 }
 
-// Why a file is no product file, or empty when it is one.
-std::string productFileProblem(const std::string& file) {
+// Root elements of the other files of a catalog, which lie beside the
+// product files and are passed over without a message.
+bool isCompanionRoot(std::string_view root) {
+  for (const char* name : {"book", "arbeitsblaetter", "loesungen", "abbildungen", "specials", "package",
+                           "zusatzmaterialien", "data", "mfallback", "zfallback", "ppvfallback"}) {
+    if (root == name) return true;
+  }
+  return false;
+}
+
+// Why a file is no product file, or empty when it is one. *companion is set
+// when the file is another file of a catalog.
+std::string productFileProblem(const std::string& file, bool* companion = nullptr) {
   if (file.empty()) return "kein Dateiname";
   if (!sys::fileExists(file)) return "Datei fehlt";
   std::string error;
   const auto nodes = LoadXMLNodeList(file, &error);
   if (!nodes) return "nicht lesbar: " + error;
   if (nodes->empty()) return "kein XML-Element";
-  if (nodes->front().Name != "product") return "Wurzelelement '" + nodes->front().Name + "' statt 'product'";
+  if (nodes->front().Name != "product") {
+    if (companion) *companion = isCompanionRoot(nodes->front().Name);
+    return "Wurzelelement '" + nodes->front().Name + "' statt 'product'";
+  }
   return {};
 }
 
@@ -329,8 +343,9 @@ int TFR2ProjektListe::scanDirectories() {
 
 void TFR2ProjektListe::scanFile(const std::string& folder, const std::string& fileName) {
   const std::string full = folder + fileName;
-  if (const std::string problem = productFileProblem(full); !problem.empty()) {
-    fScanMessages.push_back("Keine Produkt-Datei: " + full + " (" + problem + ")");
+  bool companion = false;
+  if (const std::string problem = productFileProblem(full, &companion); !problem.empty()) {
+    if (!companion) fScanMessages.push_back("Keine Produkt-Datei: " + full + " (" + problem + ")");
     return;
   }
   auto product = std::make_unique<TFR2Projekt>(static_cast<int>(fTotalProjectCount));

@@ -125,7 +125,8 @@ class TFR2ProjektListe {
   // Scans the top level of every existing scan folder, in list order, for
   // "*.xml" product files (in name order) and loads them. A file that is no
   // product file, or whose product does not load, is skipped with a line in
-  // scanMessages() and the scan goes on. A folder listed twice (also under
+  // scanMessages() (the title, materials and other files of a catalog that
+  // lie beside the product files are skipped silently) and the scan goes on. A folder listed twice (also under
   // another name) is scanned once. The result carries no information.
   int scanDirectories();
 

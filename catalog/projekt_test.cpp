@@ -156,6 +156,7 @@ TEST(ProjektListeTest, ScanSkipsBadFilesAndGoesOn) {
   TempFolder tmp;
   tmp.write("scan/a_first.xml", "<product><title>A</title><region><title>Zebra</title></region></product>");
   tmp.write("scan/b_foreign.XML", "<notes><region/></notes>");
+  tmp.write("scan/b_title.xml", "<book><region/></book>");  // a title file: passed over silently
   tmp.write("scan/c_region.xml", "<product><region id=\"XX\"><title>Bad</title></region></product>");
   tmp.write("scan/d_vendor.xml", "<product><vendor value=\"eins\"/><region/></product>");
   tmp.write("scan/e_empty.xml", "");

@@ -1,0 +1,33 @@
+// What catalog-probe prints: the titles a scan found, and everything the
+// model reads when a title is opened, as JSON. Tests use the same functions.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog/lehrwerk.h"
+#include "catalog/projekt.h"
+
+namespace catalog {
+
+// One JSON object per title of the list, sorted by title: isbn, title,
+// installed, layout (the title file's layout when it reads, else the
+// vendor's preset), vendor, region (short names), product, file, order
+// number, federal-state names and the two thumbnail results.
+std::vector<std::string> probeScanLines(TFR2ProjektListe& list);
+
+// Opens the title (loadDetails, the chapter tree and the extra-materials
+// tree) and describes it as one JSON object: result, layout, pages, covers,
+// tabs with their items, includes, tree, extras, extra files, imprint and
+// the loader's debug messages.
+std::string probeOpenJson(TLehrwerk& title);
+
+// The title with that ISBN (exact, else without regard to case); null when
+// none.
+TLehrwerk* findTitleByISBN(const TFR2ProjektListe& list, std::string_view isbn);
+
+// A JSON string literal of a UTF-8 text.
+std::string jsonString(std::string_view text);
+
+}  // namespace catalog
