@@ -313,4 +313,110 @@ std::string probeOpenJson(TLehrwerk& title) {
   return j.str();
 }
 
+namespace {
+
+const char* driveTypeName(TQVDriveType type) {
+  static constexpr const char* kNames[] = {"unknown", "cdrom", "dvdrom", "removable", "fixed", "remote", "ramdisk"};
+  return kNames[static_cast<int>(type)];
+}
+
+const char* driveStateName(TQVDriveState state) {
+  static constexpr const char* kNames[] = {"unmounted", "mounted", "notready"};
+  return kNames[static_cast<int>(state)];
+}
+
+const char* bookmarkTypeName(TBookmarkType type) {
+  static constexpr const char* kNames[] = {"undef", "bookmark", "folder", "separator"};
+  return kNames[static_cast<int>(type)];
+}
+
+}  // namespace
+
+std::string probePreferencesJson(TdModule& module) {
+  TUserPrefrences& p = module.userPreferences();
+  const int result = p.loadFromFile();
+  Json j;
+  j.beginObject().field("file", p.fileName()).field("exists", sys::fileExists(p.fileName())).field("result", result);
+  const TRect& r = p.mainWin();
+  j.key("mainWin").beginArray().value(r.Left).value(r.Top).value(r.Right).value(r.Bottom).endArray();
+  j.field("mainState", static_cast<int>(p.mainState()))
+      .field("viewModeTitleSelect", static_cast<int>(p.viewModeTitleSelect()))
+      .field("viewModeBook", static_cast<int>(p.viewModeBook()))
+      .field("searchOptGanzWort", p.searchOptGanzWort())
+      .field("searchOptGrossKlein", p.searchOptGrossKlein())
+      .field("titleShowMode", static_cast<int>(p.fTitelShowMode))
+      .field("showEmptyTabs", p.fShowEmptyTabs)
+      .field("dlgEinstellungenLeft", p.dlgEinstellungenLeft())
+      .field("dlgEinstellungenTop", p.dlgEinstellungenTop())
+      .strings("searchHistory", p.searchHistory());
+  j.key("programs").beginArray();
+  for (int i = 0; i < p.programCount(); ++i) {
+    const TProgramConfiguration& e = *p.getExternProgram(i);
+    j.beginObject()
+        .field("name", e.name())
+        .field("exeName", e.exeName())
+        .field("exePath", e.exePath())
+        .field("commandLine", e.befehlsZeile())
+        .field("workDir", e.workDir())
+        .field("pathEnvVar", e.pathEnvVar())
+        .field("showMode", e.showMode())
+        .strings("extensions", e.extensions())
+        .endObject();
+  }
+  j.endArray().endObject();
+  return j.str();
+}
+
+std::string probeBookmarksJson(TdModule& module) {
+  Tqv2BookmarkList& list = module.bookmarkList();
+  Json j;
+  j.beginObject()
+      .field("file", XMLPathToPath(list.dataBasePath() + list.dataBaseFile()))
+      .field("olderFolder", XMLPathToPath(list.dataBasePathEinsNull()));
+  j.key("bookmarks").beginArray();
+  for (int i = 0; i < list.count(); ++i) {
+    const Tqv2Bookmark& b = *list.getBookmark(i);
+    j.beginObject()
+        .field("type", bookmarkTypeName(b.typ()))
+        .field("version10", b.version10())
+        .field("lehrwerkGUID", b.lehrwerkGUID())
+        .field("lehrwerkISBN", b.lehrwerkISBN())
+        .field("matGUID", b.matGUID())
+        .field("titel", b.titel())
+        .field("bemerkung", b.bemerkung())
+        .field("seite", b.seite())
+        .field("kapitel", b.kapitel())
+        .field("filterMode", static_cast<int>(b.filterMode()))
+        .field("tabSheet", b.tabSheet())
+        .field("matListType", static_cast<int>(b.matListType()))
+        .field("docIndex", b.docIndex())
+        .field("docName", b.docName())
+        .field("docTitle", b.docTitle())
+        .field("addDate", b.addDate())
+        .field("modifyDate", b.modifyDate())
+        .field("lastVisit", b.lastVisit())
+        .endObject();
+  }
+  j.endArray().endObject();
+  return j.str();
+}
+
+std::string probeDrivesJson(TdModule& module) {
+  TDriveSets& drives = module.driveSets();
+  Json j;
+  j.beginObject().key("drives").beginArray();
+  for (int i = 0; i < drives.count(); ++i) {
+    const TDriveSet& d = *drives.getDrive(i);
+    j.beginObject()
+        .field("letter", d.driveLetter())
+        .field("root", d.rootPath())
+        .field("type", driveTypeName(d.driveType()))
+        .field("state", driveStateName(d.driveState()))
+        .field("name", d.driveName())
+        .endObject();
+  }
+  j.endArray().endObject();
+  return j.str();
+}
+
 }  // namespace catalog

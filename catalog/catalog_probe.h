@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/data_module.h"
 #include "catalog/lehrwerk.h"
 #include "catalog/projekt.h"
 
@@ -29,5 +30,12 @@ TLehrwerk* findTitleByISBN(const TFR2ProjektListe& list, std::string_view isbn);
 
 // A JSON string literal of a UTF-8 text.
 std::string jsonString(std::string_view text);
+
+// What the data module holds for the current user, as one JSON object each:
+// the preferences (after loading them, as the main window does; with the
+// result of loadFromFile), the bookmarks as loaded at start, and the drives.
+std::string probePreferencesJson(TdModule& module);
+std::string probeBookmarksJson(TdModule& module);
+std::string probeDrivesJson(TdModule& module);
 
 }  // namespace catalog

@@ -7,6 +7,9 @@
 //                            object per line
 //   catalog-probe open DIR... --isbn ISBN [--base DIR]...
 //                            the title with that ISBN opened, as one JSON object
+//   catalog-probe prefs      the current user's preferences, as one JSON object
+//   catalog-probe bookmarks  the current user's bookmarks, as one JSON object
+//   catalog-probe drives     the drives, as one JSON object
 //
 // Without --base the base folders are those of an installation:
 // the public data folder and the user's data folder, each followed by
@@ -56,7 +59,10 @@ int usage() {
                "       catalog-probe scan DIR... [--base DIR]...\n"
                "                                 print the titles found in the folders as JSON lines\n"
                "       catalog-probe open DIR... --isbn ISBN [--base DIR]...\n"
-               "                                 open the title and print what was read as JSON\n");
+               "                                 open the title and print what was read as JSON\n"
+               "       catalog-probe prefs       print the current user's preferences as JSON\n"
+               "       catalog-probe bookmarks   print the current user's bookmarks as JSON\n"
+               "       catalog-probe drives      print the drives as JSON\n");
   return 2;
 }
 
@@ -130,6 +136,14 @@ int openCommand(int argc, char** argv) {
   return 0;
 }
 
+// The data module as the program creates it at start, for the current user
+// and working folder.
+int userDataCommand(std::string (*describe)(catalog::TdModule&)) {
+  catalog::TdModule module;
+  std::printf("%s\n", describe(module).c_str());
+  return 0;
+}
+
 int xmlCommand(const char* file) {
   std::string error;
   const auto list = catalog::LoadXMLNodeList(file, &error);
@@ -168,5 +182,8 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "folders") == 0) return foldersCommand();
   if (argc >= 2 && std::strcmp(argv[1], "scan") == 0) return scanCommand(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "open") == 0) return openCommand(argc, argv);
+  if (argc == 2 && std::strcmp(argv[1], "prefs") == 0) return userDataCommand(catalog::probePreferencesJson);
+  if (argc == 2 && std::strcmp(argv[1], "bookmarks") == 0) return userDataCommand(catalog::probeBookmarksJson);
+  if (argc == 2 && std::strcmp(argv[1], "drives") == 0) return userDataCommand(catalog::probeDrivesJson);
   return usage();
 }

@@ -9,7 +9,7 @@
 namespace catalog {
 namespace {
 
-using testing::UserTempFolder;
+using testing::TempFolder;
 
 // A fake system: a mount table, a /sys tree and a label folder below a
 // temporary folder, and mount points that exist there.
@@ -52,7 +52,7 @@ class FakeSystem {
     return std::make_shared<TLinuxDriveProvider>(dir.path("mounts"), dir.path("sys"), dir.path("labels"));
   }
 
-  UserTempFolder dir;
+  TempFolder dir;
 };
 
 TEST(DriveSetsTest, ListsDrivesWithKindsLabelsAndStates) {
@@ -131,7 +131,7 @@ TEST(DriveSetsTest, NoDrivesAtAll) {
 }
 
 TEST(DriveSetsTest, KnownFoldersOfADisc) {
-  UserTempFolder disc;
+  TempFolder disc;
   disc.mkdir("COMMON/978-3-12-345670-3/Kapitel1");
   disc.mkdir("COMMON/978-3-12-345670-3/Extras/978-3-12-345670-3");
   disc.mkdir("Public/b");

@@ -10,7 +10,7 @@
 namespace catalog {
 namespace {
 
-using testing::UserTempFolder;
+using testing::TempFolder;
 
 // "Hint;lehrer;dd.mm.yyyy HH:MM:SS:zzz;<message>" CR LF.
 bool matchesLine(const std::string& line, const std::string& message) {
@@ -36,7 +36,7 @@ TEST(LoggerTest, WithoutFileNameEveryLevelGoesToTheListUnchanged) {
 }
 
 TEST(LoggerTest, FileBranchWritesHintsAndKeepsOtherLevelsInTheList) {
-  UserTempFolder dir;
+  TempFolder dir;
   TLogger log;
   log.setFilePath(dir.path("logs"));
   std::filesystem::create_directories(dir.path("logs"));
@@ -58,7 +58,7 @@ TEST(LoggerTest, FileBranchWritesHintsAndKeepsOtherLevelsInTheList) {
 }
 
 TEST(LoggerTest, UnwritableFileLosesTheMessageAndSaysSo) {
-  UserTempFolder dir;
+  TempFolder dir;
   dir.write("blocker", "a file, not a folder");
   TLogger log;
   log.setFilePath(dir.path("blocker"));

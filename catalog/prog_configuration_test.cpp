@@ -9,7 +9,7 @@
 namespace catalog {
 namespace {
 
-using testing::UserTempFolder;
+using testing::TempFolder;
 
 std::string configFile(std::string_view body) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<mainconfig>\n" + std::string(body) + "\n</mainconfig>\n";
@@ -72,7 +72,7 @@ const FileCase kFileCases[] = {
 TEST(ProgConfigurationTest, ConfigEntries) {
   for (const FileCase& c : kFileCases) {
     SCOPED_TRACE(c.name);
-    UserTempFolder dir;
+    TempFolder dir;
     const std::string file = dir.write("defaults/mainconfig.xml", configFile(c.body));
     TProgConfiguration config;
     EXPECT_EQ(config.loadFromFile(file), 0);
@@ -81,7 +81,7 @@ TEST(ProgConfigurationTest, ConfigEntries) {
 }
 
 TEST(ProgConfigurationTest, ResultCodes) {
-  UserTempFolder dir;
+  TempFolder dir;
   TProgConfiguration config;
   EXPECT_EQ(config.loadFromFile(std::string_view{}), -1);
   EXPECT_EQ(config.loadFromFile(dir.path("missing.xml")), 2);
@@ -109,7 +109,7 @@ TEST(ProgConfigurationTest, DeepNestingDoesNotExhaustTheStack) {
   std::string doc = "<appsettings>";
   for (int i = 0; i < 200000; ++i) doc += "<d>";
   doc += "<config key=\"su.toolbar.height\" value=\"90\"/>";
-  UserTempFolder dir;
+  TempFolder dir;
   TProgConfiguration config;
   EXPECT_EQ(config.loadFromFile(dir.write("deep.xml", doc)), 0);
   EXPECT_EQ(config.titleSelectToolbarHeight(), 90);

@@ -8,7 +8,7 @@ namespace catalog {
 namespace {
 
 using testing::readFileBytes;
-using testing::UserTempFolder;
+using testing::TempFolder;
 
 constexpr const char* kGuidA = "{3F2504E0-4F89-11D3-9A0C-0305E82C3301}";
 constexpr const char* kGuidB = "{3f2504e0-4f89-11d3-9a0c-0305e82c3302}";
@@ -79,7 +79,7 @@ TEST(ProjectInfoCacheTest, LookupsAndAppends) {
 }
 
 TEST(ProjectInfoCacheTest, ReadingKeepsValidEntriesAndLevels) {
-  UserTempFolder dir;
+  TempFolder dir;
   dir.write("infocache.xml", cacheFile(std::string(R"(<book guid=")") + kGuidA + R"(" isbn="" from="5"/>
       <book isbn=")" + kIsbnA + R"(" from="0" to="0"/>
       <book isbn=")" + kIsbnB + R"(" from="5" to="14"/>
@@ -98,7 +98,7 @@ TEST(ProjectInfoCacheTest, ReadingKeepsValidEntriesAndLevels) {
   EXPECT_EQ(TCacheEntry::klStufenAsString(cache.getEntry(2)), "5");
 
   for (const char* bad : {"", "<foo/>", "<book guid=\"x\"/>"}) {
-    UserTempFolder other;
+    TempFolder other;
     other.write("infocache.xml", bad);
     TProjectInfoCache c(other.path());
     EXPECT_FALSE(c.loadFromFile()) << bad;
@@ -108,7 +108,7 @@ TEST(ProjectInfoCacheTest, ReadingKeepsValidEntriesAndLevels) {
 }
 
 TEST(ProjectInfoCacheTest, SavedOnlyWhenChangedAndReadsBackByteForByte) {
-  UserTempFolder dir;
+  TempFolder dir;
   TProjectInfoCache cache(dir.path("Quendral 2.0"));
   EXPECT_FALSE(cache.saveToFile()) << "empty";
   cache.addEntry(kGuidA, kIsbnA, "5-6");
@@ -142,7 +142,7 @@ TEST(ProjectInfoCacheTest, SavedOnlyWhenChangedAndReadsBackByteForByte) {
 }
 
 TEST(ProjectInfoCacheTest, FailedSaveIsReportedAndKeepsTheOldFile) {
-  UserTempFolder dir;
+  TempFolder dir;
   dir.write("blocker", "file");
   TProjectInfoCache blocked(dir.path("blocker/sub"));
   blocked.addEntry(kGuidA, kIsbnA, "5");

@@ -10,14 +10,14 @@ namespace catalog {
 namespace {
 
 using testing::readFileBytes;
-using testing::UserTempFolder;
+using testing::TempFolder;
 
 std::string prefsFile(std::string_view settings) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration version=\"1.1\"><usersettings>\n" +
          std::string(settings) + "\n</usersettings></configuration>\n";
 }
 
-TUserPrefrences prefsIn(const UserTempFolder& dir) {
+TUserPrefrences prefsIn(const TempFolder& dir) {
   TUserPrefrences p;
   p.setDataBasePath(dir.path("Quendral 2.0"));
   p.setDataBaseFile("prefrences.xml");
@@ -25,7 +25,7 @@ TUserPrefrences prefsIn(const UserTempFolder& dir) {
 }
 
 TEST(UserPreferencesTest, SavedFileHasTheExpectedFormAndReadsBackByteForByte) {
-  UserTempFolder dir;
+  TempFolder dir;
   TUserPrefrences p = prefsIn(dir);
   p.setMainWin({10, 20, 1210, 920});
   p.setMainState(2);
@@ -89,7 +89,7 @@ TEST(UserPreferencesTest, SavedFileHasTheExpectedFormAndReadsBackByteForByte) {
 }
 
 TEST(UserPreferencesTest, MissingFileOrNameKeepsTheDefaults) {
-  UserTempFolder dir;
+  TempFolder dir;
   TUserPrefrences p = prefsIn(dir);
   EXPECT_EQ(p.loadFromFile(), 0);
   EXPECT_EQ(p.mainWin(), (TRect{0, 0, 1024, 768}));
@@ -155,7 +155,7 @@ const ReadCase kReadCases[] = {
 TEST(UserPreferencesTest, ReadingRules) {
   for (const ReadCase& c : kReadCases) {
     SCOPED_TRACE(c.name);
-    UserTempFolder dir;
+    TempFolder dir;
     dir.write("Quendral 2.0/prefrences.xml", prefsFile(c.settings));
     TUserPrefrences p = prefsIn(dir);
     EXPECT_EQ(p.loadFromFile(), -1);
@@ -164,7 +164,7 @@ TEST(UserPreferencesTest, ReadingRules) {
 }
 
 TEST(UserPreferencesTest, SettingsBeforeUserSettingsAreNotRead) {
-  UserTempFolder dir;
+  TempFolder dir;
   dir.write("Quendral 2.0/prefrences.xml",
             "<configuration><config key=\"soww\" value=\"1\"/><usersettings/>"
             "<config key=\"socs\" value=\"1\"/></configuration>");
@@ -175,7 +175,7 @@ TEST(UserPreferencesTest, SettingsBeforeUserSettingsAreNotRead) {
 }
 
 TEST(UserPreferencesTest, OnlyTheFirstTenHistoryEntriesAreWritten) {
-  UserTempFolder dir;
+  TempFolder dir;
   TUserPrefrences p = prefsIn(dir);
   for (int i = 0; i < 12; ++i) p.searchHistory().push_back("Wort" + std::to_string(i));
   ASSERT_EQ(p.saveToFile(), 0);
@@ -232,7 +232,7 @@ TEST(UserPreferencesTest, FileNameWithAFolderIsRefused) {
 }
 
 TEST(UserPreferencesTest, FailedSavesAreReportedAndKeepTheOldFile) {
-  UserTempFolder dir;
+  TempFolder dir;
   dir.write("blocker", "a file where the folder should be");
   TUserPrefrences blocked;
   blocked.setDataBasePath(dir.path("blocker/Quendral 2.0"));

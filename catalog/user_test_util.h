@@ -1,10 +1,11 @@
-// Helpers of the user-data tests: a temporary folder that is removed again,
-// and small file helpers.
+// Helpers of the user-data tests: reading files back, checking them with
+// xmllint, and making saves fail for real.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
+#include <signal.h>
+#include <sys/resource.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -12,41 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "catalog/catalog_test_util.h"
+
 namespace catalog::testing {
-
-class UserTempFolder {
- public:
-  UserTempFolder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "quendral-user-XXXXXX").string();
-    if (::mkdtemp(tmpl.data())) fPath = tmpl;
-  }
-  ~UserTempFolder() {
-    std::error_code ec;
-    if (!fPath.empty()) std::filesystem::remove_all(fPath, ec);
-  }
-  UserTempFolder(const UserTempFolder&) = delete;
-  UserTempFolder& operator=(const UserTempFolder&) = delete;
-
-  // The folder with a trailing "/", or a path below it.
-  std::string path() const { return fPath + "/"; }
-  std::string path(std::string_view relative) const { return fPath + "/" + std::string(relative); }
-
-  // Writes a file below the folder, creating its parent folders.
-  std::string write(std::string_view relative, std::string_view content) const {
-    const std::filesystem::path p = path(relative);
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    return p.string();
-  }
-  std::string mkdir(std::string_view relative) const {
-    std::filesystem::create_directories(path(relative));
-    return path(relative) + "/";
-  }
-
- private:
-  std::string fPath;
-};
 
 inline std::string readFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -64,12 +33,6 @@ inline std::optional<bool> xmllintAccepts(const std::string& path) {
   return std::system(("xmllint --noout '" + path + "' 2>/dev/null").c_str()) == 0;
 }
 
-}  // namespace catalog::testing
-
-#include <signal.h>
-#include <sys/resource.h>
-
-namespace catalog::testing {
 
 // Limits the size of files this process may write while it lives, so that
 // a save fails for real (also for root): a write beyond the limit fails with

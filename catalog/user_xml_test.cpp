@@ -7,7 +7,7 @@
 namespace catalog {
 namespace {
 
-using testing::UserTempFolder;
+using testing::TempFolder;
 
 // Texts that must come back exactly from an attribute and from an element.
 const char* const kTexts[] = {
@@ -23,7 +23,7 @@ const char* const kTexts[] = {
 };
 
 TEST(UserXmlTest, AttributesAndElementTextsReadBackExactly) {
-  UserTempFolder dir;
+  TempFolder dir;
   TUserXmlWriter w;
   w.declaration();
   w.line("<root>");
@@ -66,7 +66,7 @@ TEST(UserXmlTest, WriterFramesEveryLineWithCrLfAfterAByteOrderMark) {
 }
 
 TEST(UserXmlTest, SaveCreatesMissingFoldersAndFailsWhenAFolderIsAFile) {
-  UserTempFolder dir;
+  TempFolder dir;
   EXPECT_TRUE(saveUserFile(dir.path("a/b/c.xml"), "data"));
   EXPECT_EQ(testing::readFileBytes(dir.path("a/b/c.xml")), "data");
   dir.write("blocker", "I am a file");
