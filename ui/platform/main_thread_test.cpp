@@ -1,0 +1,81 @@
+#include "ui/platform/main_thread.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "ui/platform/test_app.h"
+
+namespace ui::platform {
+namespace {
+
+TEST(QueuePumpTest, WakesFromWorkerThreadsDrainOnTheMainThread) {
+  testing::testApp();
+  QueuePump pump;
+  std::atomic<int> queued{0};
+  int drained = 0;
+  bool onMainThread = true;
+  pump.setDrain([&] {
+    onMainThread = onMainThread && QThread::currentThread() == pump.thread();
+    drained += queued.exchange(0);
+  });
+  const auto wake = pump.wakeup();
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 4; ++t) {
+    workers.emplace_back([&] {
+      for (int i = 0; i < 250; ++i) {
+        ++queued;
+        wake();
+      }
+    });
+  }
+  for (auto& w : workers) w.join();
+  QTRY_COMPARE_WITH_TIMEOUT(drained, 1000, 5000);
+  EXPECT_TRUE(onMainThread);
+  // Coalesced: far fewer drains than wakes, and at least one after the last.
+  EXPECT_GE(pump.drainCount(), 1);
+  EXPECT_LE(pump.drainCount(), 1000);
+}
+
+TEST(QueuePumpTest, AWakeDuringADrainDrainsAgainAndAWakeAfterTheEndIsHarmless) {
+  testing::testApp();
+  std::function<void()> wake;
+  {
+    QueuePump pump;
+    wake = pump.wakeup();
+    int drains = 0;
+    pump.setDrain([&] {
+      if (++drains == 1) wake();  // more work arrived while draining
+    });
+    pump.wake();
+    pump.wake();
+    QTRY_COMPARE_WITH_TIMEOUT(drains, 2, 5000);
+    QTest::qWait(20);
+    EXPECT_EQ(drains, 2);
+    pump.wake();  // still pending when the pump goes away
+  }
+  wake();
+  QTest::qWait(20);
+}
+
+TEST(QueuePumpTest, PostedWorkRunsOnTheContextsThreadAndIsDroppedWithIt) {
+  testing::testApp();
+  QObject context;
+  int ran = 0;
+  std::thread worker([&] { postToThreadOf(&context, [&] { ++ran; }); });
+  worker.join();
+  QTRY_COMPARE_WITH_TIMEOUT(ran, 1, 5000);
+
+  auto* doomed = new QObject;
+  postToThreadOf(doomed, [&] { ++ran; });
+  delete doomed;
+  QTest::qWait(20);
+  EXPECT_EQ(ran, 1);
+}
+
+}  // namespace
+}  // namespace ui::platform

@@ -1,0 +1,39 @@
+// For the test programs of the user interface only: the application object
+// they share (the program's own Application class), created on first use.
+// Without a platform chosen in the environment the tests run on Qt's
+// "offscreen" platform, so they need no display.
+#pragma once
+
+#include <ostream>
+
+#include <QString>
+#include <QStringList>
+
+#include "ui/platform/application.h"
+
+namespace ui::platform::testing {
+
+inline Application& testApp() {
+  static int argc = 1;
+  static char arg0[] = "quendral-ui-tests";
+  static char* argv[] = {arg0, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Intentionally never destroyed: widgets of failed tests may outlive it.
+  static Application* app = new Application(argc, argv);
+  return *app;
+}
+
+}  // namespace ui::platform::testing
+
+// Readable Qt strings in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace ui::platform::testing {
+
+// A base for test fixtures whose members are widgets: makes sure the
+// application exists before they are built.
+struct WithApp {
+  WithApp() { testApp(); }
+};
+
+}  // namespace ui::platform::testing
