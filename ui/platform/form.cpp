@@ -39,6 +39,10 @@ void Form::setFrameless(bool frameless) {
 
 bool Form::isFrameless() const { return windowFlags().testFlag(Qt::FramelessWindowHint); }
 
+void Form::setDefaultButton(QAbstractButton* button) { defaultButton_ = button; }
+
+void Form::setCancelButton(QAbstractButton* button) { cancelButton_ = button; }
+
 // ---- Event preview ----------------------------------------------------------
 
 bool Form::eventFilter(QObject* watched, QEvent* event) {
@@ -121,6 +125,11 @@ bool Form::previewWheel(QWidget* receiver, QWheelEvent& event) {
 
 // ---- Life cycle and modal showing -------------------------------------------
 
+void Form::setVisible(bool visible) {
+  if (visible && !isVisible() && centreOnShow_) centreOnOwner();
+  QWidget::setVisible(visible);
+}
+
 void Form::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!event->spontaneous() && onShow) guarded(onShow);
@@ -143,8 +152,11 @@ int Form::showModal() {
   closing_ = false;
   setWindowModality(Qt::ApplicationModal);
   show();
-  raise();
-  activateWindow();
+  // The offscreen platform of the tests has no window stacking to change.
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    raise();
+    activateWindow();
+  }
 
   QEventLoop loop;
   loop_ = &loop;

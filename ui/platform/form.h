@@ -70,8 +70,8 @@ class Form : public QWidget {
 
   // Enter clicks the default button and Esc the cancel button (when they
   // are enabled and visible), unless a preview handler ate the key.
-  void setDefaultButton(QAbstractButton* button) { defaultButton_ = button; }
-  void setCancelButton(QAbstractButton* button) { cancelButton_ = button; }
+  void setDefaultButton(QAbstractButton* button);
+  void setCancelButton(QAbstractButton* button);
 
   // ---- Mouse wheel --------------------------------------------------------
   struct WheelInfo {
@@ -104,6 +104,8 @@ class Form : public QWidget {
   QRect bounds() const;
   // Centres the form on its owner window, or on the screen without owner.
   void centreOnOwner();
+  // Centre on the owner each time the form is shown.
+  void setCentreOnShow(bool on) { centreOnShow_ = on; }
   // 0 normal, 1 minimized, 2 maximized.
   int windowStateValue() const;
 
@@ -114,6 +116,7 @@ class Form : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void setVisible(bool visible) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -129,6 +132,7 @@ class Form : public QWidget {
 
   QPointer<QWidget> owner_;
   bool keyPreview_ = true;
+  bool centreOnShow_ = false;
   ShortcutDispatcher shortcuts_;
   QPointer<QAbstractButton> defaultButton_;
   QPointer<QAbstractButton> cancelButton_;

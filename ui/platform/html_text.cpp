@@ -163,6 +163,10 @@ QString HtmlText::toRichText(const QString& html, std::map<QString, QString>* ti
     } else if (c == QLatin1Char('>')) {
       out += QLatin1String("&gt;");
       ++i;
+    } else if (c == QLatin1Char(' ') && i > 0 && html[i - 1] == QLatin1Char(' ')) {
+      // Blanks in a row are kept, as the texts use them to line up values.
+      out += QLatin1String("&nbsp;");
+      ++i;
     } else {
       out += c;
       ++i;

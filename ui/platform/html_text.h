@@ -6,7 +6,8 @@
 // entities. Font sizes are points ("size=10" is 10 pt, not an HTML size step)
 // and colours are "#RRGGBB", HTML names or the "cl" names of the Windows
 // palette ("clRed"). Lines are joined by a line feed, which counts as a
-// blank; breaks come from <br>. Unknown tags are dropped.
+// blank; breaks come from <br>. Blanks in a row are all kept. Unknown tags
+// are dropped.
 //
 // The text scrolls by a vertical offset (wheel steps of 20 pixels by
 // default); with auto scroll on, a scroll bar appears when the content is

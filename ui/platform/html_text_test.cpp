@@ -55,6 +55,7 @@ TEST_F(HtmlTextTest, TranslatesTheDialectAndKeepsStrayBracketsAsText) {
       {"offen <b", "offen <b"},
       {"A &amp; B &lt;x&gt;", "A & B <x>"},
       {"<ul><li>eins</li><li>zwei</li></ul>", "eins\nzwei"},
+      {"Dateiname:   buch.xml", "Dateiname:   buch.xml"},
   };
   for (const Case& c : cases) {
     QTextDocument doc;

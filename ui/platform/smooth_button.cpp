@@ -1,5 +1,6 @@
 #include "ui/platform/smooth_button.h"
 
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -36,6 +37,14 @@ void SmoothButton::setCaptionColor(const QColor& color) {
 QSize SmoothButton::sizeHint() const {
   const QFontMetrics fm(font());
   return QSize(std::max(75, fm.horizontalAdvance(text()) + 24), std::max(25, fm.height() + 10));
+}
+
+void SmoothButton::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
 }
 
 void SmoothButton::enterEvent(QEnterEvent* event) {

@@ -1,6 +1,7 @@
 // A push button drawn by the program: a rounded gradient face with a
 // centred caption, lighter under the pointer and darker while pressed.
 // A button with a modal result ends the modal show of its form with it.
+// Space, Enter and Return press a focused button.
 #pragma once
 
 #include <functional>
@@ -31,6 +32,7 @@ class SmoothButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
 

@@ -1,0 +1,33 @@
+// The program quendral: the application, the main window and the event loop.
+#include <cstdio>
+
+#include <QIcon>
+
+#include "ui/dialogs/message_dlg_linux.h"
+#include "ui/main/main_window.h"
+#include "ui/main/program_options.h"
+#include "ui/main/termination.h"
+#include "ui/platform/application.h"
+#include "ui/platform/exception_guard.h"
+
+int main(int argc, char** argv) {
+  ui::installTerminationSignals();
+
+  ui::platform::Application app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("quendral"));
+  QCoreApplication::setApplicationVersion(QStringLiteral("2.0"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("quendral"));
+  QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/quendral/pictures/quendral.png")));
+
+  const ui::ProgramOptions options = ui::parseProgramOptions(QCoreApplication::arguments());
+  if (options.exitCode) {
+    std::fputs(options.message.toLocal8Bit().constData(), options.messageIsError ? stderr : stdout);
+    return *options.exitCode;
+  }
+
+  ui::platform::setExceptionReporter(&ui::showErrorBox);
+  ui::TfrmMain frmMain(options.scanFolders);
+  ui::closeWindowsOnTermination(&frmMain);
+  frmMain.show();
+  return app.exec();
+}

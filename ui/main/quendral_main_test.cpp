@@ -1,0 +1,87 @@
+// Runs the program itself: it starts, and it ends cleanly (exit code 0) when
+// asked to terminate, as on log-out.
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ui/platform/test_app.h"
+
+namespace ui {
+namespace {
+
+QString programPath() { return QStringLiteral(QUENDRAL_BINARY_DIR "/ui/quendral"); }
+
+// Whether the process has a handler installed for the signal.
+bool catchesSignal(qint64 pid, int sig) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return false;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (!line.startsWith("SigCgt:")) continue;
+    bool ok = false;
+    const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+    return ok && (mask & (1ULL << (sig - 1)));
+  }
+  return false;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::testing::testApp();
+    if (!QFile::exists(programPath())) GTEST_SKIP() << "program not built";
+    ASSERT_TRUE(home_.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", home_.path());
+    env.insert("XDG_CONFIG_HOME", home_.path() + "/.config");
+    env.insert("XDG_RUNTIME_DIR", home_.path());
+    // fontconfig's caches live until exit; they are no leak of the program.
+    QFile suppressions(home_.filePath("lsan.supp"));
+    ASSERT_TRUE(suppressions.open(QIODevice::WriteOnly));
+    suppressions.write("leak:libfontconfig.so\n");
+    suppressions.close();
+    env.insert("LSAN_OPTIONS", "suppressions=" + suppressions.fileName());
+    process_.setProcessEnvironment(env);
+    process_.setWorkingDirectory(home_.path());
+  }
+
+  QTemporaryDir home_;
+  QProcess process_;
+};
+
+TEST_F(ProgramTest, StartsWithoutAnyCatalogAndEndsCleanlyOnTermination) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    process_.start(programPath(), {"--scan", home_.filePath("nowhere"), "--scan", home_.path()});
+    ASSERT_TRUE(process_.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(process_.processId(), sig) ||
+                                 process_.state() == QProcess::NotRunning,
+                             20000);
+    // Let the window come up before it is asked to close.
+    QTest::qWait(500);
+    ASSERT_EQ(process_.state(), QProcess::Running) << process_.readAllStandardError().toStdString();
+    ::kill(pid_t(process_.processId()), sig);
+    ASSERT_TRUE(process_.waitForFinished(30000));
+    EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit) << sig;
+    EXPECT_EQ(process_.exitCode(), 0) << process_.readAllStandardError().toStdString();
+  }
+}
+
+TEST_F(ProgramTest, AnswersHelpAndRefusesUnknownArguments) {
+  process_.start(programPath(), {"--help"});
+  ASSERT_TRUE(process_.waitForFinished(30000));
+  EXPECT_EQ(process_.exitCode(), 0);
+  EXPECT_TRUE(process_.readAllStandardOutput().contains("--scan"));
+
+  process_.start(programPath(), {"--nonsense"});
+  ASSERT_TRUE(process_.waitForFinished(30000));
+  EXPECT_EQ(process_.exitCode(), 2);
+  EXPECT_FALSE(process_.readAllStandardError().isEmpty());
+}
+
+}  // namespace
+}  // namespace ui

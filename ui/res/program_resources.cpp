@@ -1,0 +1,10 @@
+#include "ui/res/program_resources.h"
+
+namespace ui {
+
+const platform::ResourceStore& programResources() {
+  static const platform::ResourceStore store(QStringLiteral(":/quendral"));
+  return store;
+}
+
+}  // namespace ui
