@@ -198,6 +198,7 @@ void VirtualTreeBase::ensureRows() const {
     VirtualNode* child = node->children_[next++].get();
     if (child->hidden_) continue;
     const int h = nodeHeight(child);
+    child->row_ = int(rows_.size());
     rows_.push_back({child, top, h});
     top += h;
     if (child->expanded_ && !child->children_.empty()) stack.emplace_back(child, 0);
@@ -224,12 +225,11 @@ VirtualNode* VirtualTreeBase::visibleNode(int row) const {
 }
 
 const VirtualTreeBase::Row* VirtualTreeBase::rowOf(const VirtualNode* node) const {
-  if (!isVisibleNode(node)) return nullptr;
+  if (!node) return nullptr;
   ensureRows();
-  for (const Row& r : rows_) {
-    if (r.node == node) return &r;
-  }
-  return nullptr;
+  const int index = node->row_;
+  if (index < 0 || index >= int(rows_.size()) || rows_[size_t(index)].node != node) return nullptr;
+  return &rows_[size_t(index)];
 }
 
 int VirtualTreeBase::nodeTop(const VirtualNode* node) const {
@@ -740,13 +740,8 @@ int VirtualTreeBase::firstFocusableColumn(int from, int step) const {
 void VirtualTreeBase::navigate(int rowDelta, int columnDelta, bool toEnd, bool toStart) {
   ensureRows();
   if (rows_.empty()) return;
-  int row = -1;
-  for (int i = 0; i < int(rows_.size()); ++i) {
-    if (rows_[size_t(i)].node == focused_) {
-      row = i;
-      break;
-    }
-  }
+  const Row* current = rowOf(focused_);
+  int row = current ? int(current - rows_.data()) : -1;
   int column = focusedColumn_;
   if (toStart) row = 0;
   else if (toEnd) row = int(rows_.size()) - 1;

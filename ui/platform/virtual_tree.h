@@ -52,6 +52,7 @@ class VirtualNode {
   bool expanded_ = false;
   bool hidden_ = false;
   bool selected_ = false;
+  mutable int row_ = -1;  // position in the tree's list of visible rows
 };
 
 struct VirtualColumn {
