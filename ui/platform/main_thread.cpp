@@ -31,7 +31,7 @@ QueuePump::~QueuePump() {
   shared_->pump = nullptr;
 }
 
-void QueuePump::setDrain(std::function<void()> drain) { drain_ = std::move(drain); }
+void QueuePump::setDrain(std::function<bool()> drain) { drain_ = std::move(drain); }
 
 void QueuePump::wake() { wakeup()(); }
 
@@ -53,7 +53,8 @@ bool QueuePump::event(QEvent* event) {
   ++drainCount_;
   if (drain_) {
     auto drain = drain_;
-    guarded(drain);
+    // A drain that fails is treated as finished; the next wake starts anew.
+    if (guardedOr(false, drain)) wake();
   }
   return true;
 }

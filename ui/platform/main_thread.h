@@ -7,6 +7,17 @@
 // the owner of the queue registered. Several wakes before the event is
 // handled give one drain call; a wake during a drain gives another. The
 // wake-up stays safe to call after the pump is gone (it does nothing then).
+//
+// A drain should handle a bounded batch and return whether work remains; the
+// pump then drains again after Qt has handled the events that came in
+// meanwhile, so a busy worker cannot starve painting and input:
+//
+//   loop.setWakeup(pump.wakeup());
+//   pump.setDrain([&] {
+//     for (int i = 0; i < 64; ++i)
+//       if (!loop.dispatchOne()) return false;
+//     return loop.pending() > 0;
+//   });
 #pragma once
 
 #include <functional>
@@ -23,8 +34,9 @@ class QueuePump : public QObject {
   explicit QueuePump(QObject* parent = nullptr);
   ~QueuePump() override;
 
-  // The function that empties the queue; runs on the pump's thread.
-  void setDrain(std::function<void()> drain);
+  // The function that empties the queue (or a batch of it); runs on the
+  // pump's thread and returns true when work remains.
+  void setDrain(std::function<bool()> drain);
 
   // Asks for a drain; callable from any thread.
   void wake();
@@ -41,7 +53,7 @@ class QueuePump : public QObject {
  private:
   struct Shared;
   std::shared_ptr<Shared> shared_;
-  std::function<void()> drain_;
+  std::function<bool()> drain_;
   int drainCount_ = 0;
 };
 

@@ -22,6 +22,7 @@ TEST(QueuePumpTest, WakesFromWorkerThreadsDrainOnTheMainThread) {
   pump.setDrain([&] {
     onMainThread = onMainThread && QThread::currentThread() == pump.thread();
     drained += queued.exchange(0);
+    return false;
   });
   const auto wake = pump.wakeup();
   std::vector<std::thread> workers;
@@ -50,6 +51,7 @@ TEST(QueuePumpTest, AWakeDuringADrainDrainsAgainAndAWakeAfterTheEndIsHarmless) {
     int drains = 0;
     pump.setDrain([&] {
       if (++drains == 1) wake();  // more work arrived while draining
+      return false;
     });
     pump.wake();
     pump.wake();
@@ -60,6 +62,27 @@ TEST(QueuePumpTest, AWakeDuringADrainDrainsAgainAndAWakeAfterTheEndIsHarmless) {
   }
   wake();
   QTest::qWait(20);
+}
+
+TEST(QueuePumpTest, ADrainThatLeavesWorkIsCalledAgainAfterOtherEvents) {
+  testing::testApp();
+  QueuePump pump;
+  int batches = 0;
+  int remaining = 10;
+  std::vector<int> seenAt;  // how many other events had run before each batch
+  int otherEvents = 0;
+  pump.setDrain([&] {
+    ++batches;
+    seenAt.push_back(otherEvents);
+    remaining -= 3;
+    // Something else arrives for the event loop while the queue is busy.
+    postToThreadOf(&pump, [&] { ++otherEvents; });
+    return remaining > 0;
+  });
+  pump.wake();
+  QTRY_VERIFY_WITH_TIMEOUT(remaining <= 0, 5000);
+  EXPECT_EQ(batches, 4);
+  EXPECT_EQ(seenAt, (std::vector<int>{0, 1, 2, 3}));
 }
 
 TEST(QueuePumpTest, PostedWorkRunsOnTheContextsThreadAndIsDroppedWithIt) {
