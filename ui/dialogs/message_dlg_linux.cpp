@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 
+#include "ui/platform/exception_guard.h"
 #include "ui/platform/html_text.h"
 #include "ui/platform/image_view.h"
 #include "ui/platform/panel.h"
@@ -100,8 +101,10 @@ TfrmHtmlBoxLinux::TfrmHtmlBoxLinux(QWidget* owner, const QString& caption, const
   btnCaptionClose = new CaptionCloseButton(captionBar);
   btnCaptionClose->setGeometry(captionBar->width() - kCaptionHeight, 0, kCaptionHeight, kCaptionHeight);
   connect(btnCaptionClose, &QAbstractButton::clicked, this, [this] {
-    fMoreInfos.clear();
-    close();
+    platform::guarded([this] {
+      fMoreInfos.clear();
+      close();
+    });
   });
 
   picture = new platform::ImageView(panelMain);

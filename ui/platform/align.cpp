@@ -31,6 +31,16 @@ class Arranger : public QObject {
         else if (auto* w = qobject_cast<QWidget*>(watched); w && w->parentWidget() == parentWidget)
           arrange(parentWidget);
         break;
+      case QEvent::ParentChange:
+        // A control moved to another parent keeps its alignment there and
+        // leaves its room here.
+        if (auto* w = qobject_cast<QWidget*>(watched); w && w != parentWidget) {
+          if (w->parentWidget() && w->parentWidget() != parentWidget && alignOf(w) != Align::None) {
+            setAlign(w, alignOf(w), alignMarginsOf(w));
+          }
+          arrange(parentWidget);
+        }
+        break;
       case QEvent::ShowToParent:
       case QEvent::HideToParent:
         if (auto* w = qobject_cast<QWidget*>(watched); w && w->parentWidget() == parentWidget)

@@ -15,7 +15,8 @@ enum class Align { None, Top, Bottom, Left, Right, Client };
 
 // Aligns `widget` inside its parent with the given outer margins and
 // arranges the parent at once; the parent is arranged again whenever it is
-// resized or an aligned child is shown, hidden or resized.
+// resized or an aligned child is shown, hidden, resized or moved to another
+// parent (where it keeps its alignment).
 void setAlign(QWidget* widget, Align align, const QMargins& margins = {});
 Align alignOf(const QWidget* widget);
 QMargins alignMarginsOf(const QWidget* widget);

@@ -52,6 +52,15 @@ TEST(AlignTest, DocksChildrenToTheEdgesInOrderAndGivesTheRestToTheClient) {
       {client, {90, 98, 340, 142}},
   };
   for (const Case& c : after) EXPECT_EQ(c.widget->geometry(), c.expected);
+
+  // Moved to another parent, a control keeps its alignment there.
+  QWidget other;
+  other.resize(200, 100);
+  other.show();
+  left->setParent(&other);
+  left->show();
+  EXPECT_EQ(left->geometry(), QRect(0, 0, 50, 100));
+  EXPECT_EQ(client->geometry(), QRect(40, 98, 390, 142));
 }
 
 }  // namespace
