@@ -86,9 +86,22 @@ function(quendral_tests name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUENDRAL_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUENDRAL_BINARY_DIR=${CMAKE_BINARY_DIR};QUENDRAL_CORPUS_DIR=${QUENDRAL_CORPUS_DIR};${T_ENVIRONMENT}"
       SKIP_RETURN_CODE 77
       TIMEOUT 300)
+  # gtest_discover_tests passes each list item as a property of its own, so
+  # the environment (a list) is set by a script CTest reads after discovery.
+  set(environment
+    QT_QPA_PLATFORM=offscreen
+    QUENDRAL_SOURCE_DIR=${CMAKE_SOURCE_DIR}
+    QUENDRAL_BINARY_DIR=${CMAKE_BINARY_DIR}
+    QUENDRAL_CORPUS_DIR=${QUENDRAL_CORPUS_DIR}
+    ${T_ENVIRONMENT})
+  set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${env_script}
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
 endfunction()
 
 function(quendral_fuzzer name)
