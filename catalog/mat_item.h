@@ -26,6 +26,10 @@ constexpr int kMatTypeCount = 24;
 class TMatItem {
  public:
   explicit TMatItem(int32_t itemIndex);
+  // Search hits (TMatFoundItem) derive from it and live in the same lists.
+  virtual ~TMatItem() = default;
+  TMatItem(const TMatItem&) = default;
+  TMatItem& operator=(const TMatItem&) = default;
 
   int32_t itemIndex() const { return fItemIndex; }
   TMaterialien* parentList() const { return fParentList; }
