@@ -1,0 +1,555 @@
+#include "pdf/canvas/gfx/graphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "pdf/canvas/gfx/path_clipper.h"
+
+namespace pdf::gfx {
+
+namespace {
+
+// Device coordinates up to this magnitude go to cairo directly; paths that
+// reach further are flattened and cut to the square of kClipHalf.
+constexpr double kFastReach = double(1 << 20);
+constexpr double kClipHalf = double(1 << 18);
+// A wider pen covers every drawable surface from anywhere inside that square.
+constexpr double kMaxPenWidth = double(1 << 17);
+// More dashes than this along one path are drawn as a solid line.
+constexpr double kMaxDashCount = 4e6;
+
+bool IsAntialiasedMode(int mode) {
+  return mode == SmoothingMode::HighQuality || mode == SmoothingMode::AntiAlias ||
+         mode == SmoothingMode::AntiAlias8x4;
+}
+
+double MatrixScale(const Matrix& m) { return std::sqrt(std::fabs(m[0] * m[3] - m[1] * m[2])); }
+
+cairo_line_cap_t CapOf(LineCap cap) {
+  switch (cap) {
+    case LineCap::Round: return CAIRO_LINE_CAP_ROUND;
+    case LineCap::Square: return CAIRO_LINE_CAP_SQUARE;
+    default: return CAIRO_LINE_CAP_BUTT;
+  }
+}
+
+cairo_line_join_t JoinOf(LineJoin join) {
+  switch (join) {
+    case LineJoin::Round: return CAIRO_LINE_JOIN_ROUND;
+    case LineJoin::Bevel: return CAIRO_LINE_JOIN_BEVEL;
+    default: return CAIRO_LINE_JOIN_MITER;
+  }
+}
+
+void SetSourceArgb(cairo_t* cr, uint32_t c) {
+  cairo_set_source_rgba(cr, ArgbR(c) / 255.0, ArgbG(c) / 255.0, ArgbB(c) / 255.0, ArgbA(c) / 255.0);
+}
+
+}  // namespace
+
+TGPStatus Graphics::FromBitmap(TBitmap& target, std::unique_ptr<Graphics>& out) {
+  auto g = std::make_unique<Graphics>(target);
+  if (g->Status() != TGPStatus::gsOk) return g->Status();
+  out = std::move(g);
+  return TGPStatus::gsOk;
+}
+
+Graphics::Graphics(TBitmap& target) : fTarget(target), fWidth(target.Width()), fHeight(target.Height()) {
+  if (fWidth > kMaxSurfaceSide || fHeight > kMaxSurfaceSide ||
+      uint64_t(fWidth) * uint64_t(fHeight) * 4 > kMaxSurfaceBytes) {
+    fStatus = TGPStatus::gsValueOverflow;
+    return;
+  }
+  if (target.Empty()) {
+    fSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 0, 0);
+  } else if (target.PixelFormat() == TPixelFormat::pf32bit && target.AlphaFormat() == TAlphaFormat::afIgnored) {
+    fInPlace = true;
+    fSurface = cairo_image_surface_create_for_data(target.ScanLine(0), CAIRO_FORMAT_RGB24, fWidth, fHeight,
+                                                   int(target.Stride()));
+  } else {
+    fWithAlpha = target.PixelFormat() == TPixelFormat::pf32bit;
+    fSurface = cairo_image_surface_create(fWithAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, fWidth, fHeight);
+  }
+  if (cairo_surface_status(fSurface) != CAIRO_STATUS_SUCCESS) {
+    fStatus = TGPStatus::gsOutOfMemory;
+    return;
+  }
+  if (!fInPlace && !target.Empty()) CopyIn();
+  fCr = cairo_create(fSurface);
+  if (cairo_status(fCr) != CAIRO_STATUS_SUCCESS) fStatus = TGPStatus::gsOutOfMemory;
+}
+
+Graphics::~Graphics() {
+  if (fStatus == TGPStatus::gsOk) Flush();
+  fApplied.clear();
+  if (fCr) cairo_destroy(fCr);
+  if (fSurface) cairo_surface_destroy(fSurface);
+}
+
+void Graphics::CopyIn() {
+  cairo_surface_flush(fSurface);
+  uint8_t* data = cairo_image_surface_get_data(fSurface);
+  const int stride = cairo_image_surface_get_stride(fSurface);
+  const TPixelFormat pf = fTarget.PixelFormat();
+  for (int y = 0; y < fHeight; ++y) {
+    const uint8_t* src = fTarget.ScanLine(y);
+    auto* dst = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+    if (pf == TPixelFormat::pf24bit) {
+      for (int x = 0; x < fWidth; ++x)
+        dst[x] = 0xFF000000u | (uint32_t(src[x * 3 + 2]) << 16) | (uint32_t(src[x * 3 + 1]) << 8) | src[x * 3];
+    } else if (pf == TPixelFormat::pf32bit) {
+      for (int x = 0; x < fWidth; ++x) {
+        const uint32_t a = src[x * 4 + 3];
+        auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+        dst[x] = (a << 24) | (mul(src[x * 4 + 2]) << 16) | (mul(src[x * 4 + 1]) << 8) | mul(src[x * 4]);
+      }
+    } else {
+      for (int x = 0; x < fWidth; ++x) {
+        const uint32_t c = fTarget.GetPixel(x, y);
+        dst[x] = 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+      }
+    }
+  }
+  cairo_surface_mark_dirty(fSurface);
+}
+
+void Graphics::Flush() {
+  if (!fSurface || fStatus != TGPStatus::gsOk) return;
+  cairo_surface_flush(fSurface);
+  if (fInPlace || fTarget.Empty()) return;
+  const uint8_t* data = cairo_image_surface_get_data(fSurface);
+  const int stride = cairo_image_surface_get_stride(fSurface);
+  const TPixelFormat pf = fTarget.PixelFormat();
+  uint32_t lastColor = 0xFFFFFFFFu;
+  int lastIndex = 0;
+  for (int y = 0; y < fHeight; ++y) {
+    const auto* src = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+    uint8_t* dst = fTarget.ScanLine(y);
+    for (int x = 0; x < fWidth; ++x) {
+      const uint32_t p = src[x];
+      uint8_t r = uint8_t(p >> 16), g = uint8_t(p >> 8), b = uint8_t(p);
+      if (pf == TPixelFormat::pf24bit) {
+        dst[x * 3] = b, dst[x * 3 + 1] = g, dst[x * 3 + 2] = r;
+      } else if (pf == TPixelFormat::pf32bit) {
+        const uint8_t a = uint8_t(p >> 24);
+        if (a != 0 && a != 255) {
+          r = uint8_t(std::min(255, (r * 255 + a / 2) / a));
+          g = uint8_t(std::min(255, (g * 255 + a / 2) / a));
+          b = uint8_t(std::min(255, (b * 255 + a / 2) / a));
+        }
+        dst[x * 4] = b, dst[x * 4 + 1] = g, dst[x * 4 + 2] = r, dst[x * 4 + 3] = a;
+      } else {
+        const uint32_t color = uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16);
+        if (color != lastColor) {
+          lastColor = color;
+          lastIndex = fTarget.NearestPaletteIndex(color);
+        }
+        if (pf == TPixelFormat::pf8bit) {
+          dst[x] = uint8_t(lastIndex);
+        } else {
+          const uint8_t bit = uint8_t(0x80 >> (x & 7));
+          dst[x >> 3] = lastIndex ? uint8_t(dst[x >> 3] | bit) : uint8_t(dst[x >> 3] & ~bit);
+        }
+      }
+    }
+  }
+}
+
+void Graphics::SetPixelOffsetMode(int mode) { fPixelOffset = mode; }
+
+TGPStatus Graphics::SetPageUnit(Unit unit) {
+  // Drawing is in device pixels; World and Display mean the same here.
+  if (unit == Unit::Pixel || unit == Unit::World || unit == Unit::Display) return TGPStatus::gsOk;
+  return TGPStatus::gsNotImplemented;
+}
+
+TGPStatus Graphics::SetWorldTransform(const Matrix& m) {
+  if (!m.IsInvertible()) return TGPStatus::gsInvalidParameter;
+  fWorld = m;
+  return TGPStatus::gsOk;
+}
+
+Matrix Graphics::DeviceMatrix() const {
+  Matrix m = fWorld;
+  if (fPixelOffset != PixelOffsetMode::HighQuality && fPixelOffset != PixelOffsetMode::Half)
+    m.Translate(0.5, 0.5, MatrixOrder::Append);
+  return m;
+}
+
+cairo_antialias_t Graphics::Antialias() const {
+  return IsAntialiasedMode(fSmoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE;
+}
+
+cairo_filter_t Graphics::Filter() const {
+  switch (fInterpolation) {
+    case InterpolationMode::NearestNeighbor: return CAIRO_FILTER_NEAREST;
+    case InterpolationMode::HighQualityBilinear: return CAIRO_FILTER_GOOD;
+    case InterpolationMode::HighQuality:
+    case InterpolationMode::Bicubic:
+    case InterpolationMode::HighQualityBicubic: return CAIRO_FILTER_BEST;
+    default: return CAIRO_FILTER_BILINEAR;
+  }
+}
+
+bool Graphics::Ready() {
+  if (fStatus != TGPStatus::gsOk) return false;
+  if (cairo_status(fCr) == CAIRO_STATUS_SUCCESS) return true;
+  // Rebuild the context; the clip is applied again by SyncClip.
+  ++fRecovered;
+  fApplied.clear();
+  cairo_destroy(fCr);
+  fCr = cairo_create(fSurface);
+  return cairo_status(fCr) == CAIRO_STATUS_SUCCESS;
+}
+
+void Graphics::Finish() {
+  cairo_new_path(fCr);
+  if (cairo_status(fCr) != CAIRO_STATUS_SUCCESS) Ready();
+}
+
+void Graphics::PopClip() {
+  cairo_restore(fCr);
+  fApplied.pop_back();
+}
+
+void Graphics::SyncClip() {
+  if (fApplied.empty() ? !fClip : fApplied.back() == fClip) return;
+  const size_t targetDepth = fClip ? fClip->depth : 0;
+  while (fApplied.size() > targetDepth) PopClip();
+  std::vector<std::shared_ptr<const ClipNode>> toApply;
+  std::shared_ptr<const ClipNode> t = fClip;
+  while (t && t->depth > fApplied.size()) {
+    toApply.push_back(t);
+    t = t->parent;
+  }
+  while (t && fApplied.back() != t) {
+    PopClip();
+    toApply.push_back(t);
+    t = t->parent;
+  }
+  for (auto it = toApply.rbegin(); it != toApply.rend(); ++it) {
+    const ClipNode& node = **it;
+    cairo_save(fCr);
+    cairo_new_path(fCr);
+    cairo_append_path(fCr, node.path);
+    cairo_set_fill_rule(fCr, node.rule);
+    cairo_set_antialias(fCr, node.antialias);
+    cairo_clip(fCr);
+    fApplied.push_back(*it);
+  }
+}
+
+bool Graphics::AddPath(const Path& path, bool forFill) {
+  if (!path.AllFinite() || path.PointCount() == 0) return false;
+  const Matrix m = DeviceMatrix();
+  const bool translateOnly = m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 1;
+  double reach;
+  if (translateOnly) {
+    reach = double(path.MaxAbs()) + std::max(std::fabs(m[4]), std::fabs(m[5]));
+  } else {
+    const RectF b = path.Bounds();
+    reach = 0;
+    for (double x : {double(b.X), double(b.X) + b.Width})
+      for (double y : {double(b.Y), double(b.Y) + b.Height}) {
+        double tx = x, ty = y;
+        m.Transform(tx, ty);
+        reach = std::max({reach, std::fabs(tx), std::fabs(ty)});
+      }
+  }
+  if (!(reach <= kFastReach)) {
+    const std::vector<Polyline> flat = FlattenPath(path, m, 0.25);
+    const std::vector<Polyline> cut = forFill ? ClipPolygons(flat, kClipHalf) : ClipPolylines(flat, kClipHalf);
+    for (const Polyline& f : cut) {
+      cairo_move_to(fCr, f.points[0].x, f.points[0].y);
+      for (size_t i = 1; i < f.points.size(); ++i) cairo_line_to(fCr, f.points[i].x, f.points[i].y);
+      if (f.closed) cairo_close_path(fCr);
+    }
+    return !cut.empty();
+  }
+
+  const auto& pts = path.Points();
+  const auto& types = path.Types();
+  const bool identity = m.IsIdentity();
+  auto map = [&](PointF p, double& x, double& y) {
+    x = p.X;
+    y = p.Y;
+    if (!identity) m.Transform(x, y);
+  };
+  size_t segments = 0;
+  double lx = 0, ly = 0;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const uint8_t t = types[i] & PathPointType::TypeMask;
+    double x, y;
+    if (t == PathPointType::Bezier && i + 2 < pts.size()) {
+      double x1, y1, x2, y2;
+      map(pts[i], x1, y1);
+      map(pts[i + 1], x2, y2);
+      map(pts[i + 2], x, y);
+      i += 2;
+      // A curve of zero size adds nothing after other segments.
+      if (!(segments > 0 && x1 == lx && y1 == ly && x2 == lx && y2 == ly && x == lx && y == ly)) {
+        cairo_curve_to(fCr, x1, y1, x2, y2, x, y);
+        ++segments;
+      }
+    } else {
+      map(pts[i], x, y);
+      if (t == PathPointType::Start) {
+        cairo_move_to(fCr, x, y);
+        segments = 0;
+      } else if (!(segments > 0 && x == lx && y == ly)) {
+        // A zero-length line adds nothing after other segments (it would
+        // only draw a stray cap); alone it still draws the dot of round or
+        // square caps.
+        cairo_line_to(fCr, x, y);
+        ++segments;
+      }
+    }
+    lx = x;
+    ly = y;
+    if (types[i] & PathPointType::CloseSubpath) cairo_close_path(fCr);
+  }
+  return true;
+}
+
+TGPStatus Graphics::Clear(uint32_t argb) {
+  if (!Ready()) return TGPStatus::gsWrongState;
+  SyncClip();
+  cairo_set_operator(fCr, CAIRO_OPERATOR_SOURCE);
+  SetSourceArgb(fCr, argb);
+  cairo_paint(fCr);
+  Finish();
+  return TGPStatus::gsOk;
+}
+
+TGPStatus Graphics::FillPath(const Brush& brush, const Path& path) {
+  if (!path.AllFinite()) return TGPStatus::gsInvalidParameter;
+  if (!Ready()) return TGPStatus::gsWrongState;
+  SyncClip();
+  cairo_new_path(fCr);
+  if (!AddPath(path, true)) {
+    Finish();
+    return TGPStatus::gsOk;
+  }
+  if (brush.GetKind() == Brush::Kind::Solid) {
+    SetSourceArgb(fCr, brush.Color());
+  } else {
+    cairo_pattern_t* source = brush.CreateSource(Filter(), DeviceMatrix());
+    if (!source) {
+      Finish();
+      return TGPStatus::gsInvalidParameter;
+    }
+    cairo_set_source(fCr, source);
+    cairo_pattern_destroy(source);
+  }
+  cairo_set_operator(fCr, fCompositing == CompositingMode::SourceCopy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+  cairo_set_fill_rule(fCr, path.GetFillMode() == FillMode::Winding ? CAIRO_FILL_RULE_WINDING
+                                                                   : CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_set_antialias(fCr, Antialias());
+  cairo_fill(fCr);
+  Finish();
+  return TGPStatus::gsOk;
+}
+
+TGPStatus Graphics::DrawPath(const Pen& pen, const Path& path) {
+  if (!path.AllFinite()) return TGPStatus::gsInvalidParameter;
+  if (!Ready()) return TGPStatus::gsWrongState;
+  SyncClip();
+  cairo_new_path(fCr);
+  if (!AddPath(path, false)) {
+    Finish();
+    return TGPStatus::gsOk;
+  }
+  const Matrix device = DeviceMatrix();
+  double width = double(pen.Width());
+  if (!pen.Transform().IsIdentity()) width *= MatrixScale(pen.Transform());
+  if (!fWorld.IsIdentity()) width *= MatrixScale(fWorld);
+  if (!(width > 0)) width = 1;  // a zero-width pen draws one pixel wide
+  width = std::min(width, kMaxPenWidth);
+  cairo_set_line_width(fCr, width);
+  cairo_set_line_cap(fCr, CapOf(pen.EndCap()));
+  cairo_set_line_join(fCr, JoinOf(pen.GetLineJoin()));
+  cairo_set_miter_limit(fCr, pen.MiterLimit());
+
+  const std::vector<float>& dashes = pen.DashArray();
+  bool dashed = false;
+  if (!dashes.empty()) {
+    std::vector<double> d(dashes.size());
+    double period = 0;
+    for (size_t i = 0; i < dashes.size(); ++i) period += d[i] = double(dashes[i]) * width;
+    const double length = path.PolygonLength() * std::max(1.0, MatrixScale(device));
+    if (period > 0 && std::isfinite(period) && length / period <= kMaxDashCount) {
+      cairo_set_dash(fCr, d.data(), int(d.size()), double(pen.DashOffset()) * width);
+      dashed = true;
+    }
+  }
+  if (!dashed) cairo_set_dash(fCr, nullptr, 0, 0);
+  SetSourceArgb(fCr, pen.Color());
+  cairo_set_operator(fCr, fCompositing == CompositingMode::SourceCopy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+  cairo_set_antialias(fCr, Antialias());
+  cairo_stroke(fCr);
+  Finish();
+  return TGPStatus::gsOk;
+}
+
+TGPStatus Graphics::SetClipPath(const Path& path, CombineMode mode) {
+  if (mode != CombineMode::Replace && mode != CombineMode::Intersect) return TGPStatus::gsNotImplemented;
+  if (!path.AllFinite()) return TGPStatus::gsInvalidParameter;
+  if (!Ready()) return TGPStatus::gsWrongState;
+  cairo_new_path(fCr);
+  AddPath(path, true);  // an empty path gives an empty clip
+  cairo_path_t* device = cairo_copy_path(fCr);
+  cairo_new_path(fCr);
+  if (device->status != CAIRO_STATUS_SUCCESS) {
+    cairo_path_destroy(device);
+    Finish();
+    return TGPStatus::gsOutOfMemory;
+  }
+  const cairo_antialias_t aa =
+      fClipAntialias && IsAntialiasedMode(fSmoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE;
+  const cairo_fill_rule_t rule =
+      path.GetFillMode() == FillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD;
+  fClip = std::make_shared<const ClipNode>(mode == CombineMode::Replace ? nullptr : fClip, device, rule, aa);
+  return TGPStatus::gsOk;
+}
+
+TGPStatus Graphics::SetClipRegion(const Region& region, CombineMode mode) {
+  if (mode == CombineMode::Replace) {
+    fClip = region.Node();
+    return TGPStatus::gsOk;
+  }
+  if (mode != CombineMode::Intersect) return TGPStatus::gsNotImplemented;
+  if (!Ready()) return TGPStatus::gsWrongState;
+  std::vector<const ClipNode*> chain;
+  for (const ClipNode* n = region.Node().get(); n; n = n->parent.get()) chain.push_back(n);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    cairo_new_path(fCr);
+    cairo_append_path(fCr, (*it)->path);
+    cairo_path_t* copy = cairo_copy_path(fCr);
+    cairo_new_path(fCr);
+    if (copy->status != CAIRO_STATUS_SUCCESS) {
+      cairo_path_destroy(copy);
+      Finish();
+      return TGPStatus::gsOutOfMemory;
+    }
+    fClip = std::make_shared<const ClipNode>(fClip, copy, (*it)->rule, (*it)->antialias);
+  }
+  return TGPStatus::gsOk;
+}
+
+RectF Graphics::VisibleClipBounds() {
+  if (!Ready()) return RectF{};
+  SyncClip();
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_clip_extents(fCr, &x1, &y1, &x2, &y2);
+  Matrix inverse = DeviceMatrix();
+  if (!inverse.Invert()) return RectF{};
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  bool first = true;
+  for (double x : {x1, x2})
+    for (double y : {y1, y2}) {
+      double tx = x, ty = y;
+      inverse.Transform(tx, ty);
+      if (first) minX = maxX = tx, minY = maxY = ty, first = false;
+      minX = std::min(minX, tx), maxX = std::max(maxX, tx);
+      minY = std::min(minY, ty), maxY = std::max(maxY, ty);
+    }
+  return RectF{float(minX), float(minY), float(maxX - minX), float(maxY - minY)};
+}
+
+TGPStatus Graphics::DrawImagePoints(Image& image, const PointF* points, int count, RectF src,
+                                    const ImageAttributes* attributes) {
+  if (!points || count != 3) return TGPStatus::gsInvalidParameter;
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(points[i].X) || !std::isfinite(points[i].Y)) return TGPStatus::gsInvalidParameter;
+  if (!std::isfinite(src.X) || !std::isfinite(src.Y) || !(src.Width > 0) || !(src.Height > 0) ||
+      !std::isfinite(src.Width) || !std::isfinite(src.Height))
+    return TGPStatus::gsInvalidParameter;
+  if (!Ready()) return TGPStatus::gsWrongState;
+
+  // The source pixels: the image's surface, or a keyed copy of it.
+  cairo_surface_t* pixels = nullptr;
+  uint32_t keyLow = 0, keyHigh = 0;
+  if (attributes && attributes->Key(keyLow, keyHigh)) {
+    const TBitmap* bm = image.Bitmap();
+    if (bm) pixels = CreateSurfaceFromBitmap(*bm, &keyLow, &keyHigh);
+  } else {
+    pixels = image.Surface();
+    if (pixels) cairo_surface_reference(pixels);
+  }
+  if (!pixels) return TGPStatus::gsGenericError;
+
+  // Only whole pixels of the source rectangle, cut to the image.
+  const double sx0 = std::max(0.0, std::floor(double(src.X) + 1e-4));
+  const double sy0 = std::max(0.0, std::floor(double(src.Y) + 1e-4));
+  const double sx1 = std::min(double(image.Width()), std::ceil(double(src.X) + src.Width - 1e-4));
+  const double sy1 = std::min(double(image.Height()), std::ceil(double(src.Y) + src.Height - 1e-4));
+  if (!(sx1 > sx0) || !(sy1 > sy0)) {
+    cairo_surface_destroy(pixels);
+    return TGPStatus::gsOk;
+  }
+  if (sx0 > 0 || sy0 > 0 || sx1 < image.Width() || sy1 < image.Height()) {
+    cairo_surface_t* part = cairo_image_surface_create(cairo_image_surface_get_format(pixels), int(sx1 - sx0),
+                                                       int(sy1 - sy0));
+    cairo_t* cr = cairo_create(part);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, pixels, -sx0, -sy0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(pixels);
+    pixels = part;
+    if (cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(pixels);
+      return TGPStatus::gsOutOfMemory;
+    }
+  }
+
+  // Image space (the source rectangle) to device space.
+  const PointF ul = points[0], ur = points[1], ll = points[2];
+  const double sw = src.Width, sh = src.Height;
+  Matrix toDevice((double(ur.X) - ul.X) / sw, (double(ur.Y) - ul.Y) / sw, (double(ll.X) - ul.X) / sh,
+                  (double(ll.Y) - ul.Y) / sh, ul.X, ul.Y);
+  toDevice.Translate(-(double(src.X) - sx0), -(double(src.Y) - sy0), MatrixOrder::Prepend);
+  toDevice.Multiply(DeviceMatrix(), MatrixOrder::Append);
+  Matrix inverse = toDevice;
+  if (!inverse.Invert()) {  // a degenerate parallelogram shows nothing
+    cairo_surface_destroy(pixels);
+    return TGPStatus::gsOk;
+  }
+
+  Path area(FillMode::Winding);
+  const PointF lr{ur.X + ll.X - ul.X, ur.Y + ll.Y - ul.Y};
+  area.AddLine(ul, ur);
+  area.AddLine(ur, lr);
+  area.AddLine(lr, ll);
+  area.CloseFigure();
+
+  SyncClip();
+  cairo_new_path(fCr);
+  if (AddPath(area, true)) {
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(pixels);
+    const cairo_matrix_t cm = inverse.ToCairo();
+    cairo_pattern_set_matrix(pattern, &cm);
+    cairo_pattern_set_filter(pattern, Filter());
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_set_source(fCr, pattern);
+    cairo_pattern_destroy(pattern);
+    cairo_set_operator(fCr,
+                       fCompositing == CompositingMode::SourceCopy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+    cairo_set_fill_rule(fCr, CAIRO_FILL_RULE_WINDING);
+    cairo_set_antialias(fCr, Antialias());
+    cairo_fill(fCr);
+    // Drop the source so the pixels are not kept alive by the context.
+    cairo_set_source_rgb(fCr, 0, 0, 0);
+  }
+  cairo_surface_destroy(pixels);
+  Finish();
+  return TGPStatus::gsOk;
+}
+
+TGPStatus Graphics::DrawImageRect(Image& image, float x, float y, float width, float height) {
+  const PointF pts[3] = {{x, y}, {x + width, y}, {x, y + height}};
+  return DrawImagePoints(image, pts, 3, RectF{0, 0, float(image.Width()), float(image.Height())}, nullptr);
+}
+
+}  // namespace pdf::gfx

@@ -1,0 +1,131 @@
+// A graphics of the drawing layer: draws paths, images and clips onto a
+// bitmap through cairo.
+//
+// The bitmap: a 32-bit bitmap without alpha is drawn on in place; any other
+// is copied into a work surface when the graphics is made and written back by
+// Flush and by the destructor. Nobody may touch the bitmap's pixels while a
+// graphics is attached, except after Flush.
+//
+// Robustness: cairo stops drawing for good once a context sees a NaN, an
+// infinite or out-of-range coordinate, a singular matrix or an invalid dash
+// array. The graphics checks its input first and skips (or draws the
+// documented fall-back of) the one offending call; should cairo still enter
+// an error state, the context is rebuilt with the current clip, so every
+// later call draws again. Coordinates beyond the rasterizer's fixed-point
+// range are cut to a large square around the surface first.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "pdf/canvas/bitmap.h"
+#include "pdf/canvas/gfx/brush.h"
+#include "pdf/canvas/gfx/image.h"
+#include "pdf/canvas/gfx/matrix.h"
+#include "pdf/canvas/gfx/path.h"
+#include "pdf/canvas/gfx/pen.h"
+#include "pdf/canvas/gfx/region.h"
+#include "pdf/canvas/gfx/types.h"
+
+namespace pdf::gfx {
+
+// Surfaces larger than this are refused (sides in pixels, memory in bytes).
+inline constexpr int kMaxSurfaceSide = 32767;
+inline constexpr uint64_t kMaxSurfaceBytes = uint64_t{1} << 30;
+
+class Graphics {
+ public:
+  // Attaches to the bitmap. ValueOverflow when the bitmap is beyond the
+  // surface limits, OutOfMemory when the work surface cannot be made.
+  static TGPStatus FromBitmap(TBitmap& target, std::unique_ptr<Graphics>& out);
+
+  explicit Graphics(TBitmap& target);  // check Status() afterwards
+  ~Graphics();
+  Graphics(const Graphics&) = delete;
+  Graphics& operator=(const Graphics&) = delete;
+
+  TGPStatus Status() const { return fStatus; }
+  int Width() const { return fWidth; }
+  int Height() const { return fHeight; }
+  TBitmap& Target() const { return fTarget; }
+
+  // Writes a work surface back into the bitmap (nothing to do in place).
+  void Flush();
+
+  // Quality modes, in the numbering of types.h.
+  void SetSmoothingMode(int mode) { fSmoothing = mode; }
+  int GetSmoothingMode() const { return fSmoothing; }
+  void SetInterpolationMode(int mode) { fInterpolation = mode; }
+  int GetInterpolationMode() const { return fInterpolation; }
+  void SetPixelOffsetMode(int mode);
+  int GetPixelOffsetMode() const { return fPixelOffset; }
+  void SetCompositingMode(int mode) { fCompositing = mode; }
+  void SetCompositingQuality(int quality) { fCompositingQuality = quality; }
+  TGPStatus SetPageUnit(Unit unit);
+  // Clips are antialiased when this is on (the default) and the smoothing
+  // mode antialiases; otherwise they follow pixel boundaries.
+  void SetClipAntialias(bool on) { fClipAntialias = on; }
+
+  // World transform (user space to device pixels); must be invertible.
+  TGPStatus SetWorldTransform(const Matrix& m);
+  const Matrix& WorldTransform() const { return fWorld; }
+
+  TGPStatus Clear(uint32_t argb);
+  TGPStatus FillPath(const Brush& brush, const Path& path);
+  TGPStatus DrawPath(const Pen& pen, const Path& path);
+
+  // Replace or Intersect; other combine modes are not supported.
+  TGPStatus SetClipPath(const Path& path, CombineMode mode);
+  TGPStatus SetClipRegion(const Region& region, CombineMode mode);
+  void GetClip(Region& region) const { region.SetNode(fClip); }
+  const std::shared_ptr<const ClipNode>& ClipChain() const { return fClip; }
+  RectF VisibleClipBounds();
+
+  // Draws the part src (pixels) of the image onto the parallelogram whose
+  // upper-left, upper-right and lower-left corners are points[0..2].
+  TGPStatus DrawImagePoints(Image& image, const PointF* points, int count, RectF src,
+                            const ImageAttributes* attributes);
+  TGPStatus DrawImageRect(Image& image, float x, float y, float width, float height);
+
+  // Number of times cairo entered an error state and the context was
+  // rebuilt (a diagnostic: the input checks should keep it at 0).
+  int RecoveredErrors() const { return fRecovered; }
+
+ private:
+  bool Ready();
+  void Finish();
+  void SyncClip();
+  void PopClip();
+  Matrix DeviceMatrix() const;
+  // Adds the path to the context in device space; false when it must not be
+  // drawn (non-finite points) or is empty.
+  bool AddPath(const Path& path, bool forFill);
+  cairo_antialias_t Antialias() const;
+  cairo_filter_t Filter() const;
+  void CopyIn();
+
+  TBitmap& fTarget;
+  TGPStatus fStatus = TGPStatus::gsOk;
+  int fWidth = 0, fHeight = 0;
+  bool fInPlace = false;
+  bool fWithAlpha = false;
+  cairo_surface_t* fSurface = nullptr;
+  cairo_t* fCr = nullptr;
+
+  int fSmoothing = SmoothingMode::Default;
+  int fInterpolation = InterpolationMode::Default;
+  int fPixelOffset = PixelOffsetMode::Default;
+  int fCompositing = CompositingMode::SourceOver;
+  int fCompositingQuality = 0;
+  bool fClipAntialias = true;
+  Matrix fWorld;
+  int fRecovered = 0;
+
+  std::shared_ptr<const ClipNode> fClip;                  // the clip in force
+  std::vector<std::shared_ptr<const ClipNode>> fApplied;  // the chain applied to fCr, one save each
+};
+
+}  // namespace pdf::gfx
