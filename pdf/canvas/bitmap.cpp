@@ -331,6 +331,11 @@ std::vector<uint8_t> TBitmap::SaveToBytes() const {
   return out;
 }
 
+void TBitmap::SaveToStream(TStream& Stream) const {
+  const std::vector<uint8_t> bytes = SaveToBytes();
+  Stream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+}
+
 void TBitmap::SaveToFile(const std::string& FileName) const {
   const std::vector<uint8_t> bytes = SaveToBytes();
   std::ofstream f(FileName, std::ios::binary | std::ios::trunc);
@@ -524,6 +529,21 @@ void TBitmap::LoadFromBytes(std::span<const uint8_t> Data) {
     if (bc == 32 && masks[3] != 0) out.fAlphaFormat = TAlphaFormat::afDefined;
   }
   *this = std::move(out);
+}
+
+void TBitmap::LoadFromStream(TStream& Stream) {
+  const int64_t position = Stream.GetPosition();
+  const int64_t size = Stream.GetSize();
+  if (position < 0 || size < position) throw EBitmapError("Ungültige Stream-Position");
+  if (uint64_t(size - position) > kMaxBytes + (uint64_t{1} << 20)) throw EBitmapError("BMP-Datei zu groß");
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&Stream)) {
+    LoadFromBytes(std::span<const uint8_t>(memory->Memory() + position, size_t(size - position)));
+  } else {
+    std::vector<uint8_t> bytes(size_t(size - position));
+    bytes.resize(size_t(Stream.Read(bytes.data(), int64_t(bytes.size()))));
+    LoadFromBytes(bytes);
+  }
+  Stream.SetPosition(size);
 }
 
 void TBitmap::LoadFromFile(const std::string& FileName) {

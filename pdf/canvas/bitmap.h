@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "pdf/core/pdf_byte_stream.h"
+
 namespace pdf {
 
 enum class TPixelFormat { pf1bit, pf8bit, pf24bit, pf32bit };
@@ -88,6 +90,8 @@ class TBitmap {
 
   // The bitmap as a BMP file (BITMAPINFOHEADER, bottom-up, uncompressed).
   std::vector<uint8_t> SaveToBytes() const;
+  // Writes the BMP file at the stream's position.
+  void SaveToStream(TStream& Stream) const;
   void SaveToFile(const std::string& FileName) const;
 
   // Reads a BMP file: 1, 4, 8, 16, 24 and 32 bits per pixel, uncompressed,
@@ -96,6 +100,8 @@ class TBitmap {
   // checked before allocation; anything malformed throws EBitmapError and
   // leaves this bitmap unchanged.
   void LoadFromBytes(std::span<const uint8_t> Data);
+  // Reads a BMP file from the stream's position to its end.
+  void LoadFromStream(TStream& Stream);
   void LoadFromFile(const std::string& FileName);
 
   static bool IsBMP(std::span<const uint8_t> Data);

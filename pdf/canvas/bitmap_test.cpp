@@ -60,6 +60,20 @@ TEST(Bitmap, BmpRoundTripKeepsFormatPaletteAndPixels) {
   }
 }
 
+TEST(Bitmap, StreamsReadFromAndWriteAtTheirPosition) {
+  const TBitmap original = Pattern(6, 3, TPixelFormat::pf8bit);
+  TMemoryStream stream;
+  stream.WriteBytes("prefix");
+  original.SaveToStream(stream);
+  stream.SetPosition(6);
+  TBitmap loaded;
+  loaded.LoadFromStream(stream);
+  ExpectSamePixels(loaded, original);
+  EXPECT_EQ(stream.GetPosition(), stream.GetSize());
+  stream.SetPosition(0);
+  EXPECT_THROW(loaded.LoadFromStream(stream), EBitmapError);
+}
+
 TEST(Bitmap, ReadsTopDownRowsAndBitFields) {
   const TBitmap original = Pattern(5, 4, TPixelFormat::pf24bit);
   std::vector<uint8_t> bmp = original.SaveToBytes();

@@ -14,8 +14,9 @@
 // outlive the canvas, and nothing else may touch its pixels while the canvas
 // is drawing (except after Flush).
 //
-// Coordinates are device pixels of the bitmap. Streams of encoded images are
-// handed over as byte spans positioned at the start of the image data.
+// Coordinates are device pixels of the bitmap. An encoded image is handed
+// over as a stream positioned at the start of the image data (the position is
+// left as it was), or directly as its bytes.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,7 @@
 #include "pdf/canvas/gfx/flat_api.h"
 #include "pdf/canvas/pdf_matrix.h"
 #include "pdf/core/gdiplus_settings.h"
+#include "pdf/core/pdf_byte_stream.h"
 
 namespace pdf {
 
@@ -181,6 +183,14 @@ class TPDFPicasso : public TPDFGenericCanvas {
   // (OutputStream unchanged) without a ready binding or on failure.
   bool ConvertStream(std::span<const uint8_t> InputStream, std::vector<uint8_t>& OutputStream,
                      const TGUID& Encoder);
+
+  // The same operations on streams; ConvertStream writes at the output
+  // stream's position.
+  void DrawAnyImage(double Left, double Top, double Width, double Height, TStream& Stream, int Page, bool UseICM);
+  void DrawAnyImagePoints(double ULX, double ULY, double URX, double URY, double LLX, double LLY, TStream& Stream);
+  void DrawAnyImagePointsChroma(double ULX, double ULY, double URX, double URY, double LLX, double LLY,
+                                TStream& Stream, int Width, int Height, uint32_t Min, uint32_t Max);
+  bool ConvertStream(TStream& InputStream, TStream& OutputStream, const TGUID& Encoder);
 
  private:
   // Set-up

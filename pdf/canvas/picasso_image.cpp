@@ -1,5 +1,8 @@
 // Canvas images and stream conversion.
+#include <algorithm>
 #include <cmath>
+
+#include "pdf/core/pdf_errors.h"
 
 #include "pdf/canvas/picasso.h"
 
@@ -18,7 +21,61 @@ struct ImageHolder {
   }
 };
 
+// The bytes of a stream from its position to its end: a view into a memory
+// stream, a copy of any other; the stream's position is left as it was.
+class StreamBytes {
+ public:
+  explicit StreamBytes(TStream& stream) {
+    const int64_t position = stream.GetPosition();
+    const int64_t size = stream.GetSize();
+    if (position < 0 || size <= position) return;
+    if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
+      fView = std::span<const uint8_t>(memory->Memory() + position, size_t(size - position));
+      return;
+    }
+    fCopy.resize(size_t(size - position));
+    fCopy.resize(size_t(std::max<int64_t>(0, stream.Read(fCopy.data(), int64_t(fCopy.size())))));
+    stream.SetPosition(position);
+    fView = fCopy;
+  }
+  std::span<const uint8_t> View() const { return fView; }
+
+ private:
+  std::vector<uint8_t> fCopy;
+  std::span<const uint8_t> fView;
+};
+
 }  // namespace
+
+void TPDFPicasso::DrawAnyImage(double Left, double Top, double Width, double Height, TStream& Stream, int Page,
+                               bool UseICM) {
+  if (FModel != TPDFPicassoModel::pmGDIPlus) return;
+  DrawAnyImage(Left, Top, Width, Height, StreamBytes(Stream).View(), Page, UseICM);
+}
+
+void TPDFPicasso::DrawAnyImagePoints(double ULX, double ULY, double URX, double URY, double LLX, double LLY,
+                                     TStream& Stream) {
+  if (FModel != TPDFPicassoModel::pmGDIPlus) return;
+  DrawImagePoints(ULX, ULY, URX, URY, LLX, LLY, StreamBytes(Stream).View());
+}
+
+void TPDFPicasso::DrawAnyImagePointsChroma(double ULX, double ULY, double URX, double URY, double LLX, double LLY,
+                                           TStream& Stream, int Width, int Height, uint32_t Min, uint32_t Max) {
+  if (FModel != TPDFPicassoModel::pmGDIPlus) return;
+  DrawAnyImagePointsChroma(ULX, ULY, URX, URY, LLX, LLY, StreamBytes(Stream).View(), Width, Height, Min, Max);
+}
+
+bool TPDFPicasso::ConvertStream(TStream& InputStream, TStream& OutputStream, const TGUID& Encoder) {
+  if (!FGDIPlus || FGDIPlus->GDIPlusStatus != TGDIPlusStatus::gpReady) return false;
+  std::vector<uint8_t> out;
+  if (!ConvertStream(StreamBytes(InputStream).View(), out, Encoder)) return false;
+  try {
+    OutputStream.WriteBuffer(out.data(), int64_t(out.size()));
+  } catch (const EStreamError&) {
+    return false;
+  }
+  return true;
+}
 
 void TPDFPicasso::DrawImage(double Left, double Top, double Width, double Height, const TBitmap& BM) {
   if (FModel == TPDFPicassoModel::pmGDI) {

@@ -150,5 +150,37 @@ TEST(PicassoImage, ConvertStream) {
   EXPECT_EQ(out, png);
 }
 
+TEST(PicassoImage, StreamsAreReadFromTheirPositionAndLeftThere) {
+  CanvasPage page(DefaultSettings());
+  TPDFPicasso& c = page.canvas;
+  const std::vector<uint8_t> png = MakePng(Quad());
+  TMemoryStream input;
+  input.WriteBytes("head");
+  input.WriteBuffer(png.data(), int64_t(png.size()));
+  input.SetPosition(4);
+  c.DrawAnyImagePoints(0, 0, 100, 0, 0, 100, input);
+  EXPECT_EQ(input.GetPosition(), 4);
+  EXPECT_EQ(page.At(25, 25), kRed);
+  c.SetFillColor(0x808080);
+  c.FillClippingPath();
+  c.DrawAnyImagePointsChroma(0, 0, 100, 0, 0, 100, input, 2, 2, 0x000000FF, 0x000000FF);  // keys blue out
+  EXPECT_EQ(page.At(25, 75), 0x808080u);
+  EXPECT_EQ(page.At(75, 25), kGreen);
+  c.DrawAnyImage(0, 0, 2, 2, input, 1, true);
+  EXPECT_EQ(page.At(0, 1), kBlue);
+
+  TMemoryStream output;
+  output.WriteBytes("xy");
+  ASSERT_TRUE(c.ConvertStream(input, output, c.BMPEncoderGUID()));
+  output.SetPosition(2);
+  TBitmap back;
+  back.LoadFromStream(output);
+  EXPECT_EQ(back.GetPixel(1, 0), kGreen);
+  input.SetPosition(0);  // the data does not start at the position: no image
+  TMemoryStream untouched;
+  EXPECT_FALSE(c.ConvertStream(input, untouched, c.BMPEncoderGUID()));
+  EXPECT_EQ(untouched.GetSize(), 0);
+}
+
 }  // namespace
 }  // namespace pdf

@@ -91,11 +91,16 @@ TEST(GfxDemo, SceneHasItsExactPixels) {
 TEST(GfxDemo, ProgramWritesTheSceneAsA24BitBmp) {
   const std::filesystem::path program = std::filesystem::path(QUENDRAL_BINARY_DIR) / "pdf/canvas/gfx-demo";
   if (!std::filesystem::exists(program)) GTEST_SKIP() << "gfx-demo not built";
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("gfx-demo-test-" + std::to_string(::getpid()));
+  std::string name = "gfx-demo-test-";
+  name += std::to_string(::getpid());
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
   std::filesystem::create_directories(dir);
   const std::filesystem::path out = dir / "scene.bmp";
-  const std::string command = "'" + program.string() + "' '" + out.string() + "'";
+  std::string command = "'";
+  command += program.string();
+  command += "' '";
+  command += out.string();
+  command += "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   TBitmap written;
   written.LoadFromFile(out.string());
@@ -104,7 +109,10 @@ TEST(GfxDemo, ProgramWritesTheSceneAsA24BitBmp) {
   ASSERT_EQ(written.Width(), scene.Width());
   for (int y = 0; y < scene.Height(); ++y)
     ASSERT_EQ(0, std::memcmp(written.ScanLine(y), scene.ScanLine(y), size_t(scene.Width()) * 3)) << y;
-  EXPECT_NE(std::system(("'" + program.string() + "' 2>/dev/null").c_str()), 0);
+  std::string noArgument = "'";
+  noArgument += program.string();
+  noArgument += "' 2>/dev/null";
+  EXPECT_NE(std::system(noArgument.c_str()), 0);
   std::filesystem::remove_all(dir);
 }
 

@@ -14,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const unsigned frames = image->FrameCount() < 3 ? image->FrameCount() : 3;
   for (unsigned f = 0; f < frames; ++f) {
     if (image->SelectActiveFrame(f) != pdf::TGPStatus::gsOk) continue;
+    // Images of legal but huge size only cost time here; their sizes are
+    // checked by the codecs' own tests.
+    if (uint64_t(image->Width()) * uint64_t(image->Height()) > (uint64_t{1} << 22)) continue;
     image->Surface();
     std::vector<uint8_t> out;
     image->Save(out, kPngEncoder);

@@ -85,19 +85,18 @@ bool ReadPngHeader(std::span<const uint8_t> d, ImageHeader& header, std::string*
   return true;
 }
 
-bool DecodePng(std::span<const uint8_t> data, TBitmap& out, std::string* error) {
-  ReadSource src{data};
-  ReadStruct rs;
+namespace {
+
+// What the decoder needs, kept in memory the longjmp cannot clobber.
+struct PngReadJob {
   Plan plan;
+  size_t rowBytes = 0;
   TBitmap bitmap;
   std::vector<png_bytep> rows;
+};
 
-  rs.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, ErrorFn, WarningFn);
-  if (!rs.png) return Fail(error, "PNG: kein Speicher");
-  rs.info = png_create_info_struct(rs.png);
-  if (!rs.info) return Fail(error, "PNG: kein Speicher");
-
-  // Phase 1: header and transformations.
+// Reads the header and chooses the transformations.
+bool ReadHeader(ReadStruct& rs, ReadSource& src, PngReadJob& job, std::string* error) {
   if (setjmp(png_jmpbuf(rs.png))) return Fail(error, src.message[0] ? src.message : "PNG-Fehler");
   png_set_read_fn(rs.png, &src, ReadFn);
   png_set_crc_action(rs.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
@@ -108,6 +107,7 @@ bool DecodePng(std::span<const uint8_t> data, TBitmap& out, std::string* error) 
   png_uint_32 w = 0, h = 0;
   int depth = 0, colorType = 0, interlace = 0;
   png_get_IHDR(rs.png, rs.info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
+  Plan& plan = job.plan;
   plan.width = int(w);
   plan.height = int(h);
   const bool hasTrns = png_get_valid(rs.png, rs.info, PNG_INFO_tRNS) != 0;
@@ -147,36 +147,54 @@ bool DecodePng(std::span<const uint8_t> data, TBitmap& out, std::string* error) 
     if (depth == 16) png_set_strip_16(rs.png);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(rs.png);
     png_set_bgr(rs.png);
-    if (!(colorType & PNG_COLOR_MASK_ALPHA) && !hasTrns) png_set_filler(rs.png, 0xFF, PNG_FILLER_AFTER);
-    else if (!(colorType & PNG_COLOR_MASK_ALPHA)) png_set_add_alpha(rs.png, 0xFF, PNG_FILLER_AFTER);
+    if (!(colorType & PNG_COLOR_MASK_ALPHA) && !hasTrns)
+      png_set_filler(rs.png, 0xFF, PNG_FILLER_AFTER);
+    else if (!(colorType & PNG_COLOR_MASK_ALPHA))
+      png_set_add_alpha(rs.png, 0xFF, PNG_FILLER_AFTER);
   }
   if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(rs.png);
   png_read_update_info(rs.png, rs.info);
-  const size_t rowBytes = png_get_rowbytes(rs.png, rs.info);
+  job.rowBytes = png_get_rowbytes(rs.png, rs.info);
+  return true;
+}
 
-  // Allocation happens outside the longjmp region (it may throw).
+bool ReadRows(ReadStruct& rs, ReadSource& src, PngReadJob& job, std::string* error) {
+  if (setjmp(png_jmpbuf(rs.png))) return Fail(error, src.message[0] ? src.message : "PNG-Fehler");
+  png_read_image(rs.png, job.rows.data());
+  return true;
+}
+
+}  // namespace
+
+bool DecodePng(std::span<const uint8_t> data, TBitmap& out, std::string* error) {
+  ReadSource src{data};
+  ReadStruct rs;
+  PngReadJob job;
+  rs.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, ErrorFn, WarningFn);
+  if (!rs.png) return Fail(error, "PNG: kein Speicher");
+  rs.info = png_create_info_struct(rs.png);
+  if (!rs.info) return Fail(error, "PNG: kein Speicher");
+  if (!ReadHeader(rs, src, job, error)) return false;
+
+  const Plan& plan = job.plan;
   const TPixelFormat format = plan.target == Target::Indexed1   ? TPixelFormat::pf1bit
                               : plan.target == Target::Indexed8 ? TPixelFormat::pf8bit
                               : plan.target == Target::Gray8    ? TPixelFormat::pf8bit
                               : plan.target == Target::Rgb24    ? TPixelFormat::pf24bit
                                                                 : TPixelFormat::pf32bit;
   try {
-    bitmap = TBitmap(plan.width, plan.height, format);
+    job.bitmap = TBitmap(plan.width, plan.height, format);
   } catch (const EBitmapError& e) {
     if (error) *error = e.what();
     return false;
   }
-  if (rowBytes > bitmap.Stride()) return Fail(error, "PNG-Zeilenlänge unerwartet");
-  if (plan.target == Target::Indexed1 || plan.target == Target::Indexed8) bitmap.SetPalette(plan.palette);
-  if (plan.target == Target::Argb32) bitmap.SetAlphaFormat(TAlphaFormat::afDefined);
-  rows.resize(size_t(plan.height));
-  for (int y = 0; y < plan.height; ++y) rows[size_t(y)] = bitmap.ScanLine(y);
-
-  // Phase 2: pixels.
-  if (setjmp(png_jmpbuf(rs.png))) return Fail(error, src.message[0] ? src.message : "PNG-Fehler");
-  png_read_image(rs.png, rows.data());
-
-  out = std::move(bitmap);
+  if (job.rowBytes > job.bitmap.Stride()) return Fail(error, "PNG-Zeilenlänge unerwartet");
+  if (plan.target == Target::Indexed1 || plan.target == Target::Indexed8) job.bitmap.SetPalette(plan.palette);
+  if (plan.target == Target::Argb32) job.bitmap.SetAlphaFormat(TAlphaFormat::afDefined);
+  job.rows.resize(size_t(plan.height));
+  for (int y = 0; y < plan.height; ++y) job.rows[size_t(y)] = job.bitmap.ScanLine(y);
+  if (!ReadRows(rs, src, job, error)) return false;
+  out = std::move(job.bitmap);
   return true;
 }
 
