@@ -88,6 +88,7 @@ void TPDFPicasso::FallBackToGDI() {
 
 void TPDFPicasso::UseGDIPlusModel(TBitmap& Canvas, const TGDIPlusSettings& Settings) {
   CheckTarget(Canvas);
+  FGDIContext.reset();
   // 1. Fresh binding.
   FToken = 0;
   FGraphics = nullptr;

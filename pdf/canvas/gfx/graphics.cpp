@@ -16,8 +16,12 @@ constexpr double kFastReach = double(1 << 20);
 constexpr double kClipHalf = double(1 << 18);
 // A wider pen covers every drawable surface from anywhere inside that square.
 constexpr double kMaxPenWidth = double(1 << 17);
-// More dashes than this along one path are drawn as a solid line.
-constexpr double kMaxDashCount = 4e6;
+// Dash patterns shorter than this (device pixels), or with more dashes than
+// kMaxDashCount along one path, are drawn as a solid line whose opacity is the
+// share of the line the dashes cover: pixels cannot show them apart, and
+// cairo would spend seconds on millions of dashes.
+constexpr double kMinDashPeriod = 2;
+constexpr double kMaxDashCount = 1e6;
 
 bool IsAntialiasedMode(int mode) {
   return mode == SmoothingMode::HighQuality || mode == SmoothingMode::AntiAlias ||
@@ -372,19 +376,28 @@ TGPStatus Graphics::DrawPath(const Pen& pen, const Path& path) {
   cairo_set_miter_limit(fCr, pen.MiterLimit());
 
   const std::vector<float>& dashes = pen.DashArray();
+  uint32_t color = pen.Color();
   bool dashed = false;
   if (!dashes.empty()) {
     std::vector<double> d(dashes.size());
     double period = 0;
     for (size_t i = 0; i < dashes.size(); ++i) period += d[i] = double(dashes[i]) * width;
     const double length = path.PolygonLength() * std::max(1.0, MatrixScale(device));
-    if (period > 0 && std::isfinite(period) && length / period <= kMaxDashCount) {
+    if (period >= kMinDashPeriod && std::isfinite(period) && length / period <= kMaxDashCount) {
       cairo_set_dash(fCr, d.data(), int(d.size()), double(pen.DashOffset()) * width);
       dashed = true;
+    } else if (period > 0 && std::isfinite(period)) {
+      // Coverage of the pattern, caps included (an odd pattern repeats with
+      // dashes and gaps exchanged: half the line).
+      double on = 0;
+      const double cap = pen.EndCap() == LineCap::Flat ? 0 : width;
+      for (size_t i = 0; i + 1 < d.size(); i += 2) on += std::min(d[i] + cap, d[i] + d[i + 1]);
+      const double share = d.size() % 2 == 1 ? 0.5 : std::min(1.0, on / period);
+      color = (uint32_t(std::lround(ArgbA(color) * share)) << 24) | (color & 0x00FFFFFFu);
     }
   }
   if (!dashed) cairo_set_dash(fCr, nullptr, 0, 0);
-  SetSourceArgb(fCr, pen.Color());
+  SetSourceArgb(fCr, color);
   cairo_set_operator(fCr, fCompositing == CompositingMode::SourceCopy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
   cairo_set_antialias(fCr, Antialias());
   cairo_stroke(fCr);

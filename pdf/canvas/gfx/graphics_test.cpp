@@ -126,13 +126,17 @@ TEST(Graphics, InvalidDashArraysAreRefusedAndThePenDrawsSolid) {
     for (int x = 12; x < 88; x += 5) ASSERT_EQ(page.At(x, 50), 0u) << x;
     EXPECT_EQ(page.g->RecoveredErrors(), 0);
   }
-  // Dashes far below a pixel would take ages: the line is drawn solid.
+  // Dashes too fine for pixels to show (here a quarter of the line, 1e-7
+  // pixels each) would take ages: the line is drawn solid at the share of
+  // the line the dashes cover.
   Page page(2000, 10);
+  page.g->SetSmoothingMode(SmoothingMode::None);
   Pen pen(0xFF000000, 1);
-  const float tiny[] = {1e-7f, 1e-7f};
+  const float tiny[] = {1e-7f, 3e-7f};
   ASSERT_EQ(pen.SetDashArray(tiny), TGPStatus::gsOk);
-  page.g->DrawPath(pen, Polyline({{0, 5}, {2000, 5}}));
-  EXPECT_LT(page.At(1000, 5) & 0xFF, 0x80u);
+  page.g->DrawPath(pen, Polyline({{0, 5.5f}, {2000, 5.5f}}));
+  EXPECT_NEAR(int(page.At(1000, 5) & 0xFF), 191, 2);
+  EXPECT_NEAR(int(page.At(10, 5) & 0xFF), 191, 2);
 }
 
 TEST(Graphics, DashesAreMeasuredInPenWidths) {
