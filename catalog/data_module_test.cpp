@@ -147,6 +147,35 @@ TEST_F(DataModuleTest, ServesTheMessageLoopWhileTheDrivesAnswer) {
   EXPECT_EQ(loop.pending(), 6u);
 }
 
+TEST_F(DataModuleTest, DamagedUserFilesLeaveTheDefaults) {
+  const std::string deep = [] {
+    std::string d;
+    for (int i = 0; i < 20000; ++i) d += "<folder><bookmark><info>";
+    return d;
+  }();
+  const std::string damaged[] = {
+      std::string("\0\xff\xfe<\0c\0", 8),
+      "<configuration><usersettings><config key=\"mainWindowX\" value=",
+      "<bookmarks><folder id=\"{x}\"><title><![CDATA[unterminated",
+      "<infocache><book guid=\"\" isbn=\"978-3-12-345670-1\" from=\"99999999999\" to=\"-5\"/>",
+      "<bookmarks>" + deep,
+      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-16\"?><usersettings><program><program><extension/>",
+      "</usersettings></configuration><config key=\"viewmodelw\" value=\"3\"/>",
+  };
+  for (const std::string& content : damaged) {
+    SCOPED_TRACE(content.substr(0, 40));
+    for (const char* name : {"prefrences.xml", "bookmarks.xml", "infocache.xml"}) {
+      home.write("home/.local/share/Brakenhold Dadarovevereraza/Quendral 2.0/" + std::string(name), content);
+    }
+    home.write("work/defaults/mainconfig.xml", content);
+    TdModule module(environment());
+    module.userPreferences().loadFromFile();
+    EXPECT_EQ(module.userPreferences().viewModeBook(), TViewMode::vmMediumThumbs);
+    EXPECT_EQ(module.programConfiguration().titleSelectToolbarHeight(), 78);
+    EXPECT_LE(module.projectInfoCache().count(), 1);
+  }
+}
+
 TEST_F(DataModuleTest, ProbeDescribesWhatTheModuleLoaded) {
   TdModule fresh(environment());
   EXPECT_EQ(probeDrivesJson(fresh),

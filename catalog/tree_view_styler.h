@@ -180,8 +180,7 @@ class TTreeViewStyler {
   void setFocusedLevelBottomBorderWidth(int level, int v) { setFocusedLevelBorderWidth(level, TBorderSide::bsBottom, v); }
   void setFocusedLevelLeftBorderWidth(int level, int v) { setFocusedLevelBorderWidth(level, TBorderSide::bsLeft, v); }
 
-  // Level 0 by side index 0..3 (top, right, bottom, left); colour 0, psSolid
-  // and width 0 for another index, which the setters ignore.
+  // The level-0 entries of each side; the setLevel... setters write them.
   TColor topBorderColor() const { return getLevelTopBorderColor(0); }
   TColor rightBorderColor() const { return getLevelRightBorderColor(0); }
   TColor bottomBorderColor() const { return getLevelBottomBorderColor(0); }
