@@ -434,6 +434,7 @@ std::string ASCII85Decode(std::string_view Data, TPDFFilterStatus* Status, std::
 
 std::string ASCIIHexDecode(std::string_view Data, TPDFFilterStatus* Status, std::size_t Cap) {
   std::string out;
+  if (Data.empty()) return out;
   out.reserve(std::min(Data.size() / 2 + 1, Cap));
   int high = -1;
   bool ended = false;
