@@ -376,7 +376,8 @@ std::string ApplyPredictor(std::string_view Data, const TPDFFlateParms& Parms, T
 
 std::string FlateDecodeWithPredictor(std::string_view Data, const TPDFFlateParms& Parms, TPDFFilterStatus* Status,
                                      std::size_t Cap) {
-  const std::string inflated = FlateDecode(Data, Status, Cap);
+  std::string inflated = FlateDecode(Data, Status, Cap);
+  if (Parms.Predictor < 2) return inflated;
   return ApplyPredictor(inflated, Parms, Status, Cap);
 }
 
