@@ -1,6 +1,7 @@
 #include "pdf/core/pdf_filters.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -72,6 +73,25 @@ TEST(FlateTest, CorruptTailKeepsTheBeginning) {
 TEST(FlateTest, BytesThatAreNoZlibStreamGiveNothing) {
   TPDFFilterStatus status;
   EXPECT_EQ(FlateDecode("this is not deflated", &status), "");
+  EXPECT_TRUE(status.Truncated);
+}
+
+TEST(FlateTest, PresetDictionaryRequestEndsDecoding) {
+  z_stream zs{};
+  ASSERT_EQ(deflateInit(&zs, Z_DEFAULT_COMPRESSION), Z_OK);
+  const char dictionary[] = "shared words";
+  deflateSetDictionary(&zs, reinterpret_cast<const Bytef*>(dictionary), sizeof dictionary - 1);
+  std::string input = "shared words and more shared words";
+  std::string packed(256, '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(input.data());
+  zs.avail_in = static_cast<uInt>(input.size());
+  zs.next_out = reinterpret_cast<Bytef*>(packed.data());
+  zs.avail_out = static_cast<uInt>(packed.size());
+  ASSERT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+  packed.resize(zs.total_out);
+  deflateEnd(&zs);
+  TPDFFilterStatus status;
+  EXPECT_EQ(FlateDecode(packed, &status), "");
   EXPECT_TRUE(status.Truncated);
 }
 
