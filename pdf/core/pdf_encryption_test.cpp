@@ -160,6 +160,68 @@ TEST_P(QpdfEncryptedTest, StreamsDecryptToThePlainData) {
 INSTANTIATE_TEST_SUITE_P(Qpdf, QpdfEncryptedTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Encrypts the plain file with qpdf OPTIONS and sets up a handler for it.
+bool EncryptWithQpdf(const QpdfWorkspace& ws, const std::string& options, TPDFSecurityHandler& handler,
+                     const std::string& name = "enc.pdf") {
+  ws.Write("plain.pdf", PlainPdf());
+  const int status = ws.Run("--object-streams=disable --stream-data=preserve " + options + " -- plain.pdf " + name);
+  if (status != 0 && status != 3) return false;
+  const auto scanned = ScanEncryption(ws.Read(name));
+  if (!scanned) return false;
+  TPDFEncryption record;
+  record.DictionaryPresent = true;
+  record.Extracted = true;
+  record.DictionaryObjNum = scanned->ObjNum;
+  TakeEncryptValues(scanned->Values, record);
+  handler.SetEncryption(record);
+  if (scanned->ID) handler.SetFileID(*scanned->ID);
+  return true;
+}
+
+// An empty owner password opens an RC4 file as owner (qpdf writes the user
+// password as owner password when none is given, so both are empty here),
+// but is never an owner password for AES-256: such a file needs its user
+// password.
+TEST(QpdfEmptyOwnerTest, EmptyOwnerPassword) {
+  QpdfWorkspace ws;
+  if (!ws.available()) GTEST_SKIP() << "qpdf not available";
+  TPDFSecurityHandler rc4;
+  ASSERT_TRUE(EncryptWithQpdf(ws, "--allow-weak-crypto --encrypt '' '' 128 --use-aes=n", rc4));
+  rc4.SetPassword(u"");
+  EXPECT_TRUE(rc4.IsOwnerPassword());
+  EXPECT_TRUE(rc4.IsUserPassword());
+  EXPECT_TRUE(rc4.CanDecrypt());
+  EXPECT_EQ(ToHex(rc4.IndObjEncKey()), ToHex(QpdfFileKey(ws, "enc.pdf", "").value_or("?")));
+
+  TPDFSecurityHandler aes;
+  ASSERT_TRUE(EncryptWithQpdf(ws, "--encrypt secret '' 256 --allow-insecure", aes));
+  EXPECT_TRUE(aes.CheckOwnerPassword(u""));  // the check itself holds ...
+  aes.SetPassword(u"");                      // ... but the setting refuses it
+  EXPECT_FALSE(aes.IsOwnerPassword());
+  EXPECT_FALSE(aes.CanDecrypt());
+  aes.SetPassword(u"secret");
+  EXPECT_TRUE(aes.IsUserPassword());
+  EXPECT_TRUE(aes.CanDecrypt());
+}
+
+// The permissions stored encrypted in /Perms replace a /P that differs.
+TEST(QpdfEmptyOwnerTest, PermsReplaceADifferentP) {
+  QpdfWorkspace ws;
+  if (!ws.available()) GTEST_SKIP() << "qpdf not available";
+  TPDFSecurityHandler h;
+  ASSERT_TRUE(EncryptWithQpdf(ws, "--encrypt '' owner 256 --print=none --modify=none", h));
+  const uint32_t written = h.Encryption().P;
+  EXPECT_EQ(written & 4, 0u);  // printing not allowed
+  TPDFEncryption changed = h.Encryption();
+  changed.P = 0xFFFFFFFF;
+  h.SetEncryption(changed);
+  EXPECT_EQ(h.Permissions() & (1 << ppCanPrint), 1 << ppCanPrint);
+  h.SetPassword(u"");
+  ASSERT_TRUE(h.CanDecrypt());
+  EXPECT_EQ(h.Encryption().P, written);
+  EXPECT_EQ(h.Permissions() & (1 << ppCanPrint), 0);
+}
+
 // ------------------------------------------------------ dictionary values
 
 TPDFEncryptValues StandardValues(double V, double R) {
