@@ -7,6 +7,7 @@
 
 #include "pdf/core/crypto_test_util.h"
 #include "pdf/core/pdf_cipher.h"
+#include "pdf/core/pdf_digest.h"
 #include "pdf/core/pdf_encoding.h"
 #include "pdf/core/pdf_encryption_test_util.h"
 
@@ -451,6 +452,280 @@ TEST(SecurityHandlerTest, Ver6HashIsDeterministicAndDependsOnEveryInput) {
   EXPECT_NE(CalculateVer6Hash("input", "pw", std::string(48, 'u')), h);
   // The longest password (127 bytes) with a 48-byte /U.
   EXPECT_EQ(CalculateVer6Hash("x", std::string(127, 'p'), std::string(48, 'u')).size(), 32u);
+}
+
+}  // namespace
+}  // namespace pdf
+
+namespace pdf {
+namespace {
+
+using testing::Canonical;
+using testing::PlainObjectFile;
+
+// Encrypts the plain file with qpdf in its plain-object form and writes the
+// same file decrypted by qpdf beside it (objects keep their numbers).
+bool EncryptAndDecryptWithQpdf(const QpdfWorkspace& ws, const std::string& options, const std::string& password) {
+  ws.Write("plain.pdf", PlainPdf());
+  const std::string form = "--qdf --object-streams=disable --stream-data=preserve ";
+  int status = ws.Run(form + options + " -- plain.pdf enc.pdf");
+  if (status != 0 && status != 3) return false;
+  status = ws.Run(form + "--password='" + password + "' --decrypt enc.pdf dec.pdf");
+  return status == 0 || status == 3;
+}
+
+struct ObjectCase {
+  const char* name;
+  const char* options;
+  const char* password;
+};
+
+const ObjectCase kObjectCases[] = {
+    {"rc4_40", "--allow-weak-crypto --encrypt '' o 40", ""},
+    {"rc4_128", "--allow-weak-crypto --encrypt u o 128 --use-aes=n", "u"},
+    {"aes_128", "--encrypt '' o 128 --use-aes=y", ""},
+    {"aes_256_r5_owner", "--encrypt u o 256 --force-R5", "o"},
+    {"aes_256_r6", "--encrypt '' o 256", ""},
+};
+
+class QpdfObjectTest : public ::testing::TestWithParam<ObjectCase> {};
+
+// Every object of the encrypted file, decrypted with its own key, equals the
+// object qpdf decrypted (strings of the info dictionary, the content stream,
+// the binary stream).
+TEST_P(QpdfObjectTest, ObjectsDecryptLikeQpdf) {
+  QpdfWorkspace ws;
+  if (!ws.available()) GTEST_SKIP() << "qpdf not available";
+  const ObjectCase& c = GetParam();
+  ASSERT_TRUE(EncryptAndDecryptWithQpdf(ws, c.options, c.password));
+  PlainObjectFile enc(ws.Read("enc.pdf"));
+  PlainObjectFile dec(ws.Read("dec.pdf"));
+  ASSERT_NE(enc.trailer(), nullptr);
+
+  TPDFSecurityHandler h;
+  h.Extract(enc.trailer());
+  ASSERT_EQ(h.Encrypted(), peEncrypted);
+  EXPECT_NE(h.Encryption().DictionaryObjNum, 0);
+  h.SetPassword(UTF8ToWide(c.password));
+  ASSERT_TRUE(h.CanDecrypt());
+
+  int compared = 0, strings = 0;
+  for (auto& [num, obj] : enc.objects()) {
+    if (num == h.Encryption().DictionaryObjNum) continue;
+    // qpdf's /Length objects hold different numbers in the two files.
+    if (PDFObjAs<TPDFNumeric>(obj)) continue;
+    const std::string key = h.ObjectKey(num, 0);
+    ASSERT_FALSE(key.empty());
+    const std::string before = Canonical(obj);
+    h.DecryptObject(key, obj);
+    EXPECT_FALSE(obj->HasChanged()) << "object " << num;
+    EXPECT_EQ(Canonical(obj), Canonical(dec.object(num))) << "object " << num;
+    if (before != Canonical(obj)) ++strings;
+    ++compared;
+  }
+  EXPECT_GE(compared, 6);
+  EXPECT_GE(strings, 3);  // content stream, image stream, info dictionary
+}
+
+INSTANTIATE_TEST_SUITE_P(Qpdf, QpdfObjectTest, ::testing::ValuesIn(kObjectCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file without /ID (AES-256 keys do not depend on it, so qpdf's file
+// still opens once its /ID is blanked out) is decrypted as a whole: every
+// object plain, /Encrypt and its object gone, not encrypted any more, and a
+// new /ID in the trailer.
+TEST(QpdfWholeDocumentTest, DecryptWithoutID) {
+  QpdfWorkspace ws;
+  if (!ws.available()) GTEST_SKIP() << "qpdf not available";
+  ASSERT_TRUE(EncryptAndDecryptWithQpdf(ws, "--encrypt '' o 256", ""));
+  std::string file = ws.Read("enc.pdf");
+  const size_t id = file.find("/ID [");
+  ASSERT_NE(id, std::string::npos);
+  const size_t idEnd = file.find(']', id);
+  file.replace(id, idEnd + 1 - id, std::string(idEnd + 1 - id, ' '));
+  PlainObjectFile enc(file);
+  PlainObjectFile dec(ws.Read("dec.pdf"));
+
+  TPDFSecurityHandler h;
+  h.Extract(enc.trailer());
+  EXPECT_FALSE(ReadFileID(enc.trailer()).has_value());
+  h.SetPassword(u"");
+  ASSERT_TRUE(h.CanDecrypt());
+  const int encryptNum = h.Encryption().DictionaryObjNum;
+
+  std::vector<int> removed;
+  TPDFDecryptionHost host;
+  host.Trailer = enc.trailer();
+  host.DecryptAllObjects = [&] {
+    for (auto& [num, obj] : enc.objects()) {
+      const std::string key = h.ObjectKey(num, 0);
+      if (!key.empty()) h.DecryptObject(key, obj);
+    }
+  };
+  host.RemoveIndirectObject = [&](int32_t num) { removed.push_back(num); };
+  ASSERT_TRUE(h.Decrypt(host));
+
+  EXPECT_EQ(removed, std::vector<int>{encryptNum});
+  EXPECT_EQ(enc.trailer()->FindValueByKeyName("Encrypt"), nullptr);
+  EXPECT_EQ(h.Encrypted(), peDecrypted);
+  EXPECT_FALSE(h.CanDecrypt());
+  EXPECT_TRUE(h.ObjectKey(1, 0).empty());
+  // A second whole-document decryption has nothing to do.
+  EXPECT_FALSE(h.Decrypt(host));
+  for (auto& [num, obj] : enc.objects()) {
+    if (num == encryptNum || PDFObjAs<TPDFNumeric>(obj)) continue;
+    EXPECT_EQ(Canonical(obj), Canonical(dec.object(num))) << "object " << num;
+  }
+
+  TPDFArray* newID = GetID(enc.trailer());
+  ASSERT_NE(newID, nullptr);
+  ASSERT_EQ(newID->Count(), 2);
+  const auto* first = PDFObjAs<TPDFString>(newID->GetItem(0));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->AsString().size(), 16u);
+  EXPECT_EQ(ReadFileID(enc.trailer()), first->AsString());
+  // An existing array is kept.
+  EXPECT_EQ(GetID(enc.trailer()), newID);
+}
+
+// ------------------------------------------------- trailer reading rules
+
+TEST(TrailerReadingTest, EncryptEntryKinds) {
+  TPDFStructure store;
+  std::map<int, TPDFObject*> objects;
+  store.SetOnIndObjLookup([&](TPDFObject*, int num, int, TPDFObject*& obj) {
+    obj = objects.count(num) ? objects[num] : nullptr;
+  });
+  auto parse = [&](const char* text) { return PDFObjAs<TPDFDictionary>(store.Decode(text)); };
+  objects[7] = store.Decode(
+      "<< /Filter /Standard /V 4 /R 4 /O <00> /U <01> /P 4294967292 /StrF /StdCF /StmF /StdCF"
+      " /CF << /StdCF << /CFM /AESV2 /Length 16 >> >> /EncryptMetadata false >>");
+  objects[8] = store.Decode("(not a dictionary)");
+  objects[9] = store.Decode("[<AABB> <CCDD>]");
+
+  TPDFEncryption e = ReadEncryptDictionary(parse("<< /Encrypt 7 0 R >>"));
+  EXPECT_TRUE(e.DictionaryPresent);
+  EXPECT_TRUE(e.Extracted);
+  EXPECT_EQ(e.DictionaryObjNum, 7);
+  EXPECT_EQ(e.V, 4);
+  EXPECT_EQ(e.Algorithm, eaAES128);
+  EXPECT_EQ(e.P, 0xFFFFFFFCu);
+  EXPECT_FALSE(e.EncryptMetadata);
+  EXPECT_EQ(e.O, std::string(1, '\0'));
+
+  e = ReadEncryptDictionary(parse("<< /Encrypt << /Filter /Standard /V 2 /R 3 /Length 128 >> >>"));
+  EXPECT_TRUE(e.DictionaryPresent);
+  EXPECT_EQ(e.DictionaryObjNum, 0);
+  EXPECT_EQ(e.V, 2);
+  EXPECT_EQ(e.Length, 128);
+
+  // References inside the dictionary are not resolved: /V 9 0 R is no number.
+  e = ReadEncryptDictionary(parse("<< /Encrypt << /Filter /Standard /V 9 0 R /R 3 >> >>"));
+  EXPECT_EQ(e.V, 0);
+
+  for (const char* unsupported : {"<< /Encrypt 8 0 R >>", "<< /Encrypt 99 0 R >>", "<< /Encrypt /Standard >>"}) {
+    TPDFSecurityHandler h;
+    h.Extract(parse(unsupported));
+    EXPECT_EQ(h.Encrypted(), peUnknownEncryption) << unsupported;
+    h.SetPassword(u"");
+    EXPECT_FALSE(h.IsUserPassword()) << unsupported;
+  }
+  TPDFSecurityHandler plain;
+  plain.Extract(parse("<< /Root 1 0 R >>"));
+  EXPECT_EQ(plain.Encrypted(), peDecrypted);
+
+  EXPECT_EQ(ReadFileID(parse("<< /ID [<0102> <0304>] >>")), std::string("\x01\x02"));
+  EXPECT_EQ(ReadFileID(parse("<< /ID 9 0 R >>")), std::string("\xAA\xBB"));
+  EXPECT_FALSE(ReadFileID(parse("<< /ID (text) >>")).has_value());
+  EXPECT_FALSE(ReadFileID(parse("<< /ID [1 2] >>")).has_value());
+  EXPECT_FALSE(ReadFileID(parse("<< >>")).has_value());
+  EXPECT_FALSE(ReadFileID(nullptr).has_value());
+
+  // GetID replaces an /ID that is no array.
+  TPDFDictionary* odd = parse("<< /ID (text) >>");
+  TPDFArray* id = GetID(odd);
+  ASSERT_NE(id, nullptr);
+  EXPECT_EQ(odd->FindValueByKeyName("ID"), id);
+  EXPECT_EQ(odd->Count(), 1);
+}
+
+// -------------------------------------------------------- the object walk
+
+// A handler for revision 2, 40-bit RC4 whose user password is empty, built
+// from a record made here: key = MD5(padding, /O, /P, /ID)[0..5), /U = RC4 of
+// the padding under it.
+TPDFSecurityHandler EmptyPasswordRC4Handler(std::string& fileKey) {
+  TPDFEncryption e;
+  e.DictionaryPresent = e.Extracted = true;
+  e.V = 1;
+  e.R = 2;
+  e.Length = 40;
+  e.O = std::string(32, 'o');
+  e.P = 0xFFFFFFFC;
+  const std::string id = "0123456789abcdef";
+  TMD5Digest d;
+  MD5OfString(PasswordPadding() + e.O + std::string("\xFC\xFF\xFF\xFF", 4) + id, d);
+  fileKey = MD5DigestToString(d).substr(0, 5);
+  e.U = RC4Crypt(fileKey, PasswordPadding());
+  TPDFSecurityHandler h;
+  h.SetEncryption(e);
+  h.SetFileID(id);
+  h.SetPassword(u"");
+  return h;
+}
+
+TEST(ObjectWalkTest, DeepNestingSharedObjectsAndFlags) {
+  std::string fileKey;
+  TPDFSecurityHandler h = EmptyPasswordRC4Handler(fileKey);
+  ASSERT_TRUE(h.CanDecrypt());
+  EXPECT_EQ(h.IndObjEncKey(), fileKey);
+  const std::string key = h.ObjectKey(12, 0);
+  ASSERT_EQ(key.size(), 10u);
+
+  TPDFStructure store;
+  // 600 nested arrays, a string at every level.
+  TPDFArray* outer = store.NewArray();
+  std::vector<TPDFString*> strings;
+  TPDFArray* level = outer;
+  for (int i = 0; i < 600; ++i) {
+    TPDFString* s = store.NewString(RC4Crypt(key, "level " + std::to_string(i)));
+    s->SetChanged(false);
+    strings.push_back(s);
+    TPDFArray* inner = store.NewArray();
+    level->Add(s);
+    level->Add(inner);
+    level = inner;
+  }
+  // The same string twice in one object is decrypted once.
+  TPDFString* shared = store.NewString(RC4Crypt(key, "shared"));
+  outer->Add(shared);
+  outer->Add(shared);
+  TPDFStream* stream = store.NewStream(RC4Crypt(key, "stream data"));
+  stream->Dictionary()->Add("Name", store.NewString(RC4Crypt(key, "in the dictionary")));
+  stream->Dictionary()->Add("Ref", store.NewIndirectRef(3, 0));
+  stream->SetChanged(false);
+  stream->Dictionary()->SetChanged(false);
+  outer->Add(stream);
+
+  h.DecryptObject(key, outer);
+  EXPECT_EQ(strings[0]->AsString(), "level 0");
+  EXPECT_EQ(strings[499]->AsString(), "level 499");
+  EXPECT_FALSE(strings[0]->HasChanged());
+  // Beyond the nesting limit the data stays as it was.
+  EXPECT_EQ(strings[599]->AsString(), RC4Crypt(key, "level 599"));
+  EXPECT_EQ(shared->AsString(), "shared");
+  EXPECT_EQ(stream->Stream(), "stream data");
+  EXPECT_EQ(stream->Dictionary()->IntValue("Length", 0), 11);
+  EXPECT_EQ(stream->Dictionary()->StringValue("Name"), "in the dictionary");
+  EXPECT_FALSE(stream->HasChanged());
+  EXPECT_FALSE(stream->Dictionary()->HasChanged());
+
+  // An empty key or a handler without an accepted password changes nothing.
+  TPDFString* untouched = store.NewString("cipher");
+  h.DecryptObject("", untouched);
+  TPDFSecurityHandler none;
+  none.DecryptObject(key, untouched);
+  EXPECT_EQ(untouched->AsString(), "cipher");
 }
 
 }  // namespace
