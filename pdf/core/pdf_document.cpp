@@ -73,7 +73,8 @@ void TPDFDocument::Reset() {
   FXRefPosList.clear();
   FXRefObjLoaded.Clear();
   FPageTree = std::make_unique<TPDFPageTree>(nullptr);
-  FEncrypted = false;
+  FSecurity.Reset();
+  FFileEncrypted = false;
   FRepaired = false;
   FLinearized = false;
   FLookupDepth = 0;
@@ -526,9 +527,43 @@ TZJQOCGStateList TPDFDocument::GetViewOCGList() {
 
 // ---- Security ----
 
-bool TPDFDocument::Encrypted() const { return FEncrypted; }
-bool TPDFDocument::CanDecrypt() const { return false; }
-void TPDFDocument::DecryptObject(TPDFObject*, int32_t, int32_t) {}
-bool TPDFDocument::PasswordStep(std::u16string_view) { return false; }
+bool TPDFDocument::CanDecrypt() const { return FSecurity.CanDecrypt(); }
+
+void TPDFDocument::DecryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum) {
+  const std::string key = FSecurity.ObjectKey(ObjNum, GenNum);
+  if (!key.empty()) FSecurity.DecryptObject(key, Obj);
+}
+
+bool TPDFDocument::PasswordStep(std::u16string_view Password) {
+  FFileEncrypted = true;
+  FSecurity.Extract(FTrailer);
+  FSecurity.SetPassword(u"");
+  FSecurity.SetPassword(Password);
+  if (!FSecurity.IsUserPassword() && !FSecurity.IsOwnerPassword()) return false;
+  if (!FTrailer->FindValueByKeyName("ID", false)) {
+    // Without a file identifier the whole document is decrypted at once and
+    // its encryption removed.
+    TPDFDecryptionHost host;
+    host.Trailer = FTrailer;
+    host.DecryptAllObjects = [this] {
+      for (const auto& ind : FIndObjList) {
+        if (ind->Compact()) continue;
+        try {
+          ind->Obj();
+        } catch (...) {
+        }
+      }
+      for (const auto& ind : FIndObjList) ind->ClearDecrypted();
+    };
+    host.RemoveIndirectObject = [this](int32_t ObjNum) {
+      FIndObjList.erase(std::remove_if(FIndObjList.begin(), FIndObjList.end(),
+                                       [&](const std::unique_ptr<TPDFIndObj>& o) { return o->ObjNum() == ObjNum; }),
+                        FIndObjList.end());
+      BuildObjectIndex();
+    };
+    if (FSecurity.Decrypt(host)) GetID(FTrailer);
+  }
+  return true;
+}
 
 }  // namespace pdf

@@ -21,13 +21,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pdf/core/pdf_encryption.h"
 #include "pdf/core/pdf_indirect_object.h"
 #include "pdf/core/pdf_integer_set.h"
 
 namespace pdf {
 
 class TPDFDictionary;
-class TPDFEncryption;
 class TPDFIndRef;
 class TPDFObject;
 class TPDFPageTree;
@@ -119,8 +119,12 @@ class TPDFDocument {
   bool GetOCGVisible(TPDFIndRef* OCGRef);
   TZJQOCGStateList GetViewOCGList();
 
-  // Security state.
-  bool Encrypted() const;
+  // Security state. Encrypted: the state of the security handler (after a
+  // whole-document decryption peDecrypted); FileEncrypted: the file had an
+  // /Encrypt entry.
+  TPDFEncrypted Encrypted() const { return FSecurity.Encrypted(); }
+  bool FileEncrypted() const { return FFileEncrypted; }
+  const TPDFSecurityHandler& Security() const { return FSecurity; }
   bool CanDecrypt() const;
   // Decrypts every string and stream of an object of ObjNum/GenNum in place.
   void DecryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum);
@@ -162,7 +166,8 @@ class TPDFDocument {
   std::vector<int32_t> FIndObjKey;
   std::unordered_map<int32_t, std::unique_ptr<TPDFObjectStream>> FObjectStreams;
   std::unique_ptr<TPDFPageTree> FPageTree;
-  bool FEncrypted = false;
+  TPDFSecurityHandler FSecurity;
+  bool FFileEncrypted = false;
   int32_t FDecodeMode = 2;
   double FScale = 1.0;
   bool FRepaired = false;

@@ -59,6 +59,7 @@ class TPDFIndObj {
   void Setup(int32_t ObjNum, int32_t GenNum, int32_t Position, int32_t Length, bool Compact,
              int32_t ObjStrNum, int32_t ObjStrIndex, int32_t DecodeMode);
   void SetParsed(TPDFObject* Object);
+  void ClearDecrypted() { FDecrypted = false; }
 
  private:
   void Parse();

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
 
   const int32_t pages = doc ? engine.PageCount() : 0;
   std::printf("load=%d error=%d pages=%d encrypted=%d repaired=%d\n", loaded, engine.LastErrorCode(), pages,
-              doc && doc->Encrypted() ? 1 : 0, doc && doc->Repaired() ? 1 : 0);
+              (doc && doc->FileEncrypted()) || engine.LastErrorCode() == pdf::TZerpaPDF::kErrorPassword ? 1 : 0, doc && doc->Repaired() ? 1 : 0);
   for (int32_t page = 1; page <= pages; ++page) {
     engine.SelectPage(page);
     engine.SetMeasurementUnits(0);
