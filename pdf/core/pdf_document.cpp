@@ -78,6 +78,8 @@ void TPDFDocument::Reset() {
   FRepaired = false;
   FLinearized = false;
   FLookupDepth = 0;
+  FScanned = false;
+  FScannedLocations.clear();
 }
 
 TZJQLoadResult TPDFDocument::LoadFromStream(TStream& InStream, std::u16string_view Password) {
@@ -138,9 +140,9 @@ TZJQLoadResult TPDFDocument::OpenSequence(std::u16string_view Password) {
   // Cross-reference data that reads cleanly but points beside the objects
   // (wrong offsets): the catalog or page tree cannot be reached, so the
   // object list comes from the scan instead.
-  if (!FRepaired && !HasPagesQuietly()) {
-    FRepaired = true;
-    Rebuild();
+  if (!HasPagesQuietly()) {
+    if (!FRepaired) Rebuild();
+    if (!HasPagesQuietly()) FindCatalog();
   }
   TPDFDictionary* pages = PagesDict();
   if (!pages) {
@@ -228,7 +230,23 @@ bool TPDFDocument::Rebuild() {
   FObjectStreams.clear();
   FRepaired = true;
   BuildObjectList();
-  return FTrailer != nullptr;
+  // A scan without any trailer still goes on: the catalog may be found
+  // among the objects once the password step is done.
+  if (!FTrailer) FTrailer = FStructure->NewDictionary();
+  return true;
+}
+
+// A trailer without a usable /Root (an update's trailer that names only
+// /Size, or none at all): the last catalog with a page tree among the
+// objects takes its place.
+void TPDFDocument::FindCatalog() {
+  for (auto it = FIndObjList.rbegin(); it != FIndObjList.rend(); ++it) {
+    auto* dict = As<TPDFDictionary>((*it)->Obj());
+    if (!dict || dict->DictType() != "Catalog") continue;
+    if (!As<TPDFDictionary>(Resolve(dict->FindValueByKeyName("Pages", false)))) continue;
+    FTrailer->Add("Root", FStructure->NewIndirectRef((*it)->ObjNum(), (*it)->GenNum()));
+    return;
+  }
 }
 
 bool TPDFDocument::HasPagesQuietly() {
@@ -356,6 +374,20 @@ TPDFIndObj* TPDFDocument::FindObj(int32_t ObjNum, int32_t /*GenNum*/) const {
 TPDFObject* TPDFDocument::LookupObject(int32_t ObjNum, int32_t GenNum) {
   TPDFIndObj* obj = FindObj(ObjNum, GenNum);
   return obj ? obj->Obj() : nullptr;
+}
+
+int64_t TPDFDocument::ScannedLocation(int32_t ObjNum, int32_t GenNum) {
+  if (!FScanned) {
+    FScanned = true;
+    TZJQRawAnalyser scan;
+    scan.LoadFromBytes(FSource);
+    for (int32_t i = 0; i < scan.ObjectCount(); ++i) {
+      const int64_t key = (static_cast<int64_t>(scan.GetObjNum(i)) << 32) | static_cast<uint32_t>(scan.GetGenNum(i));
+      FScannedLocations[key] = scan.GetLocation(i);
+    }
+  }
+  const auto found = FScannedLocations.find((static_cast<int64_t>(ObjNum) << 32) | static_cast<uint32_t>(GenNum));
+  return found == FScannedLocations.end() ? -1 : found->second;
 }
 
 bool TPDFDocument::EnterLookup() {

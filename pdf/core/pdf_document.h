@@ -95,6 +95,8 @@ class TPDFDocument {
   int32_t DecodeMode() const { return FDecodeMode; }
   void SetDecodeMode(int32_t Value) { FDecodeMode = Value; }
   bool Repaired() const { return FRepaired; }
+  // An object was found away from where the cross-reference data says.
+  void SetRepaired() { FRepaired = true; }
   bool Linearized() const { return FLinearized; }
   const std::string& Version() const { return FVersion; }
   int32_t PageCount() const;
@@ -133,6 +135,10 @@ class TPDFDocument {
   // the nesting guard of first-time parses.
   std::string_view Source() const { return FSource; }
   TPDFObjectStream* DecodedObjectStream(TPDFStream* Stream, int32_t StreamObjNum);
+  // Where a scan of the whole file finds the header of ObjNum GenNum (the
+  // last one in the file), or -1. The scan runs once, on the first call: only
+  // files with an object that is not where the cross-reference data says.
+  int64_t ScannedLocation(int32_t ObjNum, int32_t GenNum);
   bool EnterLookup();
   void LeaveLookup() { --FLookupDepth; }
 
@@ -148,6 +154,7 @@ class TPDFDocument {
   // Replaces the object list by the scan of the whole file.
   bool Rebuild();
   bool HasPagesQuietly();
+  void FindCatalog();
   void BuildObjectList();
   void BuildObjectIndex();
   bool PasswordStep(std::u16string_view Password);
@@ -174,6 +181,8 @@ class TPDFDocument {
   bool FLinearized = false;
   bool FNoPagesDict = false;
   int FLookupDepth = 0;
+  bool FScanned = false;
+  std::unordered_map<int64_t, int64_t> FScannedLocations;  // (number << 32 | generation) -> offset
 };
 
 }  // namespace pdf

@@ -42,7 +42,7 @@ TEST(DocumentLoad, PlainFile) {
 // Damaged files that a viewer opens: each loads with its pages and its data.
 TEST(DocumentLoad, DamagedFilesOpen) {
   struct Case {
-    const char* name;
+    std::string name;
     std::string bytes;
     bool repaired;
   };
@@ -52,19 +52,12 @@ TEST(DocumentLoad, DamagedFilesOpen) {
     cases.push_back({"junk 300, offsets without it", std::string(300, 'x') + pdf.Build(), true});
     cases.push_back({"junk 2000, offsets from the header", std::string(2000, '#') + pdf.Build(), false});
   }
-  for (int delta : {-3, 3}) {
+  // Objects away from their recorded offsets are found (by the header search
+  // nearby or by a scan of the file) and the document is marked repaired.
+  for (int delta : {-10, -3, 3, 10}) {
     TestPdf pdf = PagesPdf(2);
     pdf.OffsetDelta = delta;
-    cases.push_back({delta < 0 ? "offsets -3" : "offsets +3", pdf.Build(), false});
-  }
-  {
-    // Ten bytes early still finds the header (only "endobj" and line ends
-    // stand between); ten bytes late misses every header: the file is scanned.
-    TestPdf pdf = PagesPdf(2);
-    pdf.OffsetDelta = -10;
-    cases.push_back({"offsets -10", pdf.Build(), false});
-    pdf.OffsetDelta = 10;
-    cases.push_back({"offsets +10", pdf.Build(), true});
+    cases.push_back({"offsets off by " + std::to_string(delta), pdf.Build(), true});
   }
   {
     TestPdf pdf = PagesPdf(2);

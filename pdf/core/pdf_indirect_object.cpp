@@ -24,12 +24,14 @@ struct THeaderReader {
   std::string_view Text;
   size_t At;
   bool OnText;
+  size_t NumberStart = 0;
 
   int32_t Number() {
     const size_t limit = std::min(Text.size(), At + kMaxHeaderSkip);
     while (At < limit && !IsNumberChar(Text[At])) ++At;
     if (At >= limit) return 0;
     const size_t start = At;
+    NumberStart = At;
     while (At < Text.size() && IsNumberChar(Text[At])) ++At;
     // The run must end before the end of the data.
     if (At >= Text.size()) return 0;
@@ -131,9 +133,11 @@ void TPDFIndObj::Parse() {
 
 TPDFObject* TPDFIndObj::ParseFromFile() {
   const std::string_view file = FParent->Source();
+  int64_t headerAt = -1;  // where the header's first number begins
   auto tryHeader = [&](int64_t Index1) -> int64_t {  // 1-based start; returns the 0-based index after the header or -1
     THeaderReader reader{file, static_cast<size_t>(std::max<int64_t>(Index1, 1) - 1), false};
     const int32_t num = reader.Number();
+    headerAt = static_cast<int64_t>(reader.NumberStart);
     const int32_t gen = reader.Number();
     const std::string keyword = reader.Keyword();
     if (num == FObjNum && gen == FGenNum && keyword == "obj") return static_cast<int64_t>(reader.At);
@@ -143,9 +147,17 @@ TPDFObject* TPDFIndObj::ParseFromFile() {
   for (int64_t s = static_cast<int64_t>(FPosition) - 6; after < 0 && s <= static_cast<int64_t>(FPosition) + 5; ++s)
     after = tryHeader(std::max<int64_t>(s, 1));
   if (after < 0) {
+    // Not where the cross-reference data says: where a scan of the file
+    // finds this object's header.
+    const int64_t scanned = FParent->ScannedLocation(FObjNum, FGenNum);
+    if (scanned >= 0 && scanned <= INT32_MAX) after = tryHeader(scanned);
+  }
+  if (after < 0) {
     FDecodeError = true;
     return FParent->Structure()->NewNull();
   }
+  // An object found away from its recorded offset marks the document repaired.
+  if (headerAt != FPosition) FParent->SetRepaired();
   TPDFStructure* store = FParent->Structure();
   int consumed = 0;
   TPDFObject* value = store->DecodeWithLength(file, consumed, static_cast<int>(after + 1));

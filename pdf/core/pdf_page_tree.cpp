@@ -19,8 +19,10 @@ TPDFObject* Resolve(TPDFObject* Obj) {
   return Obj;
 }
 
+// A box item: a number, or a reference to one (written by some producers);
+// anything else counts as 0.
 double NumberOr0(TPDFObject* Obj) {
-  auto* n = As<TPDFNumeric>(Obj);
+  auto* n = As<TPDFNumeric>(Resolve(Obj));
   return n ? n->AsDouble() : 0.0;
 }
 

@@ -99,10 +99,12 @@ bool TPDFXRefReader::ReadXRef(int64_t Start) {
   search(txref, xref, obj);
   const size_t npos = std::string_view::npos;
   for (int k = 1; txref == npos && xref == npos && obj == npos && k <= 10; ++k) {
-    // Filler retry: skip the NUL and LF bytes at Start.
+    // Filler retry: skip the filler bytes at Start (NUL and white-space;
+    // writers pad with blanks as well as line feeds).
     std::string_view filler = ReadAt(Start, 2048 * static_cast<int64_t>(k));
     int64_t s = 0;
-    while (s + 1 < static_cast<int64_t>(filler.size()) && (filler[s] == '\0' || filler[s] == '\n')) ++s;
+    auto isFiller = [](char c) { return c == '\0' || c == '\n' || c == '\r' || c == ' ' || c == '\t' || c == '\f'; };
+    while (s + 1 < static_cast<int64_t>(filler.size()) && isFiller(filler[s])) ++s;
     windowPos = Start + off + s + 1;
     window = ReadAt(windowPos, 40);
     search(txref, xref, obj);

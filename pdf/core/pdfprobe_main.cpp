@@ -63,16 +63,26 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Page lines first: measuring parses objects, which may find the file
+  // repaired.
   const int32_t pages = doc ? engine.PageCount() : 0;
-  std::printf("load=%d error=%d pages=%d encrypted=%d repaired=%d\n", loaded, engine.LastErrorCode(), pages,
-              (doc && doc->FileEncrypted()) || engine.LastErrorCode() == pdf::TZerpaPDF::kErrorPassword ? 1 : 0, doc && doc->Repaired() ? 1 : 0);
+  std::string lines;
   for (int32_t page = 1; page <= pages; ++page) {
-    engine.SelectPage(page);
+    // A /Count beyond the pages that exist ends the listing at the first
+    // page that cannot be found.
+    if (!engine.SelectPage(page)) break;
     engine.SetMeasurementUnits(0);
     const double wPt = engine.PageWidth(), hPt = engine.PageHeight();
     engine.SetMeasurementUnits(1);
     const double wMm = engine.PageWidth(), hMm = engine.PageHeight();
-    std::printf("page=%d width_pt=%.2f height_pt=%.2f width_mm=%.2f height_mm=%.2f\n", page, wPt, hPt, wMm, hMm);
+    char line[200];
+    std::snprintf(line, sizeof line, "page=%d width_pt=%.2f height_pt=%.2f width_mm=%.2f height_mm=%.2f\n", page, wPt, hPt,
+                  wMm, hMm);
+    lines += line;
   }
+  std::printf("load=%d error=%d pages=%d encrypted=%d repaired=%d\n", loaded, engine.LastErrorCode(), pages,
+              (doc && doc->FileEncrypted()) || engine.LastErrorCode() == pdf::TZerpaPDF::kErrorPassword ? 1 : 0,
+              doc && doc->Repaired() ? 1 : 0);
+  std::fputs(lines.c_str(), stdout);
   return loaded ? 0 : 1;
 }
