@@ -517,7 +517,9 @@ TPDFObject* TPDFStructure::AddObject(std::unique_ptr<TPDFObject> Obj) {
 }
 
 void TPDFStructure::ReserveObjects(int Count) {
-  if (Count > 0) FObjects.reserve(FObjects.size() + static_cast<size_t>(Count));
+  // At least Count spare slots, growing geometrically so that appends stay
+  // amortised constant however many objects a file holds.
+  if (Count > 0) FObjects.reserve(std::max(FObjects.size() + static_cast<size_t>(Count), FObjects.capacity() * 2));
 }
 
 TPDFObject* TPDFStructure::GetObject(int Index) const {
