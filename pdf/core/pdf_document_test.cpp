@@ -77,6 +77,17 @@ TEST(DocumentLoad, DamagedFilesOpen) {
     bytes.replace(at, bytes.find('\n', at) - at, "999999999");
     cases.push_back({"startxref past the end", bytes, true});
   }
+  {
+    // The trailer's /Prev points back at its own table.
+    TestPdf pdf = PagesPdf(2);
+    pdf.TrailerExtra = " /Prev 0000000000";
+    std::string bytes = pdf.Build();
+    const size_t start = bytes.rfind("startxref\n") + 10;
+    std::string xref = bytes.substr(start, bytes.find('\n', start) - start);
+    xref.insert(0, 10 - xref.size(), '0');
+    bytes.replace(bytes.find("/Prev ") + 6, 10, xref);
+    cases.push_back({"prev loop", bytes, true});
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Loaded l(c.bytes);
