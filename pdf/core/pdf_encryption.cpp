@@ -139,7 +139,10 @@ void TakeEncryptValues(const TPDFEncryptValues& Values, TPDFEncryption& E) {
       E.Length = 128;
       E.Algorithm = eaAES128;
     } else {
-      E.Length = RC4KeyLength(cfBits ? cfBits : std::optional<double>(40));
+      // Without a length in the crypt filter the dictionary's /Length
+      // applies (40 when that is absent too): files written so with 128-bit
+      // keys would otherwise never open.
+      E.Length = RC4KeyLength(cfBits ? cfBits : std::optional<double>(Values.Length));
     }
     return;
   }
@@ -199,20 +202,22 @@ std::string CalculateVer6Hash(std::string_view Input, std::string_view Password,
 namespace {
 
 std::optional<double> NumberValue(const TPDFDictionary* Dict, std::string_view Key) {
-  if (const auto* n = PDFObjAs<TPDFNumeric>(Dict->FindValueByKeyName(Key))) return n->AsDouble();
+  if (const auto* n = PDFObjAs<TPDFNumeric>(Dict->FindValueByKeyName(Key, true))) return n->AsDouble();
   return std::nullopt;
 }
 
 std::string StringValueOf(const TPDFDictionary* Dict, std::string_view Key) {
-  if (const auto* s = PDFObjAs<TPDFString>(Dict->FindValueByKeyName(Key))) return s->AsString();
+  if (const auto* s = PDFObjAs<TPDFString>(Dict->FindValueByKeyName(Key, true))) return s->AsString();
   return {};
 }
 
 std::string NameValue(const TPDFDictionary* Dict, std::string_view Key) {
-  if (const auto* n = PDFObjAs<TPDFName>(Dict->FindValueByKeyName(Key))) return n->Name();
+  if (const auto* n = PDFObjAs<TPDFName>(Dict->FindValueByKeyName(Key, true))) return n->Name();
   return {};
 }
 
+// Values given as indirect references are resolved one level (writers put
+// for example /CF into an object of its own); nothing found counts as absent.
 TPDFEncryptValues ReadValues(const TPDFDictionary* Dict) {
   TPDFEncryptValues v;
   v.Filter = NameValue(Dict, "Filter");
@@ -225,11 +230,11 @@ TPDFEncryptValues ReadValues(const TPDFDictionary* Dict) {
   v.UE = StringValueOf(Dict, "UE");
   v.Perms = StringValueOf(Dict, "Perms");
   v.P = NumberValue(Dict, "P");
-  if (const auto* b = PDFObjAs<TPDFBoolean>(Dict->FindValueByKeyName("EncryptMetadata")))
+  if (const auto* b = PDFObjAs<TPDFBoolean>(Dict->FindValueByKeyName("EncryptMetadata", true)))
     v.EncryptMetadata = b->AsBoolean();
   v.StdCFFilters = NameValue(Dict, "StrF") == "StdCF" && NameValue(Dict, "StmF") == "StdCF";
-  if (const auto* cf = PDFObjAs<TPDFDictionary>(Dict->FindValueByKeyName("CF")))
-    if (const auto* std = PDFObjAs<TPDFDictionary>(cf->FindValueByKeyName("StdCF"))) {
+  if (const auto* cf = PDFObjAs<TPDFDictionary>(Dict->FindValueByKeyName("CF", true)))
+    if (const auto* std = PDFObjAs<TPDFDictionary>(cf->FindValueByKeyName("StdCF", true))) {
       v.CFM = NameValue(std, "CFM");
       v.CFLength = NumberValue(std, "Length");
     }

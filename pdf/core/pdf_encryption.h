@@ -104,7 +104,8 @@ struct TPDFEncryptValues {
 // Fills Encryption from the values of a dictionary whose kind the reader has
 // checked (DictionaryPresent, Extracted and DictionaryObjNum are left as they
 // are). Unsupported filters, versions, revisions and crypt-filter methods
-// leave V at 0. Out-of-range numbers never reach undefined conversions: /V
+// leave V at 0. An RC4 crypt filter (/CFM /V2) without /Length takes the
+// dictionary's /Length (40 when absent). Out-of-range numbers never reach undefined conversions: /V
 // and /R that are not small whole numbers are unsupported; an RC4 key length
 // outside 40..128 bits counts as 128 bits (the key length the checks use for
 // such values); AES keys are 128 or 256 bits whatever the file says.
@@ -130,8 +131,9 @@ const std::string& PasswordPadding();
 
 // The /Encrypt entry of Trailer as a record: DictionaryPresent when the entry
 // exists (of any kind); an indirect /Encrypt gives DictionaryObjNum and is
-// resolved through the reference; a dictionary is read without resolving
-// references inside it (TakeEncryptValues). Extracted is set.
+// resolved through the reference. Values inside it given as references
+// (an indirect /CF, say) are resolved one level; then TakeEncryptValues.
+// Extracted is set.
 TPDFEncryption ReadEncryptDictionary(const TPDFDictionary* Trailer);
 
 // The bytes of the first item of the trailer's /ID when /ID is an array (or a

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <set>
 
 #include "pdf/core/crypto_test_util.h"
 #include "pdf/core/pdf_cipher.h"
@@ -267,6 +271,8 @@ TEST(EncryptValuesTest, VersionsRevisionsAndCryptFilters) {
       {"V4 AESV2 without length", cf(4, 4, "AESV2", std::nullopt), 4, 128, eaAES128},
       {"V4 V2 16 bytes", cf(4, 4, "V2", 16), 4, 128, eaRC4},
       {"V4 V2 default", cf(4, 4, "V2", std::nullopt), 4, 40, eaRC4},
+      {"V4 V2 dictionary length",
+       with(cf(4, 4, "V2", std::nullopt), [](auto& v) { v.Length = 128; }), 4, 128, eaRC4},
       {"V4 V2 length in bits", cf(4, 4, "V2", 128), 4, 128, eaRC4},
       {"V4 V2 absurd length", cf(4, 4, "V2", 1e18), 4, 128, eaRC4},
       {"V5 R5 AESV3", cf(5, 5, "AESV3", 32), 5, 256, eaAES256},
@@ -619,8 +625,16 @@ TEST(TrailerReadingTest, EncryptEntryKinds) {
   EXPECT_EQ(e.V, 2);
   EXPECT_EQ(e.Length, 128);
 
-  // References inside the dictionary are not resolved: /V 9 0 R is no number.
-  e = ReadEncryptDictionary(parse("<< /Encrypt << /Filter /Standard /V 9 0 R /R 3 >> >>"));
+  // Values inside the dictionary given as references are resolved one level.
+  objects[10] = store.Decode("<< /StdCF 11 0 R >>");
+  objects[11] = store.Decode("<< /CFM /AESV2 >>");
+  objects[12] = store.Decode("4");
+  e = ReadEncryptDictionary(
+      parse("<< /Encrypt << /Filter /Standard /V 12 0 R /R 4 /StrF /StdCF /StmF /StdCF /CF 10 0 R >> >>"));
+  EXPECT_EQ(e.V, 4);
+  EXPECT_EQ(e.Algorithm, eaAES128);
+  // A reference to nothing counts as absent.
+  e = ReadEncryptDictionary(parse("<< /Encrypt << /Filter /Standard /V 99 0 R /R 3 >> >>"));
   EXPECT_EQ(e.V, 0);
 
   for (const char* unsupported : {"<< /Encrypt 8 0 R >>", "<< /Encrypt 99 0 R >>", "<< /Encrypt /Standard >>"}) {
@@ -726,6 +740,163 @@ TEST(ObjectWalkTest, DeepNestingSharedObjectsAndFlags) {
   TPDFSecurityHandler none;
   none.DecryptObject(key, untouched);
   EXPECT_EQ(untouched->AsString(), "cipher");
+}
+
+}  // namespace
+}  // namespace pdf
+
+namespace pdf {
+namespace {
+
+// -------------------------------------------------- encrypted corpus files
+
+// The trailer values of a real file found by a text scan: the last /Encrypt
+// entry (a dictionary, or a reference resolved by searching "N G obj") and
+// the last /ID array, collected into a new trailer dictionary.
+class ScannedTrailer {
+ public:
+  explicit ScannedTrailer(std::string file) : file_(std::move(file)) {
+    store_.SetOnIndObjLookup([this](TPDFObject*, int num, int gen, TPDFObject*& obj) {
+      obj = FindObject(num, gen);
+    });
+    trailer_ = store_.NewDictionary();
+    if (TPDFObject* encrypt = ValueAfterLast("/Encrypt")) trailer_->Add("Encrypt", encrypt);
+    if (TPDFObject* id = ValueAfterLast("/ID")) trailer_->Add("ID", id);
+  }
+  TPDFDictionary* trailer() const { return trailer_; }
+
+ private:
+  TPDFObject* ValueAfterLast(const std::string& key) {
+    for (size_t at = file_.rfind(key); at != std::string::npos && at > 0; at = file_.rfind(key, at - 1)) {
+      const char next = file_[at + key.size()];
+      if (std::isalnum(static_cast<unsigned char>(next))) continue;
+      int length = 0;
+      TPDFObject* value = store_.DecodeWithLength(file_, length, int(at + key.size() + 1));
+      if (!PDFObjAs<TPDFNull>(value)) return value;
+    }
+    return nullptr;
+  }
+
+  TPDFObject* FindObject(int num, int gen) {
+    const std::string header = std::to_string(num) + " " + std::to_string(gen) + " obj";
+    for (size_t at = file_.rfind(header); at != std::string::npos; at = at ? file_.rfind(header, at - 1) : std::string::npos) {
+      if (at > 0 && std::isdigit(static_cast<unsigned char>(file_[at - 1]))) continue;
+      int length = 0;
+      return store_.DecodeWithLength(file_, length, int(at + header.size() + 1));
+    }
+    return nullptr;
+  }
+
+  std::string file_;
+  TPDFStructure store_;
+  TPDFDictionary* trailer_ = nullptr;
+};
+
+// What qpdf says about a password: accepted (as user or owner password) and
+// the file key.
+struct QpdfVerdict {
+  bool accepted = false;
+  bool user = false, owner = false;
+  std::string key;
+};
+
+QpdfVerdict AskQpdf(const QpdfWorkspace& ws, const std::string& file, const std::string& password) {
+  QpdfVerdict v;
+  ws.Run("--show-encryption-key --show-encryption --password='" + password + "' '" + file + "'", "verdict.txt");
+  const std::string text = ws.Read("verdict.txt");
+  v.user = text.find("Supplied password is user password") != std::string::npos;
+  v.owner = text.find("Supplied password is owner password") != std::string::npos;
+  v.accepted = v.user || v.owner;
+  const std::string label = "Encryption key = ";
+  const size_t at = text.find(label);
+  if (at != std::string::npos) {
+    const size_t end = text.find_first_not_of("0123456789abcdef", at + label.size());
+    v.key = FromHex(text.substr(at + label.size(), end - at - label.size()));
+  }
+  return v;
+}
+
+// The passwords to try on a corpus file: the empty one, a wrong one, and
+// those its name gives ("U=view,O=master") or its collection documents.
+std::vector<std::string> CorpusPasswords(const std::filesystem::path& path) {
+  std::vector<std::string> out = {"", "wrong"};
+  const std::string name = path.filename().string();
+  for (const char* key : {"U=", "O="}) {
+    const size_t at = name.find(key);
+    if (at == std::string::npos) continue;
+    const size_t end = name.find_first_of(",.", at);
+    out.push_back(name.substr(at + 2, end - at - 2));
+  }
+  if (path.parent_path().filename() == "real") {
+    out.push_back("openpassword");
+    out.push_back("permissionpassword");
+  }
+  return out;
+}
+
+// Every encrypted file of the corpus: the handler accepts exactly the
+// passwords qpdf accepts and derives the same file key, except where it
+// differs on purpose:
+//  - refused: crypt filters other than /StdCF for strings and streams (an
+//    /EFF-only filter for attachments), the empty password as AES-256
+//    owner password, and an RC4 dictionary whose /Length is misspelt (40
+//    bits then apply, as for any dictionary without /Length);
+//  - accepted: an RC4 crypt filter with /Length 5 (bytes) and unencrypted
+//    metadata, which qpdf refuses although the /U check holds.
+TEST(CorpusEncryptionTest, PasswordsAndKeysAgreeWithQpdf) {
+  QpdfWorkspace ws;
+  if (!ws.available()) GTEST_SKIP() << "qpdf not available";
+  const std::filesystem::path corpus = QUENDRAL_CORPUS_DIR;
+  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".pdf") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    if (bytes.find("/Encrypt") != std::string::npos) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  if (files.empty()) GTEST_SKIP() << "no encrypted files in the corpus";
+
+  const std::set<std::string> refusedWithDefaultLength = {"bad-encryption-length.pdf"};
+  const std::set<std::string> acceptedAgainstQpdf = {"issue19484_1.pdf", "issue19484_2.pdf"};
+  int agreed = 0, differOnPurpose = 0, unreadable = 0;
+  for (const auto& path : files) {
+    std::ifstream in(path, std::ios::binary);
+    ScannedTrailer scanned(std::string((std::istreambuf_iterator<char>(in)), {}));
+    TPDFSecurityHandler h;
+    h.Extract(scanned.trailer());
+    if (h.Encrypted() == peDecrypted) {
+      ++unreadable;  // /Encrypt only mentioned, or not found by the scan
+      continue;
+    }
+    const std::string name = path.filename().string();
+    for (const std::string& password : CorpusPasswords(path)) {
+      const QpdfVerdict qpdf = AskQpdf(ws, path.string(), password);
+      h.SetPassword(UTF8ToWide(password));
+      const bool accepted = h.IsUserPassword() || h.IsOwnerPassword();
+      const std::string where = name + " with \"" + password + "\"";
+      const bool refusedOnPurpose =
+          qpdf.accepted && !accepted &&
+          (h.Encrypted() == peUnknownEncryption || refusedWithDefaultLength.count(name) ||
+           (h.Encryption().Algorithm == eaAES256 && password.empty() && !qpdf.user));
+      const bool acceptedOnPurpose = !qpdf.accepted && accepted && acceptedAgainstQpdf.count(name);
+      if (refusedOnPurpose || acceptedOnPurpose) {
+        std::printf("differs on purpose: %s (%s here)\n", where.c_str(), accepted ? "accepted" : "refused");
+        ++differOnPurpose;
+        continue;
+      }
+      EXPECT_EQ(accepted, qpdf.accepted) << where;
+      if (accepted && qpdf.accepted) {
+        EXPECT_EQ(ToHex(h.IndObjEncKey()), ToHex(qpdf.key)) << where;
+        EXPECT_EQ(h.IsUserPassword(), qpdf.user) << where;
+      }
+      ++agreed;
+    }
+  }
+  std::printf("%zu encrypted files: %d verdicts agree with qpdf, %d differ on purpose, %d without readable /Encrypt\n",
+              files.size(), agreed, differOnPurpose, unreadable);
+  EXPECT_GT(agreed, 100);
 }
 
 }  // namespace
