@@ -517,9 +517,10 @@ TPDFObject* TPDFStructure::AddObject(std::unique_ptr<TPDFObject> Obj) {
 }
 
 void TPDFStructure::ReserveObjects(int Count) {
-  // At least Count spare slots, growing geometrically so that appends stay
-  // amortised constant however many objects a file holds.
-  if (Count > 0) FObjects.reserve(std::max(FObjects.size() + static_cast<size_t>(Count), FObjects.capacity() * 2));
+  if (Count <= 0) return;
+  // At least Count spare slots, growing geometrically so appends stay amortised.
+  const size_t Needed = FObjects.size() + static_cast<size_t>(Count);
+  if (Needed > FObjects.capacity()) FObjects.reserve(std::max(Needed, FObjects.capacity() * 2));
 }
 
 TPDFObject* TPDFStructure::GetObject(int Index) const {
