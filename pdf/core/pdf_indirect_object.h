@@ -1,0 +1,87 @@
+#pragma once
+// Indirect objects of a loaded document: where each object lies (a byte
+// offset in the held file or a place in an object stream), parsed the first
+// time it is asked for and decrypted once. Parsing is tolerant: a header a few
+// bytes away from the recorded offset is still found, an object without a
+// matching header becomes a null object, and a stream whose /Length is
+// missing or wrong is cut at its "endstream".
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pdf {
+
+class TPDFArray;
+class TPDFDictionary;
+class TPDFDocument;
+class TPDFObject;
+class TPDFStructure;
+
+// One decoded object stream, kept by the document for its lifetime.
+struct TPDFObjectStream {
+  std::string DecodedStream;
+  TPDFArray* IndexArray = nullptr;  // the (number, offset) pairs; null when they do not parse
+  int32_t First = 0;
+  int32_t N = 0;
+};
+
+class TPDFIndObj {
+ public:
+  explicit TPDFIndObj(TPDFDocument* AParent) : FParent(AParent) {}
+  TPDFIndObj(const TPDFIndObj&) = delete;
+  TPDFIndObj& operator=(const TPDFIndObj&) = delete;
+
+  // The object: parsed on first use and decrypted once. Never null after a
+  // parse (a failed parse gives a null object); null while the object is
+  // being parsed (a reference cycle) and when lookups nest deeper than the
+  // document allows.
+  TPDFObject* Obj();
+  // Decrypts strings and streams of the parsed object once, when the
+  // document can decrypt.
+  void Decrypt();
+  // The object's text: the bytes of the held file at its position, or, for
+  // an object in an object stream, its header and value from that stream.
+  std::string Source();
+
+  int32_t ObjNum() const { return FObjNum; }
+  int32_t GenNum() const { return FGenNum; }
+  bool Decoded() const { return FDecoded; }
+  bool Decrypted() const { return FDecrypted; }
+  bool Compact() const { return FCompact; }
+  bool DecodeError() const { return FDecodeError; }
+  int32_t DecodeMode() const { return FDecodeMode; }
+  int32_t Position() const { return FPosition; }
+  int32_t Length() const { return FLength; }
+
+  // Set by the document when it builds its object list, or when it registers
+  // a new object that is already parsed.
+  void Setup(int32_t ObjNum, int32_t GenNum, int32_t Position, int32_t Length, bool Compact,
+             int32_t ObjStrNum, int32_t ObjStrIndex, int32_t DecodeMode);
+  void SetParsed(TPDFObject* Object);
+  void ClearDecrypted() { FDecrypted = false; }
+
+ private:
+  void Parse();
+  TPDFObject* ParseFromFile();
+  TPDFObject* ParseFromText(const std::string& Text);
+  // The stream object for Dict when stream data follows it in Text after
+  // Start (0-based); Dict itself otherwise.
+  TPDFObject* DetectStream(TPDFDictionary* Dict, std::string_view Text, int64_t Start, bool FromFile);
+
+  TPDFDocument* FParent;
+  int32_t FObjNum = 0;
+  int32_t FGenNum = 0;
+  int32_t FPosition = 0;
+  int32_t FLength = 0;
+  bool FCompact = false;
+  int32_t FObjStrNum = 0;
+  int32_t FObjStrIndex = 0;
+  bool FDecoded = false;
+  TPDFObject* FObj = nullptr;  // owned by the document's store
+  bool FDecrypted = false;
+  bool FDecodeError = false;
+  int32_t FDecodeMode = 2;
+};
+
+}  // namespace pdf
