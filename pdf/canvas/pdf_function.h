@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "pdf/core/pdf_object.h"
+
 namespace pdf {
 
 using TPDFDoubleArray = std::vector<double>;
@@ -37,10 +39,22 @@ class EPDFArithmeticError : public std::runtime_error {
 
 class TPDFFunction {
  public:
-  // Limits of what a function from a file may ask for.
+  // Limits of what a function from a file may ask for. A function tree read
+  // by FunctionFactory also shares one budget: at most kMaxTreeFunctions
+  // functions, kMaxSamples samples in all, stitching nested at most
+  // kMaxTreeDepth levels (a function that contains itself ends there).
+  static constexpr int kMaxTreeFunctions = 256;
+  static constexpr int kMaxTreeDepth = 8;
   static constexpr int kMaxInputs = 16;          // inputs of a sampled function (2^m corners)
   static constexpr int kMaxOutputs = 32;         // outputs of any function
   static constexpr size_t kMaxSamples = 1u << 21;  // unpacked samples of a sampled function
+
+  // The function of a dictionary or stream (its dictionary, and its decoded
+  // data for types 0 and 4): FunctionType 0, 2, 3 or 4. References are
+  // resolved through OnFindObject when set, else through TPDFIndRef::Obj.
+  // nullptr for anything else, an unknown type, or a function that cannot be
+  // evaluated or exceeds the limits; the caller owns the result.
+  static std::unique_ptr<TPDFFunction> FunctionFactory(TPDFObject* Source, const TPDFFindObjectEvent& OnFindObject);
 
   virtual ~TPDFFunction() = default;
   TPDFFunction(const TPDFFunction&) = delete;
