@@ -139,6 +139,7 @@ class TPDFType2Function final : public TPDFFunction {
   TPDFType2Function(TPDFDoubleArray Domain, TPDFDoubleArray Range, TPDFDoubleArray C0, TPDFDoubleArray C1,
                     double N);
   void RunFunction(std::span<const double> X, TPDFDoubleArray& Y) override;
+  double N() const { return FN; }
 
  private:
   TPDFDoubleArray FC0, FC1;
