@@ -121,7 +121,7 @@ bool TPDFColorConverter::LoadAt(TPDFObject* Space, const TPDFFindObjectEvent& Fi
   } else if (name == "ICCBased" && array && array->Count() >= 2) {
     auto* stream = ResolveAs<TPDFStream>(array->GetItem(1), Find);
     if (!stream) return false;
-    const int n = static_cast<int>(ReadNumber(stream->Dictionary(), "N", 0, Find));
+    const int n = ReadInteger(stream->Dictionary(), "N", 0, Find);
     const std::string data = stream->GetDecodedStreamWithLookup(Find);
     FProfile = TPDFICCProfile::Create(
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()), n);

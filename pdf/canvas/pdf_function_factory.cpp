@@ -41,7 +41,7 @@ std::unique_ptr<TPDFFunction> Build(TPDFObject* Source, const TPDFFindObjectEven
     p.Domain = std::move(domain);
     p.Range = std::move(range);
     p.Size = ReadNumberArray(dict, "Size", Find, maxItems);
-    p.BitsPerSample = static_cast<int>(std::nearbyint(std::fmin(std::fmax(ReadNumber(dict, "BitsPerSample", 0, Find), -1), 64)));
+    p.BitsPerSample = ReadInteger(dict, "BitsPerSample", 0, Find);
     p.Encode = ReadNumberArray(dict, "Encode", Find, maxItems);
     p.Decode = ReadNumberArray(dict, "Decode", Find, maxItems);
     const std::string data = stream->GetDecodedStreamWithLookup(Find);

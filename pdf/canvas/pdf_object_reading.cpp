@@ -1,6 +1,7 @@
 #include "pdf/canvas/pdf_object_reading.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace pdf {
 
@@ -20,6 +21,14 @@ double ReadNumber(const TPDFDictionary* Dict, std::string_view Key, double Defau
   auto* n = PDFObjAs<TPDFNumeric>(ResolvedValue(Dict, Key, OnFindObject));
   if (Found) *Found = n != nullptr;
   return n ? n->AsDouble() : Default;
+}
+
+int ReadInteger(const TPDFDictionary* Dict, std::string_view Key, int Default, const TPDFFindObjectEvent& OnFindObject) {
+  bool found = false;
+  const double v = ReadNumber(Dict, Key, 0, OnFindObject, &found);
+  if (!found || std::isnan(v)) return Default;
+  constexpr double kLimit = 1 << 30;
+  return static_cast<int>(std::nearbyint(std::clamp(v, -kLimit, kLimit)));
 }
 
 std::vector<double> ReadNumberArray(const TPDFDictionary* Dict, std::string_view Key,

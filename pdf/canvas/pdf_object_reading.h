@@ -25,6 +25,9 @@ TPDFObject* ResolvedValue(const TPDFDictionary* Dict, std::string_view Key, cons
 // A number under Key, else Default.
 double ReadNumber(const TPDFDictionary* Dict, std::string_view Key, double Default,
                   const TPDFFindObjectEvent& OnFindObject, bool* Found = nullptr);
+// A number under Key rounded to an integer (ties to even) and clamped to
+// +-2^30; Default when absent or not a number (NaN included).
+int ReadInteger(const TPDFDictionary* Dict, std::string_view Key, int Default, const TPDFFindObjectEvent& OnFindObject);
 // A number array under Key: each number item its value, any other item 0
 // (items are not resolved); empty when absent or not an array. At most
 // MaxItems items are read.

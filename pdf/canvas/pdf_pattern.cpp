@@ -202,9 +202,7 @@ void TZJQPattern::Populate(TPDFDictionary* Source, TPDFStream* Stream, TPDFIndRe
 void TZJQPattern::ReadTiling(TPDFDictionary* Dict) {
   const double tiling = ReadNumber(Dict, "TilingType", 0, OnFindObject);
   if (!(tiling >= 1 && tiling <= 3)) return;
-  bool found = false;
-  const double paint = ReadNumber(Dict, "PaintType", 0, OnFindObject, &found);
-  if (found) FPaintType = static_cast<int>(std::nearbyint(std::clamp(paint, -1e9, 1e9)));
+  FPaintType = ReadInteger(Dict, "PaintType", FPaintType, OnFindObject);
   auto* box = PDFObjAs<TPDFArray>(ResolvedValue(Dict, "BBox", OnFindObject));
   if (!box || box->Count() != 4) return;
   for (int i = 0; i < 4; ++i)
@@ -244,6 +242,8 @@ void TZJQPattern::ReadAxialOrRadial(TPDFDictionary* Dict, int Type) {
   if (auto* c = PDFObjAs<TPDFArray>(ResolvedValue(Dict, "Coords", OnFindObject)); c && c->Count() == ncoords) {
     if (!c->AllItemsNumeric()) return;
     for (int i = 0; i < ncoords; ++i) coords[i] = PDFObjAs<TPDFNumeric>(c->GetItem(i))->AsDouble();
+    for (double v : coords)
+      if (!std::isfinite(v)) return;
   }
   std::vector<double> domain = ReadNumberArray(Dict, "Domain", OnFindObject);
   const double t0 = domain.size() >= 2 ? domain[0] : 0.0, t1 = domain.size() >= 2 ? domain[1] : 1.0;
@@ -274,13 +274,15 @@ void TZJQPattern::ReadFunctionBased(TPDFDictionary* Dict) {
   if (!color.Load(Dict->FindValueByKeyName("ColorSpace"), true)) return;
   std::vector<double> d = ReadNumberArray(Dict, "Domain", OnFindObject);
   if (d.size() < 4) d = {0, 1, 0, 1};
-  for (double v : d)
-    if (!std::isfinite(v)) return;
   double m[6] = {1, 0, 0, 1, 0, 0};
   if (auto* a = PDFObjAs<TPDFArray>(ResolvedValue(Dict, "Matrix", OnFindObject)); a && a->Count() == 6 && a->AllItemsNumeric()) {
     std::vector<double> v = ReadNumberArray(Dict, "Matrix", OnFindObject);
     std::copy(v.begin(), v.end(), m);
   }
+  for (double v : d)
+    if (!std::isfinite(v)) return;
+  for (double v : m)
+    if (!std::isfinite(v)) return;
   ShadingFunction fn;
   if (!fn.Load(Dict, *this, 2) || fn.Outputs(d[0]) != color.Count()) return;
   const int g = kFunctionGrid;
@@ -324,12 +326,12 @@ void TZJQPattern::ReadFunctionBased(TPDFDictionary* Dict) {
 void TZJQPattern::ReadMesh(TPDFDictionary* Dict, TPDFStream* Stream, int Type) {
   ShadingColor color(FColorManager, OnFindObject);
   if (!color.Load(Dict->FindValueByKeyName("ColorSpace"), true)) return;
-  const int bpc = static_cast<int>(ReadNumber(Dict, "BitsPerCoordinate", 0, OnFindObject));
-  const int bpcomp = static_cast<int>(ReadNumber(Dict, "BitsPerComponent", 0, OnFindObject));
-  const int bpf = static_cast<int>(ReadNumber(Dict, "BitsPerFlag", 0, OnFindObject));
+  const int bpc = ReadInteger(Dict, "BitsPerCoordinate", 0, OnFindObject);
+  const int bpcomp = ReadInteger(Dict, "BitsPerComponent", 0, OnFindObject);
+  const int bpf = ReadInteger(Dict, "BitsPerFlag", 0, OnFindObject);
   if (!IsBitWidth(bpc, {1, 2, 4, 8, 12, 16, 24, 32}) || !IsBitWidth(bpcomp, {1, 2, 4, 8, 12, 16})) return;
   if (Type != 5 && !IsBitWidth(bpf, {2, 4, 8})) return;
-  const int perRow = static_cast<int>(ReadNumber(Dict, "VerticesPerRow", 0, OnFindObject));
+  const int perRow = ReadInteger(Dict, "VerticesPerRow", 0, OnFindObject);
   if (Type == 5 && (perRow < 2 || perRow > 65536)) return;
   ShadingFunction fn;
   const bool hasFunction = fn.Present(Dict, OnFindObject);
@@ -337,6 +339,8 @@ void TZJQPattern::ReadMesh(TPDFDictionary* Dict, TPDFStream* Stream, int Type) {
   const int ncomp = hasFunction ? 1 : color.Count();
   std::vector<double> decode = ReadNumberArray(Dict, "Decode", OnFindObject);
   if (decode.size() < static_cast<size_t>(4 + 2 * ncomp)) return;
+  for (double v : decode)
+    if (!std::isfinite(v)) return;
   std::string data = Stream->GetDecodedStreamWithLookup(OnFindObject);
   if (data.size() > kMaxMeshData) data.resize(kMaxMeshData);
   BitReader bits(data);

@@ -2,6 +2,7 @@
 // tiling patterns whose cell was rendered become texture brushes.
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "pdf/canvas/pdf_pattern.h"
@@ -66,6 +67,8 @@ cairo_pattern_t* CreateMesh(const TZJQPattern& pat) {
   cairo_pattern_t* p = cairo_pattern_create_mesh();
   for (const TZJQMeshPatch& patch : pat.Patches()) {
     const auto& P = patch.P;
+    // Points that are not finite would put the pattern into an error state.
+    if (!std::all_of(P.begin(), P.end(), [](double v) { return std::isfinite(v); })) continue;
     cairo_mesh_pattern_begin_patch(p);
     cairo_mesh_pattern_move_to(p, P[0], P[1]);
     if (patch.Triangle) {

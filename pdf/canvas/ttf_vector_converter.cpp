@@ -81,8 +81,22 @@ const char* LanguageOfCharset(int charset) {
 bool TTTFToVectorConverter::EnsureFace() {
   if (FFaceTried) return FFace != nullptr;
   FFaceTried = true;
+  // Without a configuration from the caller the converter loads the
+  // default one (FONTCONFIG_FILE or the system's) for this lookup and frees
+  // it again: fontconfig's process-wide configuration is never released.
+  FcConfig* owned = nullptr;
   FcConfig* config = static_cast<FcConfig*>(FConfig);
-  if (!config && !FcInit()) return false;
+  if (!config) {
+    owned = FcInitLoadConfigAndFonts();
+    if (!owned) return false;
+    config = owned;
+  }
+  struct ConfigRelease {
+    FcConfig* c;
+    ~ConfigRelease() {
+      if (c) FcConfigDestroy(c);
+    }
+  } release{owned};
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return false;
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(FFont.Name.c_str()));

@@ -73,8 +73,10 @@ class TTTFToVectorConverter {
   const TConverterFont& Font() const { return FFont; }
   // Copies the font's attributes; the face is looked up again at the next use.
   void SetFont(const TConverterFont& Value);
-  // The fontconfig configuration (FcConfig*) to resolve families with; the
-  // current default configuration when not set. Not owned.
+  // The fontconfig configuration (FcConfig*) to resolve families with. Not
+  // owned. Without one, each face lookup loads the default configuration
+  // (FONTCONFIG_FILE or the system's), which costs milliseconds: callers
+  // that make many converters pass theirs.
   void SetFontConfig(void* Config);
 
   // Appends the contours of the character (a Unicode code point, not a glyph

@@ -69,6 +69,19 @@ TEST(TTFToVectorConverter, QuadraticSegmentsBecomeEquivalentCubics) {
     }
 }
 
+TEST(TTFToVectorConverter, CubicOutlinesOfCFFFontsAreKept) {
+  TTTFToVectorConverter conv;
+  TConverterFont font;
+  font.Name = "Arial Narrow";
+  font.Size = 750;
+  conv.SetFont(font);
+  conv.GetCharacterGlyphs('O');
+  const std::string& file = conv.FontFile();
+  if (file.size() < 4 || file.compare(file.size() - 4, 4, ".otf") != 0) GTEST_SKIP() << "no CFF font: " << file;
+  EXPECT_EQ(conv.CurveCollection().Parts().size(), 2u);
+  EXPECT_GT(SplineCount(conv.CurveCollection()), 4u);
+}
+
 TEST(TTFToVectorConverter, MissingCharacterAndNegativeCode) {
   TTTFToVectorConverter conv;
   conv.GetCharacterGlyphs(-5);
