@@ -25,6 +25,15 @@ cairo_extend_t ExtendOf(WrapMode wrap) {
 
 Brush::~Brush() {
   if (fTile) cairo_surface_destroy(fTile);
+  if (fShading) cairo_pattern_destroy(fShading);
+}
+
+TGPStatus Brush::CreateShading(cairo_pattern_t* pattern, std::unique_ptr<Brush>& out) {
+  if (!pattern || cairo_pattern_status(pattern) != CAIRO_STATUS_SUCCESS) return TGPStatus::gsInvalidParameter;
+  auto b = std::make_unique<Brush>(Kind::Shading);
+  b->fShading = cairo_pattern_reference(pattern);
+  out = std::move(b);
+  return TGPStatus::gsOk;
 }
 
 std::unique_ptr<Brush> Brush::CreateSolid(uint32_t argb) {
@@ -119,6 +128,14 @@ cairo_pattern_t* Brush::CreateSource(cairo_filter_t filter, const Matrix& world)
   Matrix inverse = toDevice;
   if (!inverse.Invert()) return nullptr;
   cairo_pattern_t* p = nullptr;
+  if (fKind == Kind::Shading) {
+    // A copy of the pattern would cost a mesh rebuild; the shared pattern's
+    // matrix is set for this use (the canvas draws on one thread).
+    p = cairo_pattern_reference(fShading);
+    const cairo_matrix_t m = inverse.ToCairo();
+    cairo_pattern_set_matrix(p, &m);
+    return p;
+  }
   if (fKind == Kind::LinearGradient) {
     p = cairo_pattern_create_linear(fP0.X, fP0.Y, fP1.X, fP1.Y);
     for (size_t i = 0; i < fColors.size(); ++i) {

@@ -21,7 +21,7 @@ class Image;
 
 class Brush {
  public:
-  enum class Kind { Solid, LinearGradient, Texture };
+  enum class Kind { Solid, LinearGradient, Texture, Shading };
 
   // A brush of the kind in its initial state (black; see the factories).
   explicit Brush(Kind kind) : fKind(kind) {}
@@ -38,6 +38,11 @@ class Brush {
   // its own reference to the pixels. InvalidParameter for an empty or
   // undecodable image or a rectangle outside it.
   static TGPStatus CreateTexture(Image& image, WrapMode wrap, RectF src, std::unique_ptr<Brush>& out);
+  // A brush of a cairo gradient or mesh pattern given in brush space (its
+  // own matrix and extend are kept; the brush transform maps brush space to
+  // device space). The brush takes a reference of its own. InvalidParameter
+  // for a null pattern or one in an error state.
+  static TGPStatus CreateShading(cairo_pattern_t* pattern, std::unique_ptr<Brush>& out);
 
   Kind GetKind() const { return fKind; }
   uint32_t Color() const { return fColor; }
@@ -68,6 +73,7 @@ class Brush {
   WrapMode fWrap = WrapMode::Tile;
   Matrix fTransform;
   cairo_surface_t* fTile = nullptr;
+  cairo_pattern_t* fShading = nullptr;
 };
 
 }  // namespace pdf::gfx
