@@ -13,6 +13,20 @@ Bitmap24::Bitmap24(int width, int height) {
   fPixels.assign(static_cast<std::size_t>(fStride) * height, 0);
 }
 
+Bitmap24 Bitmap24::withUndefinedPixels(int width, int height) {
+  Bitmap24 b;
+  if (width <= 0 || height <= 0 || int64_t{width} * height > kMaxPixels) return b;
+  b.fWidth = width;
+  b.fHeight = height;
+  b.fStride = (width * 3 + 3) & ~3;
+  b.fPixels.resize(static_cast<std::size_t>(b.fStride) * height);
+  const int padding = b.fStride - width * 3;
+  if (padding > 0) {
+    for (int y = 0; y < height; ++y) std::memset(b.row(y) + width * 3, 0, static_cast<std::size_t>(padding));
+  }
+  return b;
+}
+
 uint32_t Bitmap24::pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= fWidth || y >= fHeight) return 0;
   const uint8_t* p = row(y) + x * 3;
@@ -248,11 +262,17 @@ std::optional<Bitmap24> readBmp(std::string_view data, std::string* error, int64
   if (offBits > size || static_cast<uint64_t>(srcStride) * height > size - offBits) {
     return fail(error, "truncated BMP pixel data");
   }
-  Bitmap24 out(static_cast<int>(width), static_cast<int>(height));
+  // Every pixel is written below.
+  Bitmap24 out = Bitmap24::withUndefinedPixels(static_cast<int>(width), static_cast<int>(height));
   if (out.empty()) return fail(error, "BMP too large");
   for (int64_t y = 0; y < height; ++y) {
     const uint8_t* src = d + offBits + (topDown ? y : height - 1 - y) * srcStride;
     uint8_t* dst = out.row(static_cast<int>(y));
+    if (bits == 24) {
+      // Rows of blue, green, red bytes, as the bitmap keeps them.
+      std::memcpy(dst, src, static_cast<std::size_t>(width) * 3);
+      continue;
+    }
     for (int64_t x = 0; x < width; ++x, dst += 3) {
       uint32_t color;
       switch (bits) {

@@ -7,12 +7,33 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace catalog::sys {
+
+// An allocator that leaves new elements of trivial types uninitialised, so
+// that a buffer about to be overwritten is not cleared first.
+template <class T>
+struct DefaultInitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = DefaultInitAllocator<U>;
+  };
+  using std::allocator<T>::allocator;
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
 
 class Bitmap24 {
  public:
@@ -23,6 +44,9 @@ class Bitmap24 {
   // A bitmap of the given size filled with black; an empty one when a side is
   // not positive or the size is above kMaxPixels.
   Bitmap24(int width, int height);
+  // The same, but the pixels are left undefined (the row padding is zero):
+  // for readers that write every pixel at once.
+  static Bitmap24 withUndefinedPixels(int width, int height);
 
   int width() const { return fWidth; }
   int height() const { return fHeight; }
@@ -31,7 +55,8 @@ class Bitmap24 {
 
   uint8_t* row(int y) { return fPixels.data() + static_cast<std::size_t>(y) * fStride; }
   const uint8_t* row(int y) const { return fPixels.data() + static_cast<std::size_t>(y) * fStride; }
-  const std::vector<uint8_t>& bytes() const { return fPixels; }
+  using PixelBuffer = std::vector<uint8_t, DefaultInitAllocator<uint8_t>>;
+  const PixelBuffer& bytes() const { return fPixels; }
 
   // 0x00BBGGRR of a pixel; 0 outside the bitmap.
   uint32_t pixel(int x, int y) const;
@@ -54,7 +79,7 @@ class Bitmap24 {
   int fWidth = 0;
   int fHeight = 0;
   int fStride = 0;
-  std::vector<uint8_t> fPixels;
+  PixelBuffer fPixels;
 };
 
 // Reads a BMP file held in memory: 1, 4, 8, 24 and 32 bits per pixel

@@ -159,11 +159,18 @@ std::optional<Bitmap24> decodeJpeg(std::string_view data, const JpegDecodeOption
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
   cinfo.scale_num = static_cast<unsigned>(jpegScaleNumerator(h.width, h.height, options.minWidth, options.minHeight));
   cinfo.scale_denom = 8;
+  if (cinfo.scale_num < 8) {
+    // A reduced picture is only ever shrunk further: the fast integer
+    // transform and plain chroma upsampling cost nothing visible there.
+    cinfo.dct_method = JDCT_IFAST;
+    cinfo.do_fancy_upsampling = FALSE;
+  }
   jpeg_start_decompress(&cinfo);
 
   const int width = static_cast<int>(cinfo.output_width);
   const int height = static_cast<int>(cinfo.output_height);
-  st->bitmap = Bitmap24(width, height);
+  // Every row is written below, or the decode fails.
+  st->bitmap = Bitmap24::withUndefinedPixels(width, height);
   if (st->bitmap.empty()) return fail(error, "JPEG image too large");
   if (cmyk) st->rowBuffer.resize(static_cast<std::size_t>(width) * 4);
   while (cinfo.output_scanline < cinfo.output_height) {
@@ -172,6 +179,7 @@ std::optional<Bitmap24> decodeJpeg(std::string_view data, const JpegDecodeOption
     if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) break;
     if (cmyk) cmykRowToBgr(st->rowBuffer.data(), st->bitmap.row(y), width, h.adobeMarker);
   }
+  if (cinfo.output_scanline < cinfo.output_height) return fail(error, "truncated JPEG file");
   jpeg_finish_decompress(&cinfo);
   if (st->err.truncated) return fail(error, "truncated JPEG file");
   return std::move(st->bitmap);

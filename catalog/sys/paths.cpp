@@ -8,7 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 #include "catalog/sys/text.h"
 
@@ -58,19 +62,81 @@ struct DirCloser {
   void operator()(DIR* d) const { ::closedir(d); }
 };
 
+// The names in a folder, sorted, as read at a known state of the folder.
+struct FolderListing {
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+  std::shared_ptr<const std::vector<std::string>> names;
+};
+
+// Listings of folders looked into for a caseless match, so that a scan that
+// misses many names in one large folder reads the folder once. A listing is
+// used again only while the folder's identity and modification time are
+// unchanged, and only when that time lies a few seconds back: a file system
+// with coarse time stamps could otherwise hide an entry made in the same
+// tick as the listing.
+class ListingCache {
+ public:
+  static ListingCache& instance() {
+    static ListingCache cache;
+    return cache;
+  }
+
+  std::shared_ptr<const std::vector<std::string>> names(const std::string& folder) {
+    const std::string key = folder.empty() ? "." : folder;
+    struct stat st;
+    if (::stat(key.c_str(), &st) != 0) return std::make_shared<const std::vector<std::string>>();
+    const bool settled = std::time(nullptr) - st.st_mtim.tv_sec > kSettleSeconds;
+    if (settled) {
+      std::lock_guard lock(fMutex);
+      const auto it = fListings.find(key);
+      if (it != fListings.end() && it->second.device == st.st_dev && it->second.inode == st.st_ino &&
+          it->second.modified.tv_sec == st.st_mtim.tv_sec && it->second.modified.tv_nsec == st.st_mtim.tv_nsec) {
+        return it->second.names;
+      }
+    }
+    FolderListing listing{st.st_dev, st.st_ino, st.st_mtim,
+                          std::make_shared<const std::vector<std::string>>(read(key))};
+    auto result = listing.names;
+    std::lock_guard lock(fMutex);
+    if (!settled) {
+      fListings.erase(key);
+    } else {
+      if (fListings.size() >= kMaxFolders) fListings.clear();
+      fListings[key] = std::move(listing);
+    }
+    return result;
+  }
+
+ private:
+  static constexpr time_t kSettleSeconds = 2;
+  static constexpr std::size_t kMaxFolders = 64;
+
+  static std::vector<std::string> read(const std::string& folder) {
+    std::vector<std::string> names;
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+    if (!dir) return names;
+    while (const dirent* e = ::readdir(dir.get())) {
+      const std::string_view entry(e->d_name);
+      if (entry != "." && entry != "..") names.emplace_back(entry);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::mutex fMutex;
+  std::unordered_map<std::string, FolderListing> fListings;
+};
+
 // The entry of folder whose name equals name without regard to case; the
 // first in byte order when there are several.
 std::optional<std::string> findCaseless(const std::string& folder, std::string_view name) {
-  std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.empty() ? "." : folder.c_str()));
-  if (!dir) return std::nullopt;
-  std::optional<std::string> best;
-  while (const dirent* e = ::readdir(dir.get())) {
-    const std::string_view entry(e->d_name);
-    if (entry == "." || entry == "..") continue;
-    if (!equalsCaseless(entry, name)) continue;
-    if (!best || entry < *best) best = std::string(entry);
+  const auto names = ListingCache::instance().names(folder);
+  for (const auto& entry : *names) {
+    if (equalsCaseless(entry, name)) return entry;
   }
-  return best;
+  return std::nullopt;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "catalog/sys/paths.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,25 @@ TEST_F(TempDir, ResolveCaselessMatchesEachComponent) {
   touch("Dup/A.TXT");
   EXPECT_EQ(resolveCaseless(root + "/dup/a.txt"), root + "/Dup/a.txt");
   EXPECT_EQ(resolveCaseless(root + "/dup/A.txt"), root + "/Dup/A.TXT");
+}
+
+// Folder listings are kept for caseless look-ups; a folder that changes is
+// read again, also when its listing was kept.
+TEST_F(TempDir, CaselessLookUpSeesFolderChanges) {
+  touch("old/Alpha.txt");
+  const std::string folder = root + "/old";
+  const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), longAgo, 0), 0);
+  EXPECT_EQ(resolveCaseless(folder + "/ALPHA.TXT"), folder + "/Alpha.txt");
+  EXPECT_FALSE(resolveCaseless(folder + "/BETA.TXT"));  // the listing is kept now
+  touch("old/Beta.txt");                                // changes the folder's time
+  EXPECT_EQ(resolveCaseless(folder + "/BETA.TXT"), folder + "/Beta.txt");
+  const timespec later[2] = {{1000000100, 0}, {1000000100, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), later, 0), 0);
+  EXPECT_EQ(resolveCaseless(folder + "/BETA.TXT"), folder + "/Beta.txt");  // kept again
+  ASSERT_EQ(::unlink((folder + "/Alpha.txt").c_str()), 0);
+  ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), later, 0), 0);  // the kept listing still names Alpha
+  EXPECT_FALSE(resolveCaseless(folder + "/ALPHA.TXT"));  // but what it names must exist
 }
 
 TEST_F(TempDir, ListsXmlFilesCaselessSortedByName) {
