@@ -27,6 +27,8 @@ namespace {
 
 // The bottom strip of the title selection.
 constexpr int kTitleSelectBottomHeight = 15;
+// Space around the program's picture in the top strip.
+constexpr int kLogoMargin = 8;
 // Delay between a maximize or restore and the re-fit of the content.
 constexpr int kMaximizeRestoreDelayMs = 100;
 // The cursors of the presentation view, registered by number.
@@ -183,6 +185,12 @@ void TfrmMain::createTitleSelection() {
   panelTitleSelectTop->setObjectName(QStringLiteral("panelTitleSelectTop"));
   panelTitleSelectTop->setColor(toolbarColor.isValid() ? toolbarColor : QColor(Qt::white));
   panelTitleSelectTop->resize(panelTitleSelectTop->width(), config.titleSelectToolbarHeight());
+  // The program's picture at the right edge of the top strip.
+  const int logoSize = std::max(0, int(config.titleSelectToolbarHeight()) - 2 * kLogoMargin);
+  const QPixmap logo(QStringLiteral(":/quendral/pictures/quendral.png"));
+  if (!logo.isNull() && logoSize > 0)
+    panelTitleSelectTop->setPicture(logo.scaled(logoSize, logoSize, Qt::KeepAspectRatio, Qt::SmoothTransformation),
+                                    Qt::AlignRight | Qt::AlignVCenter);
   platform::setAlign(panelTitleSelectTop, platform::Align::Top);
 
   panelTitleSelectBottom = new platform::Panel(panelTitleSelect);
