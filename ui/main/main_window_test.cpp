@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -371,6 +372,36 @@ TEST_F(MainWindowTest, PopupOpensTheTitleItWasOpenedOn) {
   ASSERT_TRUE(w.atnTAOpenLW->isEnabled());
   w.atnTAOpenLW->execute();
   EXPECT_EQ(w.formLayout, TFormLayout::flMaubrechtOderlin);
+}
+
+TEST_F(MainWindowTest, SizeChangesFillTheListAgainForTheNewWidth) {
+  writeTitles(12);
+  TfrmMain& w = show(TViewMode::vmMediumThumbs, {1024, 768});
+  const int wideColumns = w.titleColumns();
+  // The end of a move or resize re-fits the list once.
+  w.setBounds(QRect(0, 0, 800, 768));
+  QTRY_COMPARE_WITH_TIMEOUT(w.toolbarTitleSelectViewMode->x(), 230, 3000);
+  EXPECT_LT(w.titleColumns(), wideColumns);
+  // A maximize or restore re-fits it 100 ms after the command.
+  w.setBounds(QRect(0, 0, 900, 768));
+  ASSERT_TRUE(w.onWindowStateCommand);
+  w.onWindowStateCommand(0);
+  QTRY_COMPARE_WITH_TIMEOUT(w.toolbarTitleSelectViewMode->x(), 350, 3000);
+}
+
+TEST_F(MainWindowTest, CtrlShiftDPutsTheScreenResolutionIntoTheLogAndTheLogOnTheClipboard) {
+  TfrmMain& w = show();
+  module_->logger().AddHint("erste Zeile");
+  QTest::keyClick(&w, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(&w, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  int dpiLines = 0;
+  for (const std::string& line : module_->logger().logMessages())
+    if (line.find("DPIScaleX=") != std::string::npos || line.find("DPIScaleY=") != std::string::npos) ++dpiLines;
+  EXPECT_EQ(dpiLines, 4);
+  const QStringList clip = QApplication::clipboard()->text().split('\n');
+  EXPECT_EQ(clip.size(), int(module_->logger().logMessages().size()));
+  EXPECT_TRUE(clip.first().contains("erste Zeile"));
+  EXPECT_TRUE(clip.last().contains("DPIScaleY="));
 }
 
 TEST_F(MainWindowTest, ClosingStoresTheWindowAndSavesThePreferences) {
