@@ -422,7 +422,9 @@ bool TfrmMain::titleMouseWheel(QWheelEvent& event) {
   const int step = delta < 0 ? 1 : -1;
   const int next = std::clamp(topIndex + step, 0, list.rootCount() - 1);
   list.setTopNode(list.root(next));
-  trackBarTitelAuswahl->setPosition(trackBarTitelAuswahl->position() - step, false);
+  // The track bar follows the row now at the top (the list stops at its end).
+  const platform::VirtualNode* nowTop = list.topNode();
+  trackBarTitelAuswahl->setPosition(nowTop ? -nowTop->index() : 0, false);
   return true;
 }
 
