@@ -142,7 +142,10 @@ void paintGridCell(QPainter& painter, const QRect& cellRect, const TTitleGridNod
   const int step = lineStep(mode);
   QRect textArea = cellRect.adjusted(0, 0, 0, -textAreaRaise(mode));
   const int flags = Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine;
-  painter.drawText(textArea, flags, row.cellTexts[c]);
+  // Texts stay inside their cell: a title too wide for it is shortened like
+  // the federal states below it.
+  painter.setClipRect(cellRect);
+  painter.drawText(textArea, flags, shortenText(row.cellTexts[c], metrics, cellRect.width()));
   textArea.translate(0, step);
   painter.drawText(textArea, flags, shortenText(row.cellStates[c], metrics, cellRect.width()));
   textArea.translate(0, step);

@@ -44,7 +44,7 @@ void paintDetailRowBackground(QPainter& painter, const QRect& rowRect, const TTi
 
 // A cell of the grid: thumbnail 10 pixels below the top with a frame or
 // shadow for installed titles, below it the title, the federal states and
-// the ISBN.
+// the ISBN (texts wider than the cell shortened by shortenText).
 void paintGridCell(QPainter& painter, const QRect& cellRect, const TTitleGridNodeData& row, int column,
                    catalog::TViewMode mode);
 
