@@ -259,9 +259,8 @@ void TfrmMain::createLayoutPanels() {
 }
 
 void TfrmMain::formShow() {
-  static constexpr const char* kScanned = "quendral-scanned";
-  if (property(kScanned).toBool()) return;  // the scan runs at the first show only
-  setProperty(kScanned, true);
+  if (shown_) return;  // the scan runs at the first show only
+  shown_ = true;
 
   catalog::TFR2ProjektListe& products = catalog::dModule->fr2Projekte();
   auto& scanFolders = products.directoriesToScan();

@@ -183,6 +183,7 @@ class TfrmMain : public platform::Form {
   void showLoadError(const catalog::TLehrwerk& lehrwerk, int result);
 
   QStringList extraScanFolders_;
+  bool shown_ = false;
   QTimer maximizeRestoreTimer_;
   std::unique_ptr<platform::ImageList> viewModeImages_;
   // Converted copies of the titles' thumbnails, by bitmap.
