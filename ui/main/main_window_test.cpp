@@ -70,7 +70,9 @@ class MainWindowTest : public ::testing::Test, platform::testing::WithApp {
     xml << "<product><title>Produkt</title><vendor value=\"1\"/><isbn value=\"978-3-12-000000-0\"/>"
            "<installed state=\"1\"/><titlepreviews path=\"previews/\"/>";
     for (std::size_t i = 0; i < titles.size(); ++i) {
-      const std::string file = "t" + std::to_string(i) + ".xml";
+      std::string file = std::to_string(i);
+      file.insert(file.begin(), 't');  // (operator+ on a temporary trips GCC 12's -Wrestrict)
+      file += ".xml";
       xml << "<region id=\"BY\"><title>" << titles[i].name << "</title><isbn value=\"978-3-12-00000" << i % 10
           << "-" << i / 10 << "\" state=\"1\"/><database file=\"" << file << "\"/><installed state=\""
           << (titles[i].installed ? 1 : 0) << "\"/><thumb state=\"1\" file=\"i.bmp\"/><thumb state=\"0\" "
