@@ -27,6 +27,8 @@ namespace {
 
 // The bottom strip of the title selection.
 constexpr int kTitleSelectBottomHeight = 15;
+// The window before any preferences exist.
+const QRect kDefaultBounds(0, 0, 1024, 768);
 // Space around the program's picture in the top strip.
 constexpr int kLogoMargin = 8;
 // Delay between a maximize or restore and the re-fit of the content.
@@ -95,8 +97,10 @@ void TfrmMain::formCreate() {
   filterSettingsSelected = std::make_unique<catalog::TMatFilterSettings>();
   filterSettingsSelected->setFilterMode(catalog::TMatFilterMode::fmKapitel);
 
+  // A stored rectangle without area (a damaged file) gives the default one.
   const catalog::TRect& r = dm.userPreferences().mainWin();
-  setBounds(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
+  const QRect stored(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+  setBounds(stored.width() > 0 && stored.height() > 0 ? stored : kDefaultBounds);
 
   onShow = [this] { formShow(); };
   onClose = [this] { formClose(); };

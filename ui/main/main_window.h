@@ -104,6 +104,8 @@ class TfrmMain : public platform::Form {
   QAction* mmiAlleTitel = nullptr;
   QAction* mmiN1 = nullptr;
   QMenu* mmiDatei = nullptr;
+  // The title list's popup: "Öffnen" carries the position of the title it
+  // was opened on in its tag, and is enabled only for an installed title.
   QMenu* pmTitleSelect = nullptr;
 
   platform::Action* atnCloseApplication = nullptr;

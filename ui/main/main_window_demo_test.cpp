@@ -23,20 +23,23 @@ namespace {
 
 class MainWindowDemoTest : public ::testing::Test, platform::testing::WithApp {
  protected:
-  // The catalogs are written once for all tests of the program.
-  static void SetUpTestSuite() {
-    catalogs_ = new catalog::testing::TempFolder;
-    std::string error;
-    written_ = demo::writeDemoCatalog(catalogs_->path(), &error) && demo::writeRobustCatalog(catalogs_->path(), &error);
-    error_ = error;
-  }
+  // A catalog is written once for all tests of the program that use it.
+  static void SetUpTestSuite() { catalogs_ = new catalog::testing::TempFolder; }
   static void TearDownTestSuite() {
     delete catalogs_;
     catalogs_ = nullptr;
+    demoWritten_ = robustWritten_ = false;
+  }
+  static bool writeDemo(std::string* error) {
+    if (!demoWritten_) demoWritten_ = demo::writeDemoCatalog(catalogs_->path(), error);
+    return demoWritten_;
+  }
+  static bool writeRobust(std::string* error) {
+    if (!robustWritten_) robustWritten_ = demo::writeRobustCatalog(catalogs_->path(), error);
+    return robustWritten_;
   }
 
   void SetUp() override {
-    ASSERT_TRUE(written_) << error_;
     const std::map<std::string, std::string> env = {{"HOME", home_.path()}};
     catalog::TdModuleEnvironment e;
     e.folders = std::make_shared<catalog::sys::XdgSpecialFolders>(
@@ -63,18 +66,20 @@ class MainWindowDemoTest : public ::testing::Test, platform::testing::WithApp {
   }
 
   static catalog::testing::TempFolder* catalogs_;
-  static bool written_;
-  static std::string error_;
+  static bool demoWritten_;
+  static bool robustWritten_;
   catalog::testing::TempFolder home_;
   std::unique_ptr<catalog::TdModule> module_;
   std::unique_ptr<TfrmMain> window_;
 };
 
 catalog::testing::TempFolder* MainWindowDemoTest::catalogs_ = nullptr;
-bool MainWindowDemoTest::written_ = false;
-std::string MainWindowDemoTest::error_;
+bool MainWindowDemoTest::demoWritten_ = false;
+bool MainWindowDemoTest::robustWritten_ = false;
 
 TEST_F(MainWindowDemoTest, OpensEveryInstalledTitleInTheLayoutOfItsKind) {
+  std::string error;
+  ASSERT_TRUE(writeDemo(&error)) << error;
   TfrmMain& w = show("products");
   ASSERT_TRUE(w.vdtTitelAuswahl->isVisible());
   const catalog::TLehrwerke& titles = module_->fr2Projekte().lehrwerke();
@@ -115,6 +120,8 @@ TEST_F(MainWindowDemoTest, OpensEveryInstalledTitleInTheLayoutOfItsKind) {
 }
 
 TEST_F(MainWindowDemoTest, OddAndBrokenCatalogFilesNeverTakeTheWindowDown) {
+  std::string error;
+  ASSERT_TRUE(writeRobust(&error)) << error;
   if (!std::filesystem::is_directory(catalogs_->path("robust/products")))
     GTEST_SKIP() << "the generator wrote no robustness variant";
   TfrmMain& w = show("robust/products");

@@ -433,6 +433,12 @@ TEST_F(MainWindowTest, ClosingStoresTheWindowAndSavesThePreferences) {
   module_->userPreferences().loadFromFile();
   TfrmMain again({});
   EXPECT_EQ(again.bounds().size(), QSize(900, 700));
+
+  // A rectangle without area, as a damaged file may give, is not used.
+  module_->userPreferences().setMainWin({300, 200, 100, 900});
+  ASSERT_EQ(module_->userPreferences().saveToFile(), 0);
+  TfrmMain damaged({});
+  EXPECT_EQ(damaged.bounds(), QRect(0, 0, 1024, 768));
 }
 
 }  // namespace
