@@ -221,6 +221,33 @@ TEST_F(MainWindowTest, GridPlacesTitlesSortedInCentredColumns) {
   EXPECT_EQ(w.lehrwerkSelected->titel(), "Zoologie");
 }
 
+TEST_F(MainWindowTest, SingleTitleGridKeysAndLeavingTheList) {
+  writeCatalog({{"Informatik"}});
+  TfrmMain& w = show(TViewMode::vmSmallThumbs);
+  auto& list = *w.vdtTitelAuswahl;
+  ASSERT_EQ(list.rootCount(), 1);
+  EXPECT_EQ(row(0).cellTexts[0], "Informatik");
+  EXPECT_TRUE(row(0).cellTexts[1].isEmpty());
+
+  // Beyond the only title: no hand, and a click opens nothing.
+  QTest::mouseMove(&list, cellCentre(0, 2));
+  EXPECT_TRUE(row(0).cellHot[2]);
+  EXPECT_EQ(list.cursor().shape(), Qt::ArrowCursor);
+  QTest::mouseClick(&list, Qt::LeftButton, {}, cellCentre(0, 2));
+  EXPECT_EQ(w.formLayout, TFormLayout::flTitleSelect);
+
+  // Leaving the list clears the hot cell.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&list, &leave);
+  EXPECT_FALSE(row(0).anyHot(TitleData::kMaxCells));
+
+  // The focus goes only to the title's cell, which then is the hot one.
+  EXPECT_FALSE(list.setFocusedNode(list.root(0), 1));
+  EXPECT_TRUE(list.setFocusedNode(list.root(0), 0));
+  EXPECT_TRUE(row(0).cellHot[0]);
+  EXPECT_EQ(w.trackBarTitelAuswahl->position(), 0);
+}
+
 TEST_F(MainWindowTest, ManyTitlesShowTheTrackBarAndTheWheelMovesListAndBarByOneRow) {
   writeTitles(40);
   TfrmMain& w = show(TViewMode::vmBigThumbs);
