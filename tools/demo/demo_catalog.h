@@ -26,10 +26,11 @@ namespace demo {
 // why in *error when a file cannot be written.
 bool writeDemoCatalog(const std::string& dir, std::string* error);
 
-// Writes the robustness variant into dir/robust/: a scan folder whose files
-// use a byte-order mark, ISO-8859-1, entities, CDATA, UTF-16, a NUL byte, a
-// stray end tag, an unknown federal state and upper-case names on disk,
-// beside a foreign XML file and titles whose files are missing or broken.
+// Writes the robustness variant into dir/robust/products/, a scan folder
+// whose files use a byte-order mark, ISO-8859-1, entities, CDATA, UTF-16, a
+// NUL byte, a stray end tag, an unknown federal state and upper-case names
+// on disk, beside a foreign XML file, binary rubbish and titles whose files
+// are missing, empty, foreign or cut off.
 bool writeRobustCatalog(const std::string& dir, std::string* error);
 
 }  // namespace demo
