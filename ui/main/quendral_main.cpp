@@ -1,9 +1,14 @@
-// The program quendral: the application, the main window and the event loop.
+// The program quendral: the application, the data module, the main window
+// and the event loop. The data module lives longer than the window on both
+// ends; destroying it saves the information cache.
 #include <cstdio>
+#include <memory>
 
 #include <QIcon>
 
+#include "catalog/data_module.h"
 #include "ui/dialogs/message_dlg_linux.h"
+#include "ui/main/catalog_text_painter.h"
 #include "ui/main/main_window.h"
 #include "ui/main/program_options.h"
 #include "ui/main/termination.h"
@@ -26,8 +31,17 @@ int main(int argc, char** argv) {
   }
 
   ui::platform::setExceptionReporter(&ui::showErrorBox);
-  ui::TfrmMain frmMain(options.scanFolders);
-  ui::closeWindowsOnTermination(&frmMain);
-  frmMain.show();
-  return app.exec();
+  ui::installCatalogTextPainter();
+  auto dataModule = std::make_unique<catalog::TdModule>();
+  catalog::dModule = dataModule.get();
+  int result = 0;
+  {
+    ui::TfrmMain frmMain(options.scanFolders);
+    ui::closeWindowsOnTermination(&frmMain);
+    frmMain.show();
+    result = app.exec();
+  }
+  catalog::dModule = nullptr;
+  dataModule.reset();
+  return result;
 }

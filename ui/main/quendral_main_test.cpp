@@ -69,6 +69,8 @@ TEST_F(ProgramTest, StartsWithoutAnyCatalogAndEndsCleanlyOnTermination) {
     EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit) << sig;
     EXPECT_EQ(process_.exitCode(), 0) << process_.readAllStandardError().toStdString();
   }
+  // Closing the window saved the preferences into the user's folder.
+  EXPECT_TRUE(QFile::exists(home_.filePath(".local/share/Brakenhold Dadarovevereraza/Quendral 2.0/prefrences.xml")));
 }
 
 TEST_F(ProgramTest, AnswersHelpAndRefusesUnknownArguments) {

@@ -1,0 +1,157 @@
+// The main window on the demo catalog and on its robustness variant: every
+// title is listed, every installed one opens in the layout of its kind and
+// the window returns to the list; odd and broken files never take the
+// window down.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <QTest>
+
+#include "catalog/catalog_test_util.h"
+#include "catalog/data_module.h"
+#include "catalog/sys/special_folders.h"
+#include "tools/demo/demo_catalog.h"
+#include "ui/dialogs/message_dlg_linux.h"
+#include "ui/main/main_window.h"
+#include "ui/platform/html_text.h"
+#include "ui/platform/modal_host.h"
+#include "ui/platform/test_app.h"
+
+namespace ui {
+namespace {
+
+class MainWindowDemoTest : public ::testing::Test, platform::testing::WithApp {
+ protected:
+  // A catalog is written once for all tests of the program that use it.
+  static void SetUpTestSuite() { catalogs_ = new catalog::testing::TempFolder; }
+  static void TearDownTestSuite() {
+    delete catalogs_;
+    catalogs_ = nullptr;
+    demoWritten_ = robustWritten_ = false;
+  }
+  static bool writeDemo(std::string* error) {
+    if (!demoWritten_) demoWritten_ = demo::writeDemoCatalog(catalogs_->path(), error);
+    return demoWritten_;
+  }
+  static bool writeRobust(std::string* error) {
+    if (!robustWritten_) robustWritten_ = demo::writeRobustCatalog(catalogs_->path(), error);
+    return robustWritten_;
+  }
+
+  void SetUp() override {
+    const std::map<std::string, std::string> env = {{"HOME", home_.path()}};
+    catalog::TdModuleEnvironment e;
+    e.folders = std::make_shared<catalog::sys::XdgSpecialFolders>(
+        [env](const std::string& name) -> std::optional<std::string> {
+          const auto it = env.find(name);
+          return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
+        },
+        home_.path("bin/"));
+    e.workingFolder = home_.path("work/");
+    module_ = std::make_unique<catalog::TdModule>(e);
+    catalog::dModule = module_.get();
+  }
+  void TearDown() override {
+    window_.reset();
+    catalog::dModule = nullptr;
+    module_.reset();
+  }
+
+  TfrmMain& show(const std::string& scanFolder) {
+    window_ = std::make_unique<TfrmMain>(QStringList{QString::fromStdString(catalogs_->path(scanFolder))});
+    window_->setBounds(QRect(0, 0, 1024, 768));
+    window_->show();
+    return *window_;
+  }
+
+  static catalog::testing::TempFolder* catalogs_;
+  static bool demoWritten_;
+  static bool robustWritten_;
+  catalog::testing::TempFolder home_;
+  std::unique_ptr<catalog::TdModule> module_;
+  std::unique_ptr<TfrmMain> window_;
+};
+
+catalog::testing::TempFolder* MainWindowDemoTest::catalogs_ = nullptr;
+bool MainWindowDemoTest::demoWritten_ = false;
+bool MainWindowDemoTest::robustWritten_ = false;
+
+TEST_F(MainWindowDemoTest, OpensEveryInstalledTitleInTheLayoutOfItsKind) {
+  std::string error;
+  ASSERT_TRUE(writeDemo(&error)) << error;
+  TfrmMain& w = show("products");
+  ASSERT_TRUE(w.vdtTitelAuswahl->isVisible());
+  const catalog::TLehrwerke& titles = module_->fr2Projekte().lehrwerke();
+  ASSERT_EQ(titles.count(), 4);
+  struct Expected {
+    const char* titel;
+    bool installed;
+    TFormLayout layout;
+  };
+  const Expected expected[] = {
+      {"Biologie heute 5/6", true, TFormLayout::flMaubrechtOderlin},
+      {"Biologie heute 7/8", false, TFormLayout::flTitleSelect},
+      {"Kompass Sachunterricht 3", true, TFormLayout::flOderlinGrundschule},
+      {"Physik entdecken 7/8", true, TFormLayout::flTramwick},
+  };
+  int boxes = 0;
+  platform::ModalHost host([&](platform::Form& form) {
+    ++boxes;
+    form.setModalResult(platform::Form::mrOk);
+  });
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(titles.getLehrwerk(i)->titel(), expected[i].titel);
+    w.openLehrwerk(i);
+    EXPECT_EQ(w.formLayout, expected[i].layout);
+    if (!expected[i].installed) {
+      EXPECT_EQ(w.lehrwerkSelected, nullptr);
+      continue;
+    }
+    ASSERT_NE(w.lehrwerkDetailsSelected, nullptr);
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8(expected[i].titel) + " - Quendral");
+    EXPECT_NE(module_->projectInfoCache().indexOfISBN(titles.getLehrwerk(i)->ISBN()), -1);
+    w.atnSwitchToTitleSelect->execute();
+    EXPECT_EQ(w.formLayout, TFormLayout::flTitleSelect);
+    EXPECT_EQ(titles.getLehrwerk(i)->details(), nullptr);
+  }
+  EXPECT_EQ(boxes, 0);
+}
+
+TEST_F(MainWindowDemoTest, OddAndBrokenCatalogFilesNeverTakeTheWindowDown) {
+  std::string error;
+  ASSERT_TRUE(writeRobust(&error)) << error;
+  if (!std::filesystem::is_directory(catalogs_->path("robust/products")))
+    GTEST_SKIP() << "the generator wrote no robustness variant";
+  TfrmMain& w = show("robust/products");
+  std::vector<QString> codes;
+  platform::ModalHost host([&](platform::Form& form) {
+    if (auto* box = dynamic_cast<TfrmMessageDlgLinux*>(&form)) codes.push_back(box->messageText->text());
+    form.setModalResult(platform::Form::mrOk);
+  });
+  const int count = module_->fr2Projekte().lehrwerke().count();
+  ASSERT_GT(count, 0);
+  QTest::keyClick(&w, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);  // every title openable
+  int opened = 0;
+  for (int i = 0; i < count; ++i) {
+    w.openLehrwerk(i);
+    if (w.lehrwerkSelected) {
+      ++opened;
+      w.switchToTitleSelect();
+    }
+    EXPECT_EQ(w.formLayout, TFormLayout::flTitleSelect);
+  }
+  EXPECT_GT(opened, 0);
+  // Each title that did not open said why.
+  EXPECT_EQ(int(codes.size()), count - opened);
+  for (const QString& text : codes) EXPECT_TRUE(text.contains("Fehler-Code: ")) << text.toStdString();
+  // Every view mode draws the odd titles.
+  for (platform::Action* mode : {w.atnViewModeSmall, w.atnViewModeBig, w.atnViewModeDetails, w.atnViewModeMedium}) {
+    mode->execute();
+    EXPECT_FALSE(w.vdtTitelAuswahl->grab().isNull());
+  }
+}
+
+}  // namespace
+}  // namespace ui
