@@ -200,7 +200,12 @@ TPDFType3Function::TPDFType3Function(TPDFDoubleArray Domain, TPDFDoubleArray Ran
       FBounds(std::move(Bounds)),
       FEncode(std::move(Encode)),
       FFunctions(std::move(Functions)) {
-  FBounds.push_back(1.0);
+  // k subdomains: the given bounds (a missing one is the domain's end), then
+  // the domain's end itself.
+  const double end = FDomain.size() >= 2 ? FDomain[1] : 1.0;
+  const size_t k = FFunctions.size();
+  FBounds.resize(k > 0 ? k - 1 : 0, end);
+  FBounds.push_back(end);
   if (FEncode.empty()) FEncode = {0.0, 1.0};
   FSteps = 2;
   for (const auto& f : FFunctions)

@@ -147,8 +147,8 @@ class TPDFType2Function final : public TPDFFunction {
 };
 
 // Stitching function: k sub-functions over the subdomains Domain[0],
-// Bounds[0], ..., Bounds[k-2], 1.0 (the last subdomain ends at 1.0), each
-// end inclusive, the first match winning. The input is encoded by
+// Bounds[0], ..., Bounds[k-2], Domain[1] (a missing bound reads as
+// Domain[1]), each end inclusive, the first match winning. The input is encoded by
 // Encode[2i], Encode[2i+1] (default 0 1, also for missing pairs) into the
 // sub-function's domain. A sub-function that could not be built (nullptr)
 // leaves Y as it was, as does an input outside every subdomain.
@@ -163,7 +163,7 @@ class TPDFType3Function final : public TPDFFunction {
   const TPDFDoubleArray& Bounds() const { return FBounds; }
 
  private:
-  TPDFDoubleArray FBounds;  // with the upper end 1.0 appended
+  TPDFDoubleArray FBounds;  // k upper ends, the last one Domain[1]
   TPDFDoubleArray FEncode;
   std::vector<std::unique_ptr<TPDFFunction>> FFunctions;
   TPDFDoubleArray FInput;  // scratch copy of X

@@ -130,8 +130,12 @@ TEST(StitchingFunction, SubdomainsAndEncoding) {
   TPDFDoubleArray y = {42};
   f->RunFunction(std::vector<double>{1.5}, y);  // beyond 1.0: untouched
   EXPECT_EQ(y, (TPDFDoubleArray{42}));
+  // The last subdomain ends at the domain's end, not at 1.
   auto wide = Stitch({0, 2});
   wide->RunFunction(std::vector<double>{1.5}, y);
+  EXPECT_EQ(y, (TPDFDoubleArray{10 + 1.0 / 1.5}));
+  y = {42};
+  wide->RunFunction(std::vector<double>{2.5}, y);
   EXPECT_EQ(y, (TPDFDoubleArray{42}));
 }
 

@@ -99,6 +99,7 @@ class ShadingFunction {
   // Outputs for the inputs; may throw EPDFArithmeticError.
   const TPDFDoubleArray& Eval(std::span<const double> x) {
     if (fFunctions.size() == 1) {
+      fOut.clear();  // a stitching function leaves it as it was outside its domain
       fFunctions[0]->RunFunction(x, fOut);
       return fOut;
     }
