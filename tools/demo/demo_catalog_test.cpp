@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,6 +22,17 @@
 
 namespace demo {
 namespace {
+
+// What a command prints, or nullopt when it cannot run or fails.
+std::optional<std::string> commandOutput(const std::string& command) {
+  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string out;
+  char buf[4096];
+  while (const std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+  if (::pclose(pipe) != 0) return std::nullopt;
+  return out;
+}
 
 using catalog::testing::TempFolder;
 namespace fs = std::filesystem;
@@ -104,6 +117,15 @@ TEST_F(DemoCatalogTest, EveryInstalledTitleOpensWithPagesTreeAndMaterials) {
       const auto pdf = catalog::sys::readWholeFile(pageFolder + p.fileNameHiRes());
       ASSERT_TRUE(pdf) << p.fileNameHiRes();
       EXPECT_EQ(pdf->rfind("%PDF-", 0), 0u);
+    }
+    // A page PDF as poppler sees it: one A4 page with text on it.
+    const std::string firstPdf = pageFolder + pages.pageInfoFromIndex(2)->fileNameHiRes();
+    if (const auto info = commandOutput("pdfinfo '" + firstPdf + "'")) {
+      EXPECT_NE(info->find("Pages:           1\n"), std::string::npos) << *info;
+      EXPECT_NE(info->find("595 x 842 pts (A4)"), std::string::npos) << *info;
+      const auto text = commandOutput("pdftotext '" + firstPdf + "' -");
+      ASSERT_TRUE(text);
+      EXPECT_NE(text->find(pages.pageInfoFromIndex(2)->keywords().substr(0, 4)), std::string::npos) << *text;
     }
     EXPECT_FALSE(pages.U1()->fileNameLoRes().empty());
     EXPECT_FALSE(pages.U4()->fileNameLoRes().empty());
