@@ -36,7 +36,8 @@ void writeProducts(const bench::TempDir& dir, int products) {
          "<edition value=\"2011\"/><installed state=\"1\"/><titlepreviews path=\"titlepreviews/\"/>\n";
     for (int t = 1; t <= 2; ++t) {
       const std::string id = isbn(p * 10 + t);
-      const std::string code = "t" + std::to_string(p) + "_" + std::to_string(t);
+      std::string code = "t";
+      code.append(std::to_string(p)).append("_").append(std::to_string(t));
       x += "  <region type=\"lb\" id=\"BY,BW,NW\"><title>Titel " + std::to_string(p) + "/" + std::to_string(t) +
            "</title><isbn value=\"" + id + "\" state=\"1\"/><database file=\"" + code + ".xml\"/>\n"
            "    <thumb state=\"1\" file=\"" + code + "_i.bmp\"/><thumb state=\"0\" file=\"" + code + "_u.bmp\"/>\n"

@@ -52,6 +52,8 @@ TdModule::TdModule(TdModuleEnvironment environment)
   fUserPreferences->setLogger(fLogger.get());
 
   fProjektListe = std::make_unique<TFR2ProjektListe>();
+  // Product files that are skipped in a scan are noted in the log.
+  fProjektListe->setLogger(fLogger.get());
   addScanAndBaseFolders();
   checkVirtualStore();
 

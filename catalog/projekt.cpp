@@ -8,6 +8,7 @@
 
 #include "catalog/catalog_error.h"
 #include "catalog/lehrwerk_details.h"
+#include "catalog/logger.h"
 #include "catalog/sys/paths.h"
 #include "catalog/sys/text.h"
 #include "catalog/tools.h"
@@ -345,7 +346,7 @@ void TFR2ProjektListe::scanFile(const std::string& folder, const std::string& fi
   const std::string full = folder + fileName;
   bool companion = false;
   if (const std::string problem = productFileProblem(full, &companion); !problem.empty()) {
-    if (!companion) fScanMessages.push_back("Keine Produkt-Datei: " + full + " (" + problem + ")");
+    if (!companion) skipped("Keine Produkt-Datei: " + full + " (" + problem + ")");
     return;
   }
   auto product = std::make_unique<TFR2Projekt>(static_cast<int>(fTotalProjectCount));
@@ -360,12 +361,12 @@ void TFR2ProjektListe::scanFile(const std::string& folder, const std::string& fi
   } catch (const std::exception& e) {
     // One product that does not read is left out; the others still load.
     ++fNotFoundCount;
-    fScanMessages.push_back("Produkt-Datei übersprungen: " + full + " (" + e.what() + ")");
+    skipped("Produkt-Datei übersprungen: " + full + " (" + e.what() + ")");
     return;
   }
   if (result != 0) {
     ++fNotFoundCount;
-    fScanMessages.push_back("Produkt-Datei übersprungen: " + full + " (Ergebnis " + std::to_string(result) + ")");
+    skipped("Produkt-Datei übersprungen: " + full + " (Ergebnis " + std::to_string(result) + ")");
     return;
   }
   fProjektISBNs.push_back(product->ISBN());
@@ -374,6 +375,11 @@ void TFR2ProjektListe::scanFile(const std::string& folder, const std::string& fi
   fTotalLWCount += static_cast<uint32_t>(product->lehrwerkCount());
   for (TLehrwerk* title : product->lehrwerke().items()) fLehrwerke.add(title);
   fProjekte.push_back(std::move(product));
+}
+
+void TFR2ProjektListe::skipped(std::string message) {
+  if (fLogger) fLogger->AddLoggerEntry(TLoggerLevel::llWarningEntry, message);
+  fScanMessages.push_back(std::move(message));
 }
 
 TFR2Projekt* TFR2ProjektListe::getProjectByIndex(int index) const {

@@ -115,6 +115,8 @@ class TFR2Projekt {
   std::vector<std::string> fMessages;
 };
 
+class TLogger;
+
 class TFR2ProjektListe {
  public:
   TFR2ProjektListe();
@@ -164,9 +166,12 @@ class TFR2ProjektListe {
   const TLehrwerke& lehrwerke() const { return fLehrwerke; }
   // Why files of the last scans were skipped, one line each.
   const std::vector<std::string>& scanMessages() const { return fScanMessages; }
+  // Where each such line also goes, as a warning; null for nowhere. Not owned.
+  void setLogger(TLogger* logger) { fLogger = logger; }
 
  private:
   void scanFile(const std::string& folder, const std::string& fileName);
+  void skipped(std::string message);
 
   std::string fDataBasePathName;
   std::string fDataBaseFileName;
@@ -186,6 +191,7 @@ class TFR2ProjektListe {
   std::vector<std::string> fProjektISBNs;
   std::vector<std::string> fProjektLoadResults;
   TLehrwerke fLehrwerke;
+  TLogger* fLogger = nullptr;
   std::vector<std::string> fScanMessages;
 };
 

@@ -4,6 +4,7 @@
 
 #include "catalog/catalog_error.h"
 #include "catalog/catalog_test_util.h"
+#include "catalog/logger.h"
 
 namespace catalog {
 namespace {
@@ -166,8 +167,11 @@ TEST(ProjektListeTest, ScanSkipsBadFilesAndGoesOn) {
   tmp.write("scan/sub/g.xml", "<product><region/></product>");
   tmp.write("scan/notes.txt", "<product/>");
   TFR2ProjektListe list;
+  TLogger log;
+  list.setLogger(&log);
   list.directoriesToScan() = {tmp.path("missing"), tmp.path("SCAN"), tmp.path("scan/"), tmp.path("scan/../scan")};
   list.scanDirectories();
+  EXPECT_EQ(log.logMessages(), list.scanMessages());  // each reason is also logged
   ASSERT_EQ(list.projektCount(), 2);
   EXPECT_EQ(list.totalProjectCount(), 2u);
   EXPECT_EQ(list.totalLWCount(), 3u);

@@ -187,11 +187,13 @@ void TSearchThread::searchPages(const std::vector<std::string>& words) {
     auto item = std::make_unique<TMatItem>(0);
     item->setTyp(TMatType::mtOhne);
     item->assignedPages().add(page.number);
-    std::string title = "SB S. " + std::to_string(page.number);
+    // Built piecewise: GCC 12 reports a false -Wrestrict on "literal" + string at -O2.
+    std::string title = "SB S. ";
+    title.append(std::to_string(page.number));
     if (page.doubled) {
       const int32_t other = page.number % 2 != 0 ? page.number - 1 : page.number + 1;
       item->assignedPages().add(other);
-      title += "/" + std::to_string(other);
+      title.append("/").append(std::to_string(other));
     }
     item->setTitle(title);
     item->setThumbnail(page.preview);

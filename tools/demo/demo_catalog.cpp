@@ -363,7 +363,7 @@ class TitleWriter {
       c.title = fTitle.title;
       c.blurb = "Dieses Buch begleitet dich durch das Schuljahr. Jedes Kapitel beginnt mit einer Einstiegsseite, "
                 "jede Lerneinheit endet mit Aufgaben zum Üben. Merkkästen fassen das Wichtigste zusammen, und auf "
-                "den Seiten \"Das kann ich!\" überprüfst du, was du gelernt hast.";
+                "den Seiten „Das kann ich!“ überprüfst du, was du gelernt hast.";
     }
     return c;
   }

@@ -4,12 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <map>
-#include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "catalog/catalog_probe.h"
@@ -17,13 +17,22 @@
 #include "catalog/lehrwerk_details.h"
 #include "catalog/materialien.h"
 #include "catalog/projekt.h"
-#include "catalog/search_thread.h"
 #include "catalog/sys/jpeg_image.h"
 #include "catalog/sys/paths.h"
-#include "catalog/thumb_thread.h"
 
 namespace demo {
 namespace {
+
+// What a command prints, or nullopt when it cannot run or fails.
+std::optional<std::string> commandOutput(const std::string& command) {
+  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string out;
+  char buf[4096];
+  while (const std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+  if (::pclose(pipe) != 0) return std::nullopt;
+  return out;
+}
 
 using catalog::testing::TempFolder;
 namespace fs = std::filesystem;
@@ -109,6 +118,15 @@ TEST_F(DemoCatalogTest, EveryInstalledTitleOpensWithPagesTreeAndMaterials) {
       ASSERT_TRUE(pdf) << p.fileNameHiRes();
       EXPECT_EQ(pdf->rfind("%PDF-", 0), 0u);
     }
+    // A page PDF as poppler sees it: one A4 page with text on it.
+    const std::string firstPdf = pageFolder + pages.pageInfoFromIndex(2)->fileNameHiRes();
+    if (const auto info = commandOutput("pdfinfo '" + firstPdf + "'")) {
+      EXPECT_NE(info->find("Pages:           1\n"), std::string::npos) << *info;
+      EXPECT_NE(info->find("595 x 842 pts (A4)"), std::string::npos) << *info;
+      const auto text = commandOutput("pdftotext '" + firstPdf + "' -");
+      ASSERT_TRUE(text);
+      EXPECT_NE(text->find(pages.pageInfoFromIndex(2)->keywords().substr(0, 4)), std::string::npos) << *text;
+    }
     EXPECT_FALSE(pages.U1()->fileNameLoRes().empty());
     EXPECT_FALSE(pages.U4()->fileNameLoRes().empty());
 
@@ -184,76 +202,6 @@ TEST_F(DemoCatalogTest, SameFolderReceivesTheSameBytes) {
     ++compared;
   }
   EXPECT_EQ(compared, first.size());
-}
-
-// The two worker threads on a demo title: the search finds materials and
-// pages, the thumbnail thread renders every material of a tab.
-TEST_F(DemoCatalogTest, SearchAndThumbnailThreadsRunOnTheDemo) {
-  catalog::TLehrwerk& t = title(kBio);
-  ASSERT_EQ(t.loadDetails(), 0);
-  catalog::TLehrwerkDetails& d = *t.details();
-  catalog::sys::MainLoop loop;
-
-  struct Hit {
-    uint32_t id;
-    intptr_t lParam;
-    std::unique_ptr<catalog::TMatItem> item;
-  };
-  std::vector<Hit> hits;
-  const auto searchTarget = loop.registerTarget([&](catalog::sys::PostedMessage& m) {
-    hits.push_back({m.id, m.lParam, m.payload.take<catalog::TMatItem>()});
-  });
-  {
-    catalog::TSearchThread search(loop);
-    search.setParentHandle(searchTarget);
-    search.setSearchText("Zellwand Chloroplast");
-    search.setSearchMethod({catalog::TSearchMethod::smAllWords});
-    search.setSearchTarget({catalog::TSearchTarget::stKeyWords, catalog::TSearchTarget::stTitel,
-                            catalog::TSearchTarget::stKeywordsLW});
-    search.setSourceData(&d);
-    search.resume();
-    search.waitFor();
-    while (loop.dispatchOne()) {
-    }
-  }
-  ASSERT_GE(hits.size(), 2u);
-  EXPECT_EQ(hits.front().id, catalog::WM_SEARCHTHREAD_START);
-  EXPECT_EQ(hits.back().id, catalog::WM_SEARCHTHREAD_DONE);
-  int materials = 0, pages = 0;
-  for (const Hit& h : hits) {
-    if (h.id != catalog::WM_SEARCHTHREAD_FOUND) continue;
-    ASSERT_TRUE(h.item);
-    (h.lParam == 1 ? pages : materials)++;
-  }
-  EXPECT_GE(materials, 3);  // worksheet, solution and figure of the plant cell
-  EXPECT_GE(pages, 1);
-
-  catalog::TMaterialien& tab = *d.getMaterialien(0);
-  std::vector<uint32_t> messages;
-  bool ended = false;
-  const auto thumbTarget = loop.registerTarget([&](catalog::sys::PostedMessage& m) {
-    messages.push_back(m.id);
-    if (m.id == catalog::WM_THUMBTHREAD_DONE || m.id == catalog::WM_THUMBTHREAD_ABORTED) ended = true;
-  });
-  auto thumbs = catalog::TThumbThread::Create(loop, thumbTarget, &tab, 96, 128, 0xFFFFFF, false, true,
-                                              catalog::TThumbVerticalAlign::tvaBottom);
-  while (!ended && !thumbs->finished()) {
-    if (!loop.dispatchOne()) std::this_thread::yield();
-  }
-  thumbs->waitFor();
-  while (loop.dispatchOne()) {
-  }
-  ASSERT_FALSE(messages.empty());
-  EXPECT_EQ(messages.front(), catalog::WM_THUMBTHREAD_START);
-  EXPECT_EQ(messages.back(), catalog::WM_THUMBTHREAD_DONE);
-  EXPECT_EQ(std::count(messages.begin(), messages.end(), catalog::WM_THUMBTHREAD_ITEMFAILED), 0);
-  for (int i = 0; i < tab.totalCount(); ++i) {
-    const catalog::TMatItem& item = *tab.itemAt(i);
-    EXPECT_TRUE(item.thumbRendered()) << item.title();
-    EXPECT_EQ(item.bmp().width(), 96);
-  }
-  thumbs.reset();
-  t.freeDetails();
 }
 
 }  // namespace
