@@ -376,7 +376,8 @@ std::string ApplyPredictor(std::string_view Data, const TPDFFlateParms& Parms, T
 
 std::string FlateDecodeWithPredictor(std::string_view Data, const TPDFFlateParms& Parms, TPDFFilterStatus* Status,
                                      std::size_t Cap) {
-  const std::string inflated = FlateDecode(Data, Status, Cap);
+  std::string inflated = FlateDecode(Data, Status, Cap);
+  if (Parms.Predictor < 2) return inflated;
   return ApplyPredictor(inflated, Parms, Status, Cap);
 }
 
@@ -434,6 +435,7 @@ std::string ASCII85Decode(std::string_view Data, TPDFFilterStatus* Status, std::
 
 std::string ASCIIHexDecode(std::string_view Data, TPDFFilterStatus* Status, std::size_t Cap) {
   std::string out;
+  if (Data.empty()) return out;
   out.reserve(std::min(Data.size() / 2 + 1, Cap));
   int high = -1;
   bool ended = false;

@@ -105,10 +105,16 @@ void TPDFDictionary::Add(std::string_view KeyName, TPDFObject* Value) {
 void TPDFDictionary::SetEntry(const TPDFEntry& Entry) {
   FChanged = true;
   const int Index = Entry.Key != nullptr ? FindIndexByKeyName(Entry.Key->Name()) : -1;
-  if (Index >= 0)
-    FEntries[static_cast<size_t>(Index)] = Entry;
-  else
+  Hold(Entry.Key);
+  Hold(Entry.Value);
+  if (Index >= 0) {
+    TPDFEntry& Old = FEntries[static_cast<size_t>(Index)];
+    Release(Old.Key);
+    Release(Old.Value);
+    Old = Entry;
+  } else {
     FEntries.push_back(Entry);
+  }
 }
 
 int TPDFDictionary::FindIndexByKeyName(std::string_view Key) const {
@@ -150,6 +156,8 @@ std::string TPDFDictionary::DictType() const {
 void TPDFDictionary::DeleteEntryByKeyName(std::string_view Key) {
   const int Index = FindIndexByKeyName(Key);
   if (Index < 0) return;
+  Release(FEntries[static_cast<size_t>(Index)].Key);
+  Release(FEntries[static_cast<size_t>(Index)].Value);
   FEntries.erase(FEntries.begin() + Index);
   FChanged = true;
 }
@@ -164,6 +172,8 @@ void TPDFDictionary::PurgeKey(std::string_view Key) {
   if (FOwner != nullptr && !IsCommonPDFName(Key)) FOwner->RemoveObject(Entry.Key);
   // The purges above free nothing this dictionary still holds, so the entry
   // is still at its place.
+  Release(Entry.Key);
+  Release(Entry.Value);
   FEntries.erase(FEntries.begin() + Index);
   FChanged = true;
 }
@@ -175,6 +185,7 @@ void TPDFDictionary::Clear() {
       if (Entry.Value != nullptr) FOwner->RemoveObject(Entry.Value);
     }
   }
+  ReleaseChildren();
   FEntries.clear();
   FChanged = true;
 }
@@ -182,12 +193,25 @@ void TPDFDictionary::Clear() {
 void TPDFDictionary::Assign(const TPDFDictionary* Dict) {
   FChanged = true;
   if (Dict == nullptr || Dict == this) return;
-  if (Dict->Owner() == FOwner) {
-    FEntries = Dict->FEntries;
-    return;
+  const TPDFDictionary* Source = Dict;
+  if (Dict->Owner() != FOwner) {
+    if (FOwner == nullptr) return;
+    Source = PDFObjAs<TPDFDictionary>(FOwner->Decode(Dict->Output()));
+    if (Source == nullptr) return;
   }
-  if (FOwner == nullptr) return;
-  if (auto* Parsed = PDFObjAs<TPDFDictionary>(FOwner->Decode(Dict->Output()))) FEntries = Parsed->FEntries;
+  for (const TPDFEntry& Entry : Source->FEntries) {
+    Hold(Entry.Key);
+    Hold(Entry.Value);
+  }
+  ReleaseChildren();
+  FEntries = Source->FEntries;
+}
+
+void TPDFDictionary::ReleaseChildren() {
+  for (const TPDFEntry& Entry : FEntries) {
+    Release(Entry.Key);
+    Release(Entry.Value);
+  }
 }
 
 bool TPDFDictionary::HasChild(const TPDFObject* AObject) const {
@@ -301,6 +325,7 @@ void TPDFString::OutputTo(std::string& Text, int Depth) const {
 // TPDFArray
 
 void TPDFArray::Add(TPDFObject* Value) {
+  Hold(Value);
   if (FReserved > 0) {
     FItems[FItems.size() - static_cast<size_t>(FReserved)] = Value;
     --FReserved;
@@ -324,6 +349,7 @@ void TPDFArray::ReserveItems(int ACount) {
 void TPDFArray::Delete(int Index) {
   if (Index < 0 || Index >= Count()) return;
   if (FOwner != nullptr) FOwner->RemoveObject(FItems[static_cast<size_t>(Index)]);
+  Release(FItems[static_cast<size_t>(Index)]);
   const size_t Used = static_cast<size_t>(Count());
   std::move(FItems.begin() + Index + 1, FItems.begin() + static_cast<std::ptrdiff_t>(Used), FItems.begin() + Index);
   FItems[Used - 1] = nullptr;
@@ -334,6 +360,8 @@ void TPDFArray::Delete(int Index) {
 void TPDFArray::Replace(int Index, TPDFObject* Obj) {
   if (Index < 0 || Index >= Count()) return;
   if (FOwner != nullptr) FOwner->RemoveObject(FItems[static_cast<size_t>(Index)]);
+  Hold(Obj);
+  Release(FItems[static_cast<size_t>(Index)]);
   FItems[static_cast<size_t>(Index)] = Obj;
   FChanged = true;
 }
@@ -396,6 +424,10 @@ void TPDFArray::PurgeAt(int Depth) {
   TPDFObject::PurgeAt(Depth);
 }
 
+void TPDFArray::ReleaseChildren() {
+  for (int I = 0; I < Count(); ++I) Release(FItems[static_cast<size_t>(I)]);
+}
+
 void TPDFArray::ShiftIndRefAt(int Offset, int Depth) {
   if (Depth >= kPDFMaxNesting) return;
   for (int I = 0; I < Count(); ++I) {
@@ -408,7 +440,10 @@ void TPDFArray::ShiftIndRefAt(int Offset, int Depth) {
 // TPDFStream
 
 TPDFStream::TPDFStream(TPDFStructure* AOwner) : TPDFObject(AOwner, kSpyType) {
-  if (AOwner != nullptr) FDictionary = AOwner->NewDictionary();
+  if (AOwner != nullptr) {
+    FDictionary = AOwner->NewDictionary();
+    Hold(FDictionary);
+  }
 }
 
 void TPDFStream::SetStream(std::string Value) {
@@ -440,6 +475,8 @@ void TPDFStream::SetTo(std::string_view NewStream, bool Compress) {
 void TPDFStream::SetDict(TPDFDictionary* NewDictionary) {
   TPDFDictionary* Old = FDictionary;
   // Detach first: the store keeps a dictionary that a stream still uses.
+  Hold(NewDictionary);
+  Release(Old);
   FDictionary = NewDictionary;
   if (Old != nullptr && Old != NewDictionary && FOwner != nullptr) FOwner->RemoveObject(Old);
   FChanged = true;
@@ -466,6 +503,8 @@ void TPDFStream::PurgeAt(int Depth) {
   }
   TPDFObject::PurgeAt(Depth);
 }
+
+void TPDFStream::ReleaseChildren() { Release(FDictionary); }
 
 void TPDFStream::ShiftIndRefAt(int Offset, int Depth) {
   if (FDictionary != nullptr && Depth < kPDFMaxNesting) FDictionary->ShiftIndRefAt(Offset, Depth + 1);
@@ -529,18 +568,17 @@ TPDFObject* TPDFStructure::GetObject(int Index) const {
 }
 
 void TPDFStructure::RemoveObject(TPDFObject* Obj) {
-  if (Obj == nullptr) return;
+  if (Obj == nullptr || Obj->Owner() != this) return;
+  if (const auto* Name = PDFObjAs<TPDFName>(Obj); Name != nullptr && Name->Common()) return;
+  // Held as a key, value or item of a container of this store, or as a
+  // stream's own dictionary (which is no child of the stream, yet in use).
+  // The containers keep the count, so this needs no walk over the store.
+  if (Obj->HolderCount() > 0) return;
   size_t Index = FObjects.size();
   while (Index > 0 && FObjects[Index - 1].get() != Obj) --Index;
   if (Index == 0) return;
   --Index;
-  if (const auto* Name = PDFObjAs<TPDFName>(Obj); Name != nullptr && Name->Common()) return;
-  for (const auto& Holder : FObjects) {
-    if (Holder->HasChild(Obj)) return;
-    // A stream's own dictionary is no child of it, but the stream still uses it.
-    if (const auto* Stream = PDFObjAs<TPDFStream>(Holder.get()); Stream != nullptr && Stream->Dictionary() == Obj)
-      return;
-  }
+  Obj->ReleaseChildren();
   FObjects.erase(FObjects.begin() + static_cast<std::ptrdiff_t>(Index));
 }
 

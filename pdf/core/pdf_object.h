@@ -121,6 +121,10 @@ class TPDFObject {
   virtual void OutputTo(std::string& Text, int Depth) const = 0;
   virtual void PurgeAt(int Depth);
   virtual void ShiftIndRefAt(int Offset, int Depth) {}
+  // Gives up the holds on the children before the store frees this object.
+  virtual void ReleaseChildren() {}
+  // How many container slots of the same store hold this object.
+  int HolderCount() const { return FHolders; }
 
  protected:
   TPDFObject(TPDFStructure* AOwner, char ASpyType) : FOwner(AOwner), FSpyType(ASpyType) {}
@@ -131,8 +135,18 @@ class TPDFObject {
   int FIndGenNum = 0;
   bool FChanged = false;
 
+  // Containers count their holds on children of their own store, so that
+  // the store can tell at once whether an object is still held.
+  void Hold(TPDFObject* Child) const {
+    if (Child != nullptr && FOwner != nullptr && Child->FOwner == FOwner) ++Child->FHolders;
+  }
+  void Release(TPDFObject* Child) const {
+    if (Child != nullptr && FOwner != nullptr && Child->FOwner == FOwner) --Child->FHolders;
+  }
+
  private:
   char FSpyType;
+  int FHolders = 0;
 };
 
 // The object as the kind T when its tag says so, else null (also for null).
@@ -218,6 +232,7 @@ class TPDFDictionary : public TPDFObject {
   void OutputTo(std::string& Text, int Depth) const override;
   void PurgeAt(int Depth) override;
   void ShiftIndRefAt(int Offset, int Depth) override;
+  void ReleaseChildren() override;
 
  private:
   std::vector<TPDFEntry> FEntries;
@@ -315,6 +330,7 @@ class TPDFArray : public TPDFObject {
   void OutputTo(std::string& Text, int Depth) const override;
   void PurgeAt(int Depth) override;
   void ShiftIndRefAt(int Offset, int Depth) override;
+  void ReleaseChildren() override;
 
  private:
   std::vector<TPDFObject*> FItems;  // Count items in use, then FReserved nulls
@@ -366,6 +382,7 @@ class TPDFStream : public TPDFObject {
   void OutputTo(std::string& Text, int Depth) const override;
   void PurgeAt(int Depth) override;
   void ShiftIndRefAt(int Offset, int Depth) override;
+  void ReleaseChildren() override;
 
  private:
   TPDFDictionary* FDictionary = nullptr;

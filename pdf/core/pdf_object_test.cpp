@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 
@@ -310,6 +311,46 @@ TEST_F(ObjectModelTest, RemoveObjectFreesOnlyUnheldObjects) {
   // An unheld object goes.
   Store.RemoveObject(Store.NewNull());
   EXPECT_EQ(Store.ObjectCount(), WithStream);
+}
+
+TEST_F(ObjectModelTest, DetachedObjectsCanBeFreedAfterEveryKindOfDetach) {
+  // Each case detaches Victim from its container; afterwards the store frees it.
+  TPDFDictionary* Dict = Store.NewDictionary();
+  TPDFArray* Arr = Store.NewArray();
+  struct Step {
+    const char* What;
+    std::function<void(TPDFObject*)> Attach, Detach;
+  } Steps[] = {
+      {"dictionary replace", [&](TPDFObject* V) { Dict->Add("K", V); },
+       [&](TPDFObject*) { Dict->Add("K", Store.NewNull()); }},
+      {"dictionary delete", [&](TPDFObject* V) { Dict->Add("D", V); },
+       [&](TPDFObject*) { Dict->DeleteEntryByKeyName("D"); }},
+      {"dictionary clear", [&](TPDFObject* V) { Dict->Add("C", V); }, [&](TPDFObject*) { Dict->Clear(); }},
+      {"dictionary assign", [&](TPDFObject* V) { Dict->Add("A", V); },
+       [&](TPDFObject*) { Dict->Assign(Store.NewDictionary()); }},
+      {"array delete", [&](TPDFObject* V) { Arr->Add(V); }, [&](TPDFObject*) { Arr->Delete(Arr->Count() - 1); }},
+      {"array replace", [&](TPDFObject* V) { Arr->Add(V); },
+       [&](TPDFObject*) { Arr->Replace(Arr->Count() - 1, Store.NewNull()); }},
+  };
+  for (const Step& S : Steps) {
+    TPDFObject* Victim = Store.NewDictionary();
+    S.Attach(Victim);
+    const int Count = Store.ObjectCount();
+    Store.RemoveObject(Victim);
+    ASSERT_EQ(Store.ObjectCount(), Count) << S.What;
+    S.Detach(Victim);
+    const int Detached = Store.ObjectCount();
+    Store.RemoveObject(Victim);
+    EXPECT_EQ(Store.ObjectCount(), Detached - 1) << S.What;
+  }
+  // Freeing a container gives up its holds on its children.
+  TPDFArray* Outer = Store.NewArray();
+  TPDFNull* Child = Store.NewNull();
+  Outer->Add(Child);
+  Store.RemoveObject(Outer);
+  const int Count = Store.ObjectCount();
+  Store.RemoveObject(Child);
+  EXPECT_EQ(Store.ObjectCount(), Count - 1);
 }
 
 TEST_F(ObjectModelTest, PurgeKeyAndClear) {
