@@ -6,7 +6,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <set>
 
 #include "pdf/core/crypto_test_util.h"
@@ -429,6 +431,50 @@ TEST(SecurityHandlerTest, ShortStringsFailTheChecks) {
   }
 }
 
+// Random dictionaries of every supported kind, with strings of any length
+// and content: checks, keys and decryption stay inside their buffers and
+// end (the sanitizer build watches), and random data never passes a check.
+TEST(SecurityHandlerTest, RandomDictionariesAreHandledSafely) {
+  std::mt19937 rng(7);
+  const struct {
+    int V, R;
+    const char* cfm;
+  } kinds[] = {{1, 2, ""}, {2, 3, ""}, {4, 4, "V2"}, {4, 4, "AESV2"}, {5, 5, "AESV3"}, {5, 6, "AESV3"}};
+  auto randomString = [&] {
+    const size_t sizes[] = {0, 1, 15, 16, 31, 32, 33, 47, 48, 49, 127, 300};
+    return testing::RandomBytes(rng, sizes[rng() % std::size(sizes)]);
+  };
+  for (int round = 0; round < 24; ++round) {
+    for (const auto& kind : kinds) {
+      TPDFEncryptValues v = StandardValues(kind.V, kind.R);
+      v.StdCFFilters = true;
+      v.CFM = kind.cfm;
+      v.Length = double(int(rng() % 300) - 20);
+      v.CFLength = double(rng() % 40);
+      v.P = double(int32_t(rng()));
+      v.O = randomString();
+      v.U = randomString();
+      v.OE = randomString();
+      v.UE = randomString();
+      v.Perms = randomString();
+      TPDFEncryption e;
+      e.DictionaryPresent = true;
+      TakeEncryptValues(v, e);
+      ASSERT_NE(e.V, 0);
+      TPDFSecurityHandler h;
+      h.SetEncryption(e);
+      h.SetFileID(randomString());
+      for (const char16_t* pw : {u"", u"\u00FC\u20AC\u4E2D"}) {
+        h.SetPassword(pw);
+        EXPECT_FALSE(h.CanDecrypt());
+      }
+      EXPECT_TRUE(h.ObjectKey(1, 0).empty());
+      const auto plain = h.DecryptBytes(std::string(16, 'k'), randomString());
+      EXPECT_TRUE(plain.has_value());
+    }
+  }
+}
+
 TEST(SecurityHandlerTest, DecryptBytesRules) {
   TPDFSecurityHandler rc4;
   // No key: nothing to decrypt with (RC4 has no keystream for it).
@@ -841,8 +887,9 @@ std::vector<std::string> CorpusPasswords(const std::filesystem::path& path) {
 //    /EFF-only filter for attachments), the empty password as AES-256
 //    owner password, and an RC4 dictionary whose /Length is misspelt (40
 //    bits then apply, as for any dictionary without /Length);
-//  - accepted: an RC4 crypt filter with /Length 5 (bytes) and unencrypted
-//    metadata, which qpdf refuses although the /U check holds.
+//  - accepted: revision 4 with a 40-bit RC4 crypt filter (/Length 5), which
+//    qpdf refuses although the /U check holds (the one writer of such files
+//    also pads the key for its objects, which no tool here follows).
 TEST(CorpusEncryptionTest, PasswordsAndKeysAgreeWithQpdf) {
   QpdfWorkspace ws;
   if (!ws.available()) GTEST_SKIP() << "qpdf not available";
