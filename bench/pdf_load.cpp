@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
 
   const auto infoStart = Clock::now();
   for (const auto& file : files) {
-    const std::string command = "pdfinfo -f 1 -l 2147483647 -box " + Quoted(file) + " >/dev/null 2>&1";
+    // A file pdfinfo hangs on would swamp the total: 20 s at most each.
+    const std::string command = "timeout 20 pdfinfo -f 1 -l 2147483647 -box " + Quoted(file) + " >/dev/null 2>&1";
     if (std::system(command.c_str()) == -1) break;
   }
   const double info = std::chrono::duration<double>(Clock::now() - infoStart).count();

@@ -255,3 +255,52 @@ TEST(DocumentLoad, TooLargeIsRefused) {
 
 }  // namespace
 }  // namespace pdf
+
+namespace pdf {
+namespace {
+
+// Objects 1 to 3 of a one-page file, then a cross-reference stream that puts
+// objects 4 and 5 into object streams 4 and 5 as given.
+std::string CompactFile(int StreamOf4, int StreamOf5) {
+  std::string file = "%PDF-1.5\n";
+  const char* bodies[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                          "<< /Type /Page /MediaBox [0 0 200 100] >>"};
+  std::vector<size_t> offsets;
+  for (int i = 0; i < 3; ++i) {
+    offsets.push_back(file.size());
+    file += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+  }
+  auto entry = [](int type, uint32_t field2, int field3) {
+    std::string e(1, static_cast<char>(type));
+    for (int shift = 24; shift >= 0; shift -= 8) e += static_cast<char>((field2 >> shift) & 0xFF);
+    e += static_cast<char>(field3);
+    return e;
+  };
+  std::string data = entry(0, 0, 0);
+  for (size_t off : offsets) data += entry(1, static_cast<uint32_t>(off), 0);
+  data += entry(2, static_cast<uint32_t>(StreamOf4), 0);
+  data += entry(2, static_cast<uint32_t>(StreamOf5), 0);
+  const size_t at = file.size();
+  file += "9 0 obj\n<< /Type /XRef /Size 10 /Root 1 0 R /W [1 4 1] /Index [0 6] /Length " + std::to_string(data.size()) +
+          " >>\nstream\n" + data + "\nendstream\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+  return file;
+}
+
+TEST(DocumentLoad, ObjectStreamsThatContainThemselves) {
+  for (auto [of4, of5] : {std::pair{4, 5}, std::pair{5, 4}, std::pair{4, 4}}) {
+    SCOPED_TRACE(std::to_string(of4) + " " + std::to_string(of5));
+    TPDFDocument doc;
+    ASSERT_EQ(doc.LoadFromBytes(CompactFile(of4, of5), u""), TZJQLoadResult::lrOkay);
+    EXPECT_FALSE(doc.Repaired());
+    EXPECT_EQ(doc.PageCount(), 1);
+    EXPECT_DOUBLE_EQ(doc.PageTree()->PageWidth(), 200);
+    for (int32_t n : {4, 5}) {
+      TPDFObject* obj = doc.LookupObject(n, 0);
+      ASSERT_NE(obj, nullptr);
+      EXPECT_EQ(obj->SpyType(), kSpyNull);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pdf

@@ -209,7 +209,8 @@ bool TPDFXRefReader::ReadStream(int64_t Pos) {
   // The dictionary head: up to the first "stream" after "<<" (and after the
   // /Index array), with room to spare; never the whole rest of a large file.
   std::string_view rest = ReadAt(Pos, size);
-  size_t headEnd = rest.size();
+  // Without "stream" the head is looked for in the next 4 MiB at most.
+  size_t headEnd = std::min<size_t>(rest.size(), size_t{4} << 20);
   const size_t open = rest.find("<<");
   if (open != std::string_view::npos) {
     size_t from = open;
