@@ -44,20 +44,26 @@ inline std::string RandomBytes(std::mt19937& rng, size_t n) {
   return s;
 }
 
-// A temporary folder that removes itself, and the openssl command inside it.
-class OpensslOracle {
+// A private temporary folder that removes itself, for the files handed to a
+// command-line oracle; available() is false when Tool is not installed or
+// the folder cannot be made.
+class ScratchFolder {
  public:
-  OpensslOracle() {
-    available_ = std::system("command -v openssl >/dev/null 2>&1") == 0;
-    std::string templ = (std::filesystem::temp_directory_path() / "quendral-crypto-XXXXXX").string();
+  ScratchFolder(const std::string& Tool, const std::string& Prefix) {
+    available_ = std::system(("command -v " + Tool + " >/dev/null 2>&1").c_str()) == 0;
+    std::string templ = (std::filesystem::temp_directory_path() / (Prefix + "-XXXXXX")).string();
     if (mkdtemp(templ.data()) != nullptr) dir_ = templ;
     else available_ = false;
   }
-  ~OpensslOracle() {
+  ~ScratchFolder() {
     std::error_code ec;
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
   bool available() const { return available_; }
+  const std::filesystem::path& dir() const { return dir_; }
   std::filesystem::path path(const std::string& name) const { return dir_ / name; }
 
   void Write(const std::string& name, const std::string& bytes) const {
@@ -67,15 +73,21 @@ class OpensslOracle {
     std::ifstream in(path(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  // Runs "openssl ARGS" in the folder; returns the exit status.
-  int Run(const std::string& args) const {
-    const std::string cmd = "cd '" + dir_.string() + "' && openssl " + args + " 2>/dev/null";
-    return std::system(cmd.c_str());
-  }
 
  private:
   bool available_ = false;
   std::filesystem::path dir_;
+};
+
+// The openssl command, run inside its own scratch folder.
+class OpensslOracle : public ScratchFolder {
+ public:
+  OpensslOracle() : ScratchFolder("openssl", "quendral-crypto") {}
+  // Runs "openssl ARGS" in the folder; returns the exit status.
+  int Run(const std::string& args) const {
+    const std::string cmd = "cd '" + dir().string() + "' && openssl " + args + " 2>/dev/null";
+    return std::system(cmd.c_str());
+  }
 };
 
 }  // namespace pdf::testing

@@ -58,45 +58,19 @@ inline std::string PlainPdf() {
   return pdf;
 }
 
-// A temporary folder with qpdf run inside it.
-class QpdfWorkspace {
+// The qpdf command, run inside its own scratch folder.
+class QpdfWorkspace : public ScratchFolder {
  public:
-  QpdfWorkspace() {
-    available_ = std::system("command -v qpdf >/dev/null 2>&1") == 0;
-    std::string templ = (std::filesystem::temp_directory_path() / "quendral-security-XXXXXX").string();
-    if (mkdtemp(templ.data()) != nullptr) dir_ = templ;
-    else available_ = false;
-  }
-  ~QpdfWorkspace() {
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-  }
-  QpdfWorkspace(const QpdfWorkspace&) = delete;
-  QpdfWorkspace& operator=(const QpdfWorkspace&) = delete;
-
-  bool available() const { return available_; }
-  std::filesystem::path path(const std::string& name) const { return dir_ / name; }
-
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  QpdfWorkspace() : ScratchFolder("qpdf", "quendral-security") {}
   // Runs "qpdf ARGS" in the folder with standard output to OutName (when
   // given); returns the exit status (3 means "succeeded with warnings").
   int Run(const std::string& args, const std::string& OutName = {}) const {
-    std::string cmd = "cd '" + dir_.string() + "' && qpdf " + args;
+    std::string cmd = "cd '" + dir().string() + "' && qpdf " + args;
     cmd += OutName.empty() ? " >/dev/null" : " >'" + OutName + "'";
     cmd += " 2>/dev/null";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-
- private:
-  bool available_ = false;
-  std::filesystem::path dir_;
 };
 
 // The /Encrypt dictionary and first /ID item of a file qpdf wrote, read by
