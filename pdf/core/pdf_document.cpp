@@ -39,12 +39,6 @@ T* As(TPDFObject* Obj) {
   return PDFObjAs<T>(Obj);
 }
 
-// The value resolved once when it is a reference.
-TPDFObject* Resolve(TPDFObject* Obj) {
-  if (auto* ref = As<TPDFIndRef>(Obj)) return ref->Obj();
-  return Obj;
-}
-
 }  // namespace
 
 TPDFDocument::TPDFDocument() { Reset(); }
@@ -243,15 +237,15 @@ void TPDFDocument::FindCatalog() {
   for (auto it = FIndObjList.rbegin(); it != FIndObjList.rend(); ++it) {
     auto* dict = As<TPDFDictionary>((*it)->Obj());
     if (!dict || dict->DictType() != "Catalog") continue;
-    if (!As<TPDFDictionary>(Resolve(dict->FindValueByKeyName("Pages", false)))) continue;
+    if (!As<TPDFDictionary>(PDFResolve(dict->FindValueByKeyName("Pages", false)))) continue;
     FTrailer->Add("Root", FStructure->NewIndirectRef((*it)->ObjNum(), (*it)->GenNum()));
     return;
   }
 }
 
 bool TPDFDocument::HasPagesQuietly() {
-  auto* root = As<TPDFDictionary>(Resolve(FTrailer->FindValueByKeyName("Root", false)));
-  return root && As<TPDFDictionary>(Resolve(root->FindValueByKeyName("Pages", false)));
+  auto* root = As<TPDFDictionary>(PDFResolve(FTrailer->FindValueByKeyName("Root", false)));
+  return root && As<TPDFDictionary>(PDFResolve(root->FindValueByKeyName("Pages", false)));
 }
 
 void TPDFDocument::XRefItem(int32_t O, int64_t N, int32_t G, char T) {
@@ -415,7 +409,7 @@ void TPDFDocument::RegisterNewObject(TPDFObject* Obj, int32_t& ObjNum, int32_t& 
 }
 
 TPDFDictionary* TPDFDocument::RootDict() {
-  TPDFObject* root = Resolve(FTrailer->FindValueByKeyName("Root", false));
+  TPDFObject* root = PDFResolve(FTrailer->FindValueByKeyName("Root", false));
   if (auto* dict = As<TPDFDictionary>(root)) return dict;
   TPDFDictionary* dict = FStructure->NewDictionary();
   int32_t num = 0, gen = 0;
@@ -426,7 +420,7 @@ TPDFDictionary* TPDFDocument::RootDict() {
 
 TPDFDictionary* TPDFDocument::PagesDict() {
   TPDFDictionary* root = RootDict();
-  auto* pages = As<TPDFDictionary>(Resolve(root->FindValueByKeyName("Pages", false)));
+  auto* pages = As<TPDFDictionary>(PDFResolve(root->FindValueByKeyName("Pages", false)));
   if (!pages) return nullptr;
   const std::string type = pages->DictType();
   auto* typeName = As<TPDFName>(pages->FindValueByKeyName("Type", false));
@@ -492,30 +486,30 @@ TPDFObjectStream* TPDFDocument::DecodedObjectStream(TPDFStream* Stream, int32_t 
 // ---- Optional content ----
 
 int32_t TPDFDocument::OCGCount() {
-  auto* props = As<TPDFDictionary>(Resolve(RootDict()->FindValueByKeyName("OCProperties", false)));
+  auto* props = As<TPDFDictionary>(PDFResolve(RootDict()->FindValueByKeyName("OCProperties", false)));
   if (!props) return 0;
-  auto* ocgs = As<TPDFArray>(Resolve(props->FindValueByKeyName("OCGs", false)));
+  auto* ocgs = As<TPDFArray>(PDFResolve(props->FindValueByKeyName("OCGs", false)));
   return ocgs ? ocgs->Count() : 0;
 }
 
 TPDFIndRef* TPDFDocument::OCGRef(int32_t Index) {
-  auto* props = As<TPDFDictionary>(Resolve(RootDict()->FindValueByKeyName("OCProperties", false)));
+  auto* props = As<TPDFDictionary>(PDFResolve(RootDict()->FindValueByKeyName("OCProperties", false)));
   if (!props) return nullptr;
-  auto* ocgs = As<TPDFArray>(Resolve(props->FindValueByKeyName("OCGs", false)));
+  auto* ocgs = As<TPDFArray>(PDFResolve(props->FindValueByKeyName("OCGs", false)));
   if (!ocgs) return nullptr;
   return As<TPDFIndRef>(ocgs->GetItem(Index - 1));
 }
 
 bool TPDFDocument::IsOCGInList(TPDFObject* List, const std::string& RefText) {
-  auto* array = As<TPDFArray>(Resolve(List));
+  auto* array = As<TPDFArray>(PDFResolve(List));
   return array && array->HasMatchingChild(RefText);
 }
 
 bool TPDFDocument::GetOCGVisible(TPDFIndRef* OCGRef) {
   bool visible = true;
-  auto* props = As<TPDFDictionary>(Resolve(RootDict()->FindValueByKeyName("OCProperties", false)));
+  auto* props = As<TPDFDictionary>(PDFResolve(RootDict()->FindValueByKeyName("OCProperties", false)));
   if (!props) return visible;
-  auto* d = As<TPDFDictionary>(Resolve(props->FindValueByKeyName("D", false)));
+  auto* d = As<TPDFDictionary>(PDFResolve(props->FindValueByKeyName("D", false)));
   const std::string refText = OCGRef ? OCGRef->Output() : std::string();
   if (d) {
     auto* base = As<TPDFName>(d->FindValueByKeyName("BaseState", false));
@@ -535,7 +529,7 @@ bool TPDFDocument::GetOCGVisible(TPDFIndRef* OCGRef) {
         auto* groups = As<TPDFArray>(usage->FindValueByKeyName("OCGs", false));
         if (!groups) continue;
         for (int32_t j = 0; j < groups->Count(); ++j) {
-          auto* group = As<TPDFDictionary>(Resolve(groups->GetItem(j)));
+          auto* group = As<TPDFDictionary>(PDFResolve(groups->GetItem(j)));
           if (group && group->StringValue("Name") == name) visible = true;
         }
       }

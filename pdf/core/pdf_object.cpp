@@ -37,11 +37,6 @@ bool NameByteNeedsEscape(unsigned char C) {
   }
 }
 
-TPDFObject* Resolve(TPDFObject* Value) {
-  if (auto* Ref = PDFObjAs<TPDFIndRef>(Value)) return Ref->Obj();
-  return Value;
-}
-
 }  // namespace
 
 bool IsCommonPDFName(std::string_view Name) {
@@ -127,7 +122,7 @@ TPDFObject* TPDFDictionary::FindValueByKeyName(std::string_view Key, bool Follow
   const int Index = FindIndexByKeyName(Key);
   if (Index < 0) return nullptr;
   TPDFObject* Value = FEntries[static_cast<size_t>(Index)].Value;
-  return FollowRef ? Resolve(Value) : Value;
+  return FollowRef ? PDFResolve(Value) : Value;
 }
 
 TPDFEntry TPDFDictionary::GetEntry(int Index) const {
@@ -687,5 +682,10 @@ TPDFObject* TPDFStructure::Decode(std::string_view Source) {
 std::string TPDFStructure::DecodeString(std::string_view Source) { return DecodeLiteralString(Source); }
 
 std::string TPDFStructure::DecodeHex(std::string_view Source) { return DecodeHexString(Source); }
+
+TPDFObject* PDFResolve(TPDFObject* Obj) {
+  if (auto* Ref = PDFObjAs<TPDFIndRef>(Obj)) return Ref->Obj();
+  return Obj;
+}
 
 }  // namespace pdf

@@ -406,6 +406,10 @@ class TPDFIndRef : public TPDFObject {
   int GenNum = 0;
 };
 
+// Obj itself, or the object it names when it is a reference (resolved one
+// level, through the reference's own lookup).
+TPDFObject* PDFResolve(TPDFObject* Obj);
+
 // ---------------------------------------------------------------------------
 // The object store.
 class TPDFStructure {

@@ -14,21 +14,16 @@ T* As(TPDFObject* Obj) {
   return PDFObjAs<T>(Obj);
 }
 
-TPDFObject* Resolve(TPDFObject* Obj) {
-  if (auto* ref = As<TPDFIndRef>(Obj)) return ref->Obj();
-  return Obj;
-}
-
 // A box item: a number, or a reference to one (written by some producers);
 // anything else counts as 0.
 double NumberOr0(TPDFObject* Obj) {
-  auto* n = As<TPDFNumeric>(Resolve(Obj));
+  auto* n = As<TPDFNumeric>(PDFResolve(Obj));
   return n ? n->AsDouble() : 0.0;
 }
 
 // /Count of a node as a count of pages: 0 when no number or negative.
 int64_t CountOf(TPDFDictionary* Node) {
-  auto* n = As<TPDFNumeric>(Resolve(Node->FindValueByKeyName("Count", false)));
+  auto* n = As<TPDFNumeric>(PDFResolve(Node->FindValueByKeyName("Count", false)));
   if (!n) return 0;
   const double v = n->AsDouble();
   if (!(v > 0)) return 0;
@@ -60,7 +55,7 @@ TPDFDictionary* TPDFPageTree::GetPage(int32_t PageNum) {
   const int32_t count = PageCount();
   if (PageNum < 1 || PageNum > count) return nullptr;
   FParentNode = FPagesDict;
-  auto* kids = As<TPDFArray>(Resolve(FPagesDict->FindValueByKeyName("Kids", false)));
+  auto* kids = As<TPDFArray>(PDFResolve(FPagesDict->FindValueByKeyName("Kids", false)));
   if (!kids) return nullptr;
   TPDFDictionary* result = nullptr;
   bool walk = true;
@@ -107,7 +102,7 @@ TPDFDictionary* TPDFPageTree::Walk(TPDFArray* Kids, int32_t PageNum, int64_t& Co
         Counter += n;
         continue;
       }
-      auto* kids = As<TPDFArray>(Resolve(dict->FindValueByKeyName("Kids", false)));
+      auto* kids = As<TPDFArray>(PDFResolve(dict->FindValueByKeyName("Kids", false)));
       if (!kids) continue;
       FParentNode = dict;
       path.insert(dict);
@@ -163,8 +158,8 @@ void TPDFPageTree::Measure() {
   TPDFArray* box = nullptr;
   std::unordered_set<TPDFDictionary*> seen;
   for (TPDFDictionary* node = FPageDict; node && seen.insert(node).second && seen.size() <= kMaxParentChain;
-       node = As<TPDFDictionary>(Resolve(node->FindValueByKeyName("Parent", false)))) {
-    box = As<TPDFArray>(Resolve(node->FindValueByKeyName("MediaBox", false)));
+       node = As<TPDFDictionary>(PDFResolve(node->FindValueByKeyName("Parent", false)))) {
+    box = As<TPDFArray>(PDFResolve(node->FindValueByKeyName("MediaBox", false)));
     if (box) break;
   }
   if (box) {
