@@ -472,7 +472,7 @@ void TPDFSecurityHandler::ApplyPerms(const std::string& FileKey) {
 
 // -------------------------------------------------------- the checks
 
-bool TPDFSecurityHandler::CheckUserPassword(std::u16string_view Password) {
+bool TPDFSecurityHandler::CheckPassword(std::u16string_view Password, bool Owner) {
   SetKeyClass();
   switch (Encrypted()) {
     case peDecrypted:
@@ -484,22 +484,16 @@ bool TPDFSecurityHandler::CheckUserPassword(std::u16string_view Password) {
       break;
   }
   const std::string bytes = PasswordBytes(Password);
-  return FEncryption.Algorithm == eaAES256 ? CheckUserAES256(bytes) : CheckUserBytes(bytes);
+  if (FEncryption.Algorithm == eaAES256) return Owner ? CheckOwnerAES256(bytes) : CheckUserAES256(bytes);
+  return Owner ? CheckOwnerBytes(bytes) : CheckUserBytes(bytes);
+}
+
+bool TPDFSecurityHandler::CheckUserPassword(std::u16string_view Password) {
+  return CheckPassword(Password, false);
 }
 
 bool TPDFSecurityHandler::CheckOwnerPassword(std::u16string_view Password) {
-  SetKeyClass();
-  switch (Encrypted()) {
-    case peDecrypted:
-      FEncryptionKey.clear();
-      return Password.empty();
-    case peUnknownEncryption:
-      return false;
-    case peEncrypted:
-      break;
-  }
-  const std::string bytes = PasswordBytes(Password);
-  return FEncryption.Algorithm == eaAES256 ? CheckOwnerAES256(bytes) : CheckOwnerBytes(bytes);
+  return CheckPassword(Password, true);
 }
 
 void TPDFSecurityHandler::SetPassword(std::u16string_view Password) {

@@ -257,6 +257,8 @@ class TPDFSecurityHandler {
   size_t KeyBytes() const;
   bool Revision3Rules() const;
   std::string PasswordBytes(std::u16string_view Password) const;
+  // The user (Owner false) or owner password check of either family.
+  bool CheckPassword(std::u16string_view Password, bool Owner);
   // Revisions 2 to 4.
   std::string ComputeFileKey(const std::string& PasswordBytes) const;
   std::string ComputeU(const std::string& FileKey) const;
