@@ -29,29 +29,6 @@
 
 namespace {
 
-std::string json(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
-          out += buf;
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  out.push_back('"');
-  return out;
-}
-
 int usage() {
   std::fprintf(stderr,
                "usage: catalog-probe xml FILE    print the XML file's node list as JSON lines\n"
@@ -152,10 +129,12 @@ int xmlCommand(const char* file) {
     return 1;
   }
   for (const auto& node : *list) {
-    std::string line = "{\"name\":" + json(node.Name) + ",\"content\":" + json(node.Content) + ",\"attr\":[";
+    std::string line = "{\"name\":" + catalog::jsonString(node.Name) +
+                       ",\"content\":" + catalog::jsonString(node.Content) + ",\"attr\":[";
     for (int i = 0; i < node.attrCount(); ++i) {
       if (i > 0) line += ",";
-      line += "[" + json(node.getAttibuteName(i)) + "," + json(node.getAttibuteValue(i)) + "]";
+      line += "[" + catalog::jsonString(node.getAttibuteName(i)) + "," +
+              catalog::jsonString(node.getAttibuteValue(i)) + "]";
     }
     line += "]}\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
@@ -169,8 +148,8 @@ int foldersCommand() {
   for (const auto f : {SpecialFolder::AppData, SpecialFolder::Personal, SpecialFolder::CommonDocuments,
                        SpecialFolder::LocalAppData, SpecialFolder::ProgramFiles, SpecialFolder::CommonFiles,
                        SpecialFolder::ExeFolder}) {
-    std::printf("{\"folder\":%s,\"path\":%s}\n", json(catalog::sys::specialFolderName(f)).c_str(),
-                json(folders.folder(f)).c_str());
+    std::printf("{\"folder\":%s,\"path\":%s}\n", catalog::jsonString(catalog::sys::specialFolderName(f)).c_str(),
+                catalog::jsonString(folders.folder(f)).c_str());
   }
   return 0;
 }
