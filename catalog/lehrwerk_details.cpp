@@ -63,17 +63,6 @@ int64_t pageNumber(std::string_view value) {
   return number;
 }
 
-void replaceAll(std::string& s, std::string_view from, std::string_view to) {
-  std::string out;
-  std::size_t pos = 0;
-  for (std::size_t hit; (hit = s.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
-    out.append(s, pos, hit - pos).append(to);
-  }
-  if (pos == 0) return;
-  out.append(s, pos, std::string::npos);
-  s = std::move(out);
-}
-
 bool isMaterialsType(std::string_view type) {
   if (type.empty() || type == "cluster" || type == "datapool" || type == "ab" || type == "lo" || type == "im") {
     return true;
@@ -483,7 +472,7 @@ int TLehrwerkDetails::loadTreeview(TChapterTree& tv) const {
         if (value != "#000000" && c != clNone) d.fontColor = c;
       } else if (n == "text") {
         d.caption = value;
-        if (value.find('&') != std::string::npos) replaceAll(d.caption, " & ", " && ");
+        if (value.find('&') != std::string::npos) sys::replaceAll(d.caption, " & ", " && ");
       } else if (n == "page") {
         d.pageNumStr = value;
         if (const auto page = sys::parseWholeNumber(value)) d.pageRangeMin = d.pageRangeMax = *page;

@@ -27,17 +27,6 @@ bool isItemElement(std::string_view name) {
   return name == "ab" || name == "so" || name == "sp" || name == "pict" || name == "entry";
 }
 
-void replaceAll(std::string& s, std::string_view from, std::string_view to) {
-  std::string out;
-  std::size_t pos = 0;
-  for (std::size_t hit; (hit = s.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
-    out.append(s, pos, hit - pos).append(to);
-  }
-  if (pos == 0) return;
-  out.append(s, pos, std::string::npos);
-  s = std::move(out);
-}
-
 // The whole number at the start of a text (optional blanks and sign, then
 // digits); 0 when the text does not start with one. Saturates at the 32-bit
 // range.
@@ -231,7 +220,7 @@ void TMaterialien::walk(const TXMLNodeList& nodes) {
     if (!last) continue;
     if (name == "title") {
       std::string title = node.Content;
-      replaceAll(title, "&quot;", "\"");
+      sys::replaceAll(title, "&quot;", "\"");
       last->setTitle(title);
     } else if (name == "file") {
       last->setFileName(node.Content);
@@ -239,8 +228,8 @@ void TMaterialien::walk(const TXMLNodeList& nodes) {
       last->setThumbnail(node.Content);
     } else if (name == "text") {
       std::string words = node.Content;
-      replaceAll(words, ", ", " ");
-      replaceAll(words, ",", " ");
+      sys::replaceAll(words, ", ", " ");
+      sys::replaceAll(words, ",", " ");
       last->setKeyWords(words);
     } else if (name == "source") {
       for (int a = 0; a < node.attrCount(); ++a) {

@@ -25,20 +25,6 @@ std::string_view trimControls(std::string_view s) {
   return s.substr(b, e - b);
 }
 
-void replaceAll(std::string& s, std::string_view from, std::string_view to) {
-  std::string out;
-  out.reserve(s.size());
-  std::size_t pos = 0;
-  for (;;) {
-    const std::size_t hit = s.find(from, pos);
-    if (hit == std::string::npos) break;
-    out.append(s, pos, hit - pos).append(to);
-    pos = hit + from.size();
-  }
-  out.append(s, pos, std::string::npos);
-  s = std::move(out);
-}
-
 }  // namespace
 
 TColor HtmlColorToColor(std::string_view text) {
@@ -79,15 +65,15 @@ bool IsGUID(std::string_view s) {
 
 std::string XMLEscape(std::string_view text, bool keepLineBreaks) {
   std::string s(text);
-  replaceAll(s, "&", "&amp;");
-  replaceAll(s, "&amp;amp;", "&amp;");
-  replaceAll(s, "\"", "&quot;");
-  replaceAll(s, "<", "&lt;");
-  replaceAll(s, ">", "&gt;");
-  replaceAll(s, "\n", "");
-  replaceAll(s, "\r", keepLineBreaks ? "<br/>" : " ");
-  replaceAll(s, "\t", " ");
-  replaceAll(s, "  ", " ");
+  sys::replaceAll(s, "&", "&amp;");
+  sys::replaceAll(s, "&amp;amp;", "&amp;");
+  sys::replaceAll(s, "\"", "&quot;");
+  sys::replaceAll(s, "<", "&lt;");
+  sys::replaceAll(s, ">", "&gt;");
+  sys::replaceAll(s, "\n", "");
+  sys::replaceAll(s, "\r", keepLineBreaks ? "<br/>" : " ");
+  sys::replaceAll(s, "\t", " ");
+  sys::replaceAll(s, "  ", " ");
   std::size_t e = s.size();
   while (e > 0 && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
   s.resize(e);

@@ -13,17 +13,6 @@ namespace {
 
 bool isRootName(std::string_view name) { return name == "zusatzmaterialien" || name == "data"; }
 
-void replaceAll(std::string& s, std::string_view from, std::string_view to) {
-  std::string out;
-  std::size_t pos = 0;
-  for (std::size_t hit; (hit = s.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
-    out.append(s, pos, hit - pos).append(to);
-  }
-  if (pos == 0) return;
-  out.append(s, pos, std::string::npos);
-  s = std::move(out);
-}
-
 void setReleaseField(TRelease& release, std::string_view field, const std::string& value) {
   if (field == "version") {
     release.setVersion(value);
@@ -224,7 +213,7 @@ int TZusatzMaterialien::loadTreeview(TZTree& tv, bool resetTV, int listIndex) {
           data.hint = text;
         } else if (textOwner == "description") {
           data.description = text;
-          replaceAll(data.description, "\\n ", "\\n");
+          sys::replaceAll(data.description, "\\n ", "\\n");
         }
         break;
       }

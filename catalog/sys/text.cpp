@@ -120,6 +120,18 @@ std::string utf8ToCp1252(std::string_view text, char replacement) {
   return out;
 }
 
+void replaceAll(std::string& s, std::string_view from, std::string_view to) {
+  if (from.empty()) return;
+  std::string out;
+  std::size_t pos = 0;
+  for (std::size_t hit; (hit = s.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
+    out.append(s, pos, hit - pos).append(to);
+  }
+  if (pos == 0) return;
+  out.append(s, pos, std::string::npos);
+  s = std::move(out);
+}
+
 std::string toValidUtf8(std::string_view text) {
   if (isValidUtf8(text)) return std::string(text);
   std::string out;

@@ -54,6 +54,10 @@ std::string utf8ToCp1252(std::string_view text, char replacement = '\xBF');
 // valid UTF-8 as Windows-1252. The result is always valid UTF-8.
 std::string toValidUtf8(std::string_view text);
 
+// Replaces every occurrence of from in s, left to right, by to; the text put
+// in is not searched again. An empty from changes nothing.
+void replaceAll(std::string& s, std::string_view from, std::string_view to);
+
 // Simple case mapping over the letters of Latin-1, Latin Extended-A, Greek
 // and Cyrillic; other code points are returned unchanged.
 char32_t toLowerCp(char32_t cp);

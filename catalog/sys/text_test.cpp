@@ -120,5 +120,22 @@ TEST(LocalClockTest, WallClockReadingWithoutZone) {
   EXPECT_EQ(formatGermanDateTime(localClockToTm(0)), "01.01.1970 00:00:00");
 }
 
+TEST(ReplaceAllTest, ReplacesLeftToRightWithoutRescanning) {
+  struct Case { const char* text; const char* from; const char* to; const char* want; };
+  const Case cases[] = {
+      {"a&b&c", "&", "&amp;", "a&amp;b&amp;c"},
+      {"aaaa", "aa", "a", "aa"},
+      {"abc", "x", "y", "abc"},
+      {"abc", "", "y", "abc"},
+      {"", "a", "b", ""},
+      {"\\a\\b", "\\", "/", "/a/b"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    replaceAll(text, c.from, c.to);
+    EXPECT_EQ(text, c.want) << c.text << " / " << c.from;
+  }
+}
+
 }  // namespace
 }  // namespace catalog::sys
