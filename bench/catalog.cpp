@@ -10,9 +10,9 @@
 #include <string>
 
 #include "bench/catalog_bench_util.h"
-#include "catalog/lehrwerk.h"
-#include "catalog/lehrwerk_details.h"
-#include "catalog/projekt.h"
+#include "catalog/model/lehrwerk.h"
+#include "catalog/model/lehrwerk_details.h"
+#include "catalog/model/projekt.h"
 #include "catalog/sys/bitmap24.h"
 
 namespace {

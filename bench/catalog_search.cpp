@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "bench/catalog_bench_util.h"
-#include "catalog/lehrwerk_details.h"
-#include "catalog/search_thread.h"
+#include "catalog/model/lehrwerk_details.h"
+#include "catalog/threads/search_thread.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "bench/catalog_bench_util.h"
 #include "catalog/sys/jpeg_image.h"
 #include "catalog/sys/paths.h"
-#include "catalog/thumb_thread.h"
+#include "catalog/threads/thumb_thread.h"
 
 namespace {
 

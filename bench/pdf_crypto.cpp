@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "pdf/core/pdf_cipher.h"
-#include "pdf/core/pdf_digest.h"
+#include "pdf/core/crypto/pdf_cipher.h"
+#include "pdf/core/crypto/pdf_digest.h"
 
 namespace {
 

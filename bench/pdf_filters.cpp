@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf/core/pdf_filters.h"
+#include "pdf/core/filters/pdf_filters.h"
 
 namespace {
 

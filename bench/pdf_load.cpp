@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/core/pdf_encoding.h"
+#include "pdf/core/text/pdf_encoding.h"
 #include "pdf/core/pdf_facade.h"
 
 #ifndef QUENDRAL_CORPUS_DIR

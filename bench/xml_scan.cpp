@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "catalog/xml_stream_parser.h"
+#include "catalog/sys/xml_stream_parser.h"
 
 namespace {
 

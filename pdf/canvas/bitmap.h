@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/core/pdf_byte_stream.h"
+#include "pdf/core/base/pdf_byte_stream.h"
 
 namespace pdf {
 

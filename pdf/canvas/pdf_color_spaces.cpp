@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "pdf/canvas/pdf_object_reading.h"
-#include "pdf/core/pdf_number_text.h"
+#include "pdf/core/base/pdf_number_text.h"
 
 namespace pdf {
 

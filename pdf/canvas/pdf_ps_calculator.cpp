@@ -6,7 +6,7 @@
 #include <limits>
 #include <utility>
 
-#include "pdf/core/pdf_number_text.h"
+#include "pdf/core/base/pdf_number_text.h"
 
 namespace pdf {
 

@@ -32,7 +32,7 @@
 #include "pdf/canvas/gfx/flat_api.h"
 #include "pdf/canvas/pdf_matrix.h"
 #include "pdf/core/gdiplus_settings.h"
-#include "pdf/core/pdf_byte_stream.h"
+#include "pdf/core/base/pdf_byte_stream.h"
 
 namespace pdf {
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pdf/core/pdf_errors.h"
+#include "pdf/core/base/pdf_errors.h"
 
 #include "pdf/canvas/picasso.h"
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "pdf/core/pdf_byte_stream.h"
-#include "pdf/core/pdf_document.h"
-#include "pdf/core/pdf_file_helpers.h"
-#include "pdf/core/pdf_page_tree.h"
+#include "pdf/core/base/pdf_byte_stream.h"
+#include "pdf/core/objects/pdf_document.h"
+#include "pdf/core/base/pdf_file_helpers.h"
+#include "pdf/core/objects/pdf_page_tree.h"
 
 namespace pdf {
 namespace {

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <string>
 
-#include "pdf/core/document_test_util.h"
-#include "pdf/core/pdf_byte_stream.h"
-#include "pdf/core/pdf_document.h"
-#include "pdf/core/pdf_encoding.h"
+#include "pdf/core/objects/document_test_util.h"
+#include "pdf/core/base/pdf_byte_stream.h"
+#include "pdf/core/objects/pdf_document.h"
+#include "pdf/core/text/pdf_encoding.h"
 
 namespace pdf {
 namespace {

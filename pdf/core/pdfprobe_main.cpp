@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "pdf/core/pdf_document.h"
-#include "pdf/core/pdf_encoding.h"
+#include "pdf/core/objects/pdf_document.h"
+#include "pdf/core/text/pdf_encoding.h"
 #include "pdf/core/pdf_facade.h"
-#include "pdf/core/pdf_number_text.h"
-#include "pdf/core/pdf_object.h"
+#include "pdf/core/base/pdf_number_text.h"
+#include "pdf/core/objects/pdf_object.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog_probe.h"
-#include "catalog/catalog_test_util.h"
-#include "catalog/lehrwerk_details.h"
-#include "catalog/materialien.h"
-#include "catalog/projekt.h"
+#include "catalog/probe/catalog_probe.h"
+#include "catalog/model/catalog_test_util.h"
+#include "catalog/model/lehrwerk_details.h"
+#include "catalog/model/materialien.h"
+#include "catalog/model/projekt.h"
 #include "catalog/sys/jpeg_image.h"
 #include "catalog/sys/paths.h"
 

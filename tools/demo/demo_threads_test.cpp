@@ -6,13 +6,13 @@
 #include <thread>
 #include <vector>
 
-#include "catalog/catalog_probe.h"
-#include "catalog/catalog_test_util.h"
-#include "catalog/lehrwerk_details.h"
-#include "catalog/materialien.h"
-#include "catalog/projekt.h"
-#include "catalog/search_thread.h"
-#include "catalog/thumb_thread.h"
+#include "catalog/probe/catalog_probe.h"
+#include "catalog/model/catalog_test_util.h"
+#include "catalog/model/lehrwerk_details.h"
+#include "catalog/model/materialien.h"
+#include "catalog/model/projekt.h"
+#include "catalog/threads/search_thread.h"
+#include "catalog/threads/thumb_thread.h"
 #include "tools/demo/demo_catalog.h"
 
 namespace demo {

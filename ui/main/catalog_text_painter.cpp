@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "catalog/lehrwerk.h"
+#include "catalog/model/lehrwerk.h"
 #include "ui/platform/color.h"
 
 namespace ui {

@@ -10,8 +10,8 @@
 #include <QMenuBar>
 #include <QPainter>
 
-#include "catalog/data_module.h"
-#include "catalog/mat_filter_settings.h"
+#include "catalog/user/data_module.h"
+#include "catalog/model/mat_filter_settings.h"
 #include "catalog/sys/paths.h"
 #include "ui/platform/align.h"
 #include "ui/platform/application.h"

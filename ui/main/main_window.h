@@ -17,8 +17,8 @@
 #include <QTimer>
 #include <unordered_map>
 
-#include "catalog/catalog_types.h"
-#include "catalog/list_view_mode.h"
+#include "catalog/base/catalog_types.h"
+#include "catalog/user/list_view_mode.h"
 #include "ui/main/title_grid_node_data.h"
 #include "ui/platform/action.h"
 #include "ui/platform/form.h"

@@ -8,8 +8,8 @@
 
 #include <QTest>
 
-#include "catalog/catalog_test_util.h"
-#include "catalog/data_module.h"
+#include "catalog/model/catalog_test_util.h"
+#include "catalog/user/data_module.h"
 #include "catalog/sys/special_folders.h"
 #include "tools/demo/demo_catalog.h"
 #include "ui/dialogs/message_dlg_linux.h"

@@ -11,8 +11,8 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include "catalog/catalog_test_util.h"
-#include "catalog/data_module.h"
+#include "catalog/model/catalog_test_util.h"
+#include "catalog/user/data_module.h"
 #include "catalog/sys/special_folders.h"
 #include "ui/dialogs/message_dlg_linux.h"
 #include "ui/platform/application.h"

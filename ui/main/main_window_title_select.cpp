@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
-#include "catalog/data_module.h"
+#include "catalog/user/data_module.h"
 #include "catalog/sys/paths.h"
 #include "ui/dialogs/message_dlg_linux.h"
 #include "ui/main/main_window.h"

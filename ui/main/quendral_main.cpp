@@ -6,7 +6,7 @@
 
 #include <QIcon>
 
-#include "catalog/data_module.h"
+#include "catalog/user/data_module.h"
 #include "ui/dialogs/message_dlg_linux.h"
 #include "ui/main/catalog_text_painter.h"
 #include "ui/main/main_window.h"

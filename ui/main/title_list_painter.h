@@ -8,7 +8,7 @@
 #include <QRect>
 #include <QString>
 
-#include "catalog/list_view_mode.h"
+#include "catalog/user/list_view_mode.h"
 #include "ui/main/title_grid_node_data.h"
 
 class QFontMetrics;

@@ -1,0 +1,50 @@
+// One element of an XML file as the catalog readers see it, and the reader
+// that turns a whole file into a flat list of them in document order.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog/sys/xml_stream_parser.h"
+
+namespace catalog {
+
+class TXMLNode {
+ public:
+  TXMLNode() = default;
+  // One line of Attr per attribute: its name, "=", its value, in tag order.
+  TXMLNode(std::string_view TheName, std::string_view TheContent, const std::vector<TXmlAttr>* TheAttr);
+
+  // The text of Attr line index up to its first "="; empty out of range.
+  std::string getAttibuteName(int index) const;
+  // The text of Attr line index after its first "="; empty out of range.
+  std::string getAttibuteValue(int index) const;
+  int attrCount() const { return static_cast<int>(Attr.size()); }
+
+  std::string Name;
+  // The element's own text parts joined by CR LF.
+  std::string Content;
+  std::vector<std::string> Attr;
+};
+
+// An owning list of nodes in document order; an element's descendants follow
+// it directly, before its next sibling.
+using TXMLNodeList = std::vector<TXMLNode>;
+
+// Builds the node list from a loaded scanner: each start or empty tag gives a
+// node; text and CDATA parts are added to the innermost open element (text
+// outside every element is dropped); an end tag closes the innermost open
+// element, and one with no element open ends the list.
+TXMLNodeList buildXMLNodeList(TXmlStreamParser& parser);
+
+// The node list of a document held in memory.
+TXMLNodeList LoadXMLNodeListFromMemory(std::string_view data);
+
+// The node list of a file (resolved without regard to case). nullopt, with a
+// reason in *error, when the file cannot be read; callers map that to their
+// own result code.
+std::optional<TXMLNodeList> LoadXMLNodeList(std::string_view fileName, std::string* error = nullptr);
+
+}  // namespace catalog

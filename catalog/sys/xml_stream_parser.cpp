@@ -1,0 +1,583 @@
+#include "catalog/sys/xml_stream_parser.h"
+
+#include <array>
+#include <cstring>
+
+#include "catalog/sys/paths.h"
+#include "catalog/sys/text.h"
+#include "catalog/sys/text_file.h"
+
+namespace catalog {
+
+namespace {
+
+using sys::appendUtf8;
+
+// Byte classes for the fast loops.
+constexpr uint8_t kBlank = 1;      // space
+constexpr uint8_t kCtrlWs = 2;     // tab, CR, LF
+constexpr uint8_t kAmp = 4;        // &
+constexpr uint8_t kHigh = 8;       // 0x80..0xFF
+constexpr uint8_t kNameStop = 16;  // ends a name: blanks, / > < = quotes, ?, NUL
+
+constexpr std::array<uint8_t, 256> makeClasses() {
+  std::array<uint8_t, 256> t{};
+  t[' '] = kBlank | kNameStop;
+  t['\t'] = t['\r'] = t['\n'] = kCtrlWs | kNameStop;
+  t['&'] = kAmp;
+  for (int i = 0x80; i < 0x100; ++i) t[i] = kHigh;
+  for (unsigned char c : {'/', '>', '<', '=', '"', '\'', '?', '\0'}) t[c] |= kNameStop;
+  return t;
+}
+constexpr std::array<uint8_t, 256> kClass = makeClasses();
+
+inline uint8_t cls(char c) { return kClass[static_cast<unsigned char>(c)]; }
+inline bool isWs(char c) { return (cls(c) & (kBlank | kCtrlWs)) != 0; }
+
+// Can c follow "<" as the first character of a tag name?
+inline bool startsName(char c) { return (cls(c) & kNameStop) == 0 && c != '&'; }
+
+constexpr std::string_view kInvertedQuestion = "\xC2\xBF";
+
+const char* findSeq(const char* p, const char* end, std::string_view seq) {
+  if (static_cast<std::size_t>(end - p) < seq.size()) return nullptr;
+  const char* last = end - seq.size();
+  while (p <= last) {
+    p = static_cast<const char*>(std::memchr(p, seq[0], static_cast<std::size_t>(last - p + 1)));
+    if (!p) return nullptr;
+    if (std::memcmp(p, seq.data(), seq.size()) == 0) return p;
+    ++p;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TXmlStreamParser::TXmlStreamParser() { reset(); }
+
+void TXmlStreamParser::reset() {
+  Normalize = true;
+  fEncoding = "UTF-8";
+  fUtf8 = true;
+  fEntities.clear();
+  fEntityBudget = 0;
+  fBegin = fPos = fEnd = fBuf.data();
+  fPartType = TPartType::ptNone;
+  fName = {};
+  fContent = {};
+  fRawAttrs.clear();
+  fAttrs.clear();
+}
+
+bool TXmlStreamParser::loadFromMemoryStream(const std::string* stream) {
+  if (!stream) return false;
+  loadFromMemory(*stream);
+  return true;
+}
+
+void TXmlStreamParser::loadFromMemory(std::string_view data) {
+  fForceUtf8 = false;
+  if (const auto utf16 = sys::detectUtf16(data)) {
+    fBuf = sys::utf16ToUtf8(data, *utf16 == sys::TextEncoding::Utf16BE);
+    fForceUtf8 = true;
+  } else {
+    fBuf.assign(data);
+  }
+  // The text ends at the first zero byte.
+  if (const void* nul = std::memchr(fBuf.data(), 0, fBuf.size())) {
+    fBuf.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - fBuf.data()));
+  }
+  reset();
+  StartScan();
+}
+
+bool TXmlStreamParser::loadFromFile(std::string_view path, std::string* error) {
+  auto data = sys::readWholeFile(path, error);
+  if (!data) return false;
+  loadFromMemory(*data);
+  return true;
+}
+
+void TXmlStreamParser::StartScan() {
+  fBegin = fBuf.data();
+  fEnd = fBegin + fBuf.size();
+  fPos = fBegin;
+  if (fEnd - fPos >= 3 && std::memcmp(fPos, "\xEF\xBB\xBF", 3) == 0) fPos += 3;
+  fEncoding = "UTF-8";
+  fUtf8 = true;
+  fEntities.clear();
+  fEntityBudget = fBuf.size() * 4 + (std::size_t{1} << 20);
+  fPartType = TPartType::ptNone;
+  fName = {};
+  fContent = {};
+  fRawAttrs.clear();
+  fAttrs.clear();
+}
+
+std::string_view TXmlStreamParser::attrValue(std::string_view name) const {
+  for (const auto& a : fAttrs) {
+    if (a.Name == name) return a.Value;
+  }
+  return {};
+}
+
+bool TXmlStreamParser::Scan() {
+  while (fPos < fEnd) {
+    if (*fPos == '<' && fPos + 1 < fEnd) {
+      const char next = fPos[1];
+      if (next == '/' || next == '!' || next == '?' || startsName(next)) {
+        if (scanMarkup()) return true;
+        continue;
+      }
+    }
+    if (scanText()) return true;
+  }
+  fPartType = TPartType::ptNone;
+  return false;
+}
+
+void TXmlStreamParser::skipBlanks() {
+  while (fPos < fEnd && isWs(*fPos)) ++fPos;
+}
+
+std::string_view TXmlStreamParser::scanName() {
+  const char* start = fPos;
+  uint8_t acc = 0;
+  while (fPos < fEnd && (cls(*fPos) & kNameStop) == 0) acc |= cls(*fPos++);
+  if ((acc & kHigh) == 0) return {start, static_cast<std::size_t>(fPos - start)};
+  return decode(start, fPos, TextMode::Verbatim, fNameBuf);
+}
+
+bool TXmlStreamParser::scanText() {
+  const char* start = fPos;
+  // The text runs to the next "<" that begins markup.
+  const char* p = fPos;
+  for (;;) {
+    p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(fEnd - p)));
+    if (!p) {
+      p = fEnd;
+      break;
+    }
+    if (p + 1 < fEnd) {
+      const char next = p[1];
+      if (next == '/' || next == '!' || next == '?' || startsName(next)) break;
+    }
+    ++p;
+  }
+  if (p == start) ++p;  // a lone "<" at the very end
+  fPos = p;
+  if (Normalize) {
+    const char* q = start;
+    while (q < p && isWs(*q)) ++q;
+    if (q == p) return false;
+  }
+  fContent = decode(start, p, TextMode::Content, fContentBuf);
+  if (Normalize && fContent.empty()) return false;
+  fPartType = TPartType::ptContent;
+  return true;
+}
+
+bool TXmlStreamParser::scanMarkup() {
+  const char next = fPos[1];
+  if (next == '/') {
+    scanEndTag();
+    return true;
+  }
+  if (next == '?') {
+    if (fEnd - fPos >= 6 && std::memcmp(fPos, "<?xml", 5) == 0 && (isWs(fPos[5]) || fPos[5] == '?')) {
+      scanDeclaration();
+    } else {
+      scanPI();
+    }
+    return true;
+  }
+  if (next == '!') {
+    if (fEnd - fPos >= 4 && std::memcmp(fPos, "<!--", 4) == 0) {
+      const char* body = fPos + 4;
+      const char* close = findSeq(body, fEnd, "-->");
+      const char* bodyEnd = close ? close : fEnd;
+      fPos = close ? close + 3 : fEnd;
+      fContent = decode(body, bodyEnd, TextMode::Verbatim, fContentBuf);
+      fPartType = TPartType::ptComment;
+      return true;
+    }
+    if (fEnd - fPos >= 9 && std::memcmp(fPos, "<![CDATA[", 9) == 0) {
+      const char* body = fPos + 9;
+      const char* close = findSeq(body, fEnd, "]]>");
+      const char* bodyEnd = close ? close : fEnd;
+      fPos = close ? close + 3 : fEnd;
+      fContent = decode(body, bodyEnd, TextMode::Verbatim, fContentBuf);
+      fPartType = TPartType::ptCData;
+      return true;
+    }
+    scanDoctype();
+    return true;
+  }
+  scanTag();
+  return true;
+}
+
+void TXmlStreamParser::scanTag() {
+  ++fPos;  // "<"
+  fName = scanName();
+  const bool empty = scanAttributes(false);
+  fPartType = empty ? TPartType::ptEmptyTag : TPartType::ptStartTag;
+  fContent = {};
+}
+
+void TXmlStreamParser::scanEndTag() {
+  fPos += 2;  // "</"
+  fName = scanName();
+  while (fPos < fEnd && *fPos != '>' && *fPos != '<') ++fPos;
+  if (fPos < fEnd && *fPos == '>') ++fPos;
+  fRawAttrs.clear();
+  fAttrs.clear();
+  fContent = {};
+  fPartType = TPartType::ptEndTag;
+}
+
+void TXmlStreamParser::scanDeclaration() {
+  fPos += 5;  // "<?xml"
+  fName = "xml";
+  scanAttributes(true);
+  fContent = {};
+  fPartType = TPartType::ptXmlProlog;
+  for (const auto& a : fAttrs) {
+    if (a.Name == "encoding") {
+      setEncoding(a.Value);
+      break;
+    }
+  }
+}
+
+void TXmlStreamParser::setEncoding(std::string_view name) {
+  fEncoding = sys::toUpper(name);
+  if (fEncoding.empty()) fEncoding = "UTF-8";
+  // Data converted from UTF-16 at load is UTF-8 whatever its declaration says.
+  fUtf8 = fForceUtf8 || fEncoding == "UTF-8" || fEncoding == "UTF8";
+}
+
+void TXmlStreamParser::scanPI() {
+  fPos += 2;  // "<?"
+  fRawAttrs.clear();
+  fAttrs.clear();
+  fName = scanName();
+  skipBlanks();
+  const char* body = fPos;
+  const char* close = findSeq(body, fEnd, "?>");
+  const char* bodyEnd = close ? close : fEnd;
+  fPos = close ? close + 2 : fEnd;
+  fContent = decode(body, bodyEnd, TextMode::Verbatim, fContentBuf);
+  fPartType = TPartType::ptPI;
+}
+
+void TXmlStreamParser::scanDoctype() {
+  // "<!" up to the ">" outside quotes and outside an internal subset "[...]";
+  // the internal subset's general entity declarations are recorded.
+  const char* start = fPos;
+  fPos += 2;
+  int depth = 0;
+  while (fPos < fEnd) {
+    const char c = *fPos;
+    if (c == '"' || c == '\'') {
+      const void* q = std::memchr(fPos + 1, c, static_cast<std::size_t>(fEnd - fPos - 1));
+      fPos = q ? static_cast<const char*>(q) + 1 : fEnd;
+      continue;
+    }
+    if (c == '[') {
+      ++depth;
+    } else if (c == ']') {
+      if (depth > 0) --depth;
+    } else if (c == '>' && depth == 0) {
+      ++fPos;
+      break;
+    } else if (depth > 0 && c == '<') {
+      if (fEnd - fPos >= 4 && std::memcmp(fPos, "<!--", 4) == 0) {
+        const char* close = findSeq(fPos + 4, fEnd, "-->");
+        fPos = close ? close + 3 : fEnd;
+        continue;
+      }
+      if (fEnd - fPos >= 8 && std::memcmp(fPos, "<!ENTITY", 8) == 0 && isWs(fPos[8])) {
+        fPos += 8;
+        skipBlanks();
+        const bool parameter = fPos < fEnd && *fPos == '%';
+        if (parameter) {
+          ++fPos;
+          skipBlanks();
+        }
+        const std::string name(scanName());
+        skipBlanks();
+        if (fPos < fEnd && (*fPos == '"' || *fPos == '\'')) {
+          const char quote = *fPos++;
+          const char* vBegin = fPos;
+          const void* q = std::memchr(fPos, quote, static_cast<std::size_t>(fEnd - fPos));
+          const char* vEnd = q ? static_cast<const char*>(q) : fEnd;
+          fPos = q ? vEnd + 1 : fEnd;
+          if (!parameter && !name.empty() && fEntities.size() < 10000 && !fEntities.count(name)) {
+            // References inside the value are replaced now, as text without
+            // normalisation; entities declared before count (within the budget).
+            std::string value;
+            const bool normalize = Normalize;
+            Normalize = false;
+            decodeSlow(vBegin, vEnd, TextMode::Content, value);
+            Normalize = normalize;
+            fEntities.emplace(name, std::move(value));
+          }
+        }
+        continue;
+      }
+    }
+    ++fPos;
+  }
+  fName = {};
+  fContent = decode(start + 2, fPos > start + 2 && fPos[-1] == '>' ? fPos - 1 : fPos, TextMode::Verbatim, fContentBuf);
+  fRawAttrs.clear();
+  fAttrs.clear();
+  fPartType = TPartType::ptDtdc;
+}
+
+bool TXmlStreamParser::scanAttributes(bool inDeclaration) {
+  fRawAttrs.clear();
+  fArena.clear();
+  bool empty = false;
+  auto place = [&](const char* begin, const char* end, TextMode mode, std::size_t& off, std::size_t& len,
+                   bool& inArena) {
+    std::string tmp;
+    const std::string_view d = decode(begin, end, mode, tmp);
+    if (d.data() == begin && d.size() == static_cast<std::size_t>(end - begin)) {
+      off = static_cast<std::size_t>(begin - fBuf.data());
+      inArena = false;
+    } else {
+      off = fArena.size();
+      fArena.append(d);
+      inArena = true;
+    }
+    len = d.size();
+  };
+  while (fPos < fEnd) {
+    skipBlanks();
+    if (fPos >= fEnd) break;
+    const char c = *fPos;
+    if (inDeclaration && c == '?' && fPos + 1 < fEnd && fPos[1] == '>') {
+      fPos += 2;
+      break;
+    }
+    if (c == '>') {
+      ++fPos;
+      break;
+    }
+    if (c == '<') break;  // a tag cut short by the next one
+    if (c == '/') {
+      if (fPos + 1 < fEnd && fPos[1] == '>') {
+        fPos += 2;
+        empty = true;
+        break;
+      }
+      ++fPos;
+      continue;
+    }
+    if ((cls(c) & kNameStop) != 0) {  // a stray "=", quote or "?"
+      ++fPos;
+      continue;
+    }
+    const char* nBegin = fPos;
+    while (fPos < fEnd && (cls(*fPos) & kNameStop) == 0) ++fPos;
+    const char* nEnd = fPos;
+    RawAttr a{};
+    place(nBegin, nEnd, TextMode::Verbatim, a.nameOff, a.nameLen, a.nameInArena);
+    skipBlanks();
+    const char* vBegin = fPos;
+    const char* vEnd = fPos;
+    if (fPos < fEnd && *fPos == '=') {
+      ++fPos;
+      skipBlanks();
+      if (fPos < fEnd && (*fPos == '"' || *fPos == '\'')) {
+        const char quote = *fPos++;
+        vBegin = fPos;
+        const void* q = std::memchr(fPos, quote, static_cast<std::size_t>(fEnd - fPos));
+        vEnd = q ? static_cast<const char*>(q) : fEnd;
+        fPos = q ? vEnd + 1 : fEnd;
+      } else {
+        vBegin = fPos;
+        while (fPos < fEnd && !isWs(*fPos) && *fPos != '>') ++fPos;
+        vEnd = fPos;
+        // "<a x=1/>": the slash closes the tag rather than belonging to the value.
+        if (vEnd > vBegin && vEnd[-1] == '/' && fPos < fEnd && *fPos == '>') {
+          --vEnd;
+          ++fPos;
+          empty = true;
+          place(vBegin, vEnd, TextMode::Attribute, a.valueOff, a.valueLen, a.valueInArena);
+          fRawAttrs.push_back(a);
+          break;
+        }
+      }
+    }
+    place(vBegin, vEnd, TextMode::Attribute, a.valueOff, a.valueLen, a.valueInArena);
+    fRawAttrs.push_back(a);
+  }
+  finishAttrs();
+  return empty;
+}
+
+void TXmlStreamParser::finishAttrs() {
+  fAttrs.clear();
+  fAttrs.reserve(fRawAttrs.size());
+  for (const auto& a : fRawAttrs) {
+    const char* nb = a.nameInArena ? fArena.data() : fBuf.data();
+    const char* vb = a.valueInArena ? fArena.data() : fBuf.data();
+    fAttrs.push_back({{nb + a.nameOff, a.nameLen}, {vb + a.valueOff, a.valueLen}});
+  }
+}
+
+std::string_view TXmlStreamParser::decode(const char* begin, const char* end, TextMode mode, std::string& out) {
+  // Fast path: most runs need no change at all.
+  uint8_t acc = 0;
+  for (const char* p = begin; p < end; ++p) acc |= cls(*p);
+  bool plain = true;
+  if (mode != TextMode::Verbatim && (acc & (kAmp | kCtrlWs))) plain = false;
+  if (plain && mode == TextMode::Content && Normalize && (acc & kBlank)) {
+    const std::string_view v(begin, static_cast<std::size_t>(end - begin));
+    if (v.front() == ' ' || v.back() == ' ' || v.find("  ") != std::string_view::npos) plain = false;
+  }
+  if (plain && (acc & kHigh)) {
+    plain = fUtf8 && sys::isValidUtf8({begin, static_cast<std::size_t>(end - begin)});
+  }
+  if (plain) return {begin, static_cast<std::size_t>(end - begin)};
+  decodeSlow(begin, end, mode, out);
+  return out;
+}
+
+void TXmlStreamParser::decodeSlow(const char* begin, const char* end, TextMode mode, std::string& out) {
+  out.clear();
+  out.reserve(static_cast<std::size_t>(end - begin));
+  const bool normalize = mode == TextMode::Content && Normalize;
+  bool pendingBlank = false;
+  const std::string_view all(begin, static_cast<std::size_t>(end - begin));
+  const char* p = begin;
+  while (p < end) {
+    const char c = *p;
+    const uint8_t k = cls(c);
+    if ((k & kAmp) && mode != TextMode::Verbatim) {
+      if (expandReference(p, end, mode, out, pendingBlank)) continue;
+    }
+    if (k & (kBlank | kCtrlWs)) {
+      ++p;
+      if (normalize) {
+        pendingBlank = true;
+      } else if (mode == TextMode::Attribute) {
+        out.push_back(' ');
+      } else {
+        out.push_back(c);
+      }
+      continue;
+    }
+    if (pendingBlank) {
+      if (!out.empty()) out.push_back(' ');
+      pendingBlank = false;
+    }
+    if ((k & kHigh) == 0) {
+      out.push_back(c);
+      ++p;
+      continue;
+    }
+    if (fUtf8) {
+      std::size_t pos = static_cast<std::size_t>(p - begin);
+      const std::size_t before = pos;
+      if (sys::decodeUtf8At(all, pos)) {
+        out.append(p, pos - before);
+        p = begin + pos;
+        continue;
+      }
+    }
+    appendUtf8(out, sys::cp1252ToUnicode(static_cast<unsigned char>(c)));
+    ++p;
+  }
+}
+
+// Expands the reference at p (which points at "&"). Returns false, leaving p
+// alone, when the "&" does not begin a reference.
+bool TXmlStreamParser::expandReference(const char*& p, const char* end, TextMode mode, std::string& out,
+                                       bool& pendingBlank) {
+  const bool normalize = mode == TextMode::Content && Normalize;
+  const char* q = p + 1;
+  const char* limit = end - q > 64 ? q + 64 : end;
+  while (q < limit && *q != ';' && (cls(*q) & (kNameStop | kAmp)) == 0) ++q;
+  if (q >= limit || *q != ';') return false;
+  const std::string_view name(p + 1, static_cast<std::size_t>(q - p - 1));
+  if (name.empty()) return false;
+  p = q + 1;
+
+  // Appends text produced by the reference, normalising its white space.
+  auto emit = [&](std::string_view text) {
+    for (char c : text) {
+      if (isWs(c) && normalize) {
+        pendingBlank = true;
+        continue;
+      }
+      if (pendingBlank) {
+        if (!out.empty()) out.push_back(' ');
+        pendingBlank = false;
+      }
+      out.push_back(c);
+    }
+  };
+
+  if (name[0] == '#') {
+    std::string_view digits = name.substr(1);
+    int base = 10;
+    if (!digits.empty() && (digits[0] == 'x' || digits[0] == 'X')) {
+      base = 16;
+      digits.remove_prefix(1);
+    }
+    uint32_t value = 0;
+    bool ok = !digits.empty() && digits.size() <= 8;
+    for (char d : digits) {
+      if (!ok) break;
+      int v;
+      if (d >= '0' && d <= '9') v = d - '0';
+      else if (base == 16 && d >= 'a' && d <= 'f') v = d - 'a' + 10;
+      else if (base == 16 && d >= 'A' && d <= 'F') v = d - 'A' + 10;
+      else ok = false, v = 0;
+      value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(v);
+    }
+    if (!ok) {
+      emit(mode == TextMode::Content ? std::string_view(" ") : kInvertedQuestion);
+      return true;
+    }
+    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+      emit(kInvertedQuestion);
+      return true;
+    }
+    std::string utf8;
+    appendUtf8(utf8, value);
+    // A character reference is taken as written in attribute values: a
+    // referenced line break stays a line break.
+    if (mode == TextMode::Attribute) {
+      if (pendingBlank) pendingBlank = false;
+      out.append(utf8);
+    } else {
+      emit(utf8);
+    }
+    return true;
+  }
+  if (name == "lt") return emit("<"), true;
+  if (name == "gt") return emit(">"), true;
+  if (name == "amp") return emit("&"), true;
+  if (name == "apos") return emit("'"), true;
+  if (name == "quot") return emit("\""), true;
+  if (!fEntities.empty()) {
+    const auto it = fEntities.find(std::string(name));
+    if (it != fEntities.end() && it->second.size() <= fEntityBudget) {
+      fEntityBudget -= it->second.size();
+      emit(it->second);
+      return true;
+    }
+  }
+  // Unknown entity: its bare name, decoded like the text around it.
+  std::string bare;
+  decodeSlow(name.data(), name.data() + name.size(), TextMode::Verbatim, bare);
+  emit(bare);
+  return true;
+}
+
+}  // namespace catalog

@@ -1,0 +1,92 @@
+// The user's bookmarks of all titles as one ordered list: a folder entry
+// stands for a title and the bookmarks of that title follow it. Stored in
+// "bookmarks.xml" (format "1.2") in the user's folder; a bookmarks file left
+// by an earlier version in an older folder is merged in when the list is
+// loaded and moved aside (its name ending in "~xm") after the first
+// successful save that follows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog/user/bookmark.h"
+#include "catalog/sys/xml_node.h"
+
+namespace catalog {
+
+class Tqv2BookmarkList {
+ public:
+  Tqv2BookmarkList() = default;
+
+  // The folder of the file, kept in stored form with a trailing "/".
+  const std::string& dataBasePath() const { return fDataBasePath; }
+  void setDataBasePath(std::string_view folder);
+  const std::string& dataBaseFile() const { return fDataBaseFile; }
+  void setDataBaseFile(std::string_view name) { fDataBaseFile = name; }
+  // The folder of the older file; set only when the folder exists (else it
+  // becomes empty).
+  const std::string& dataBasePathEinsNull() const { return fDataBasePathEinsNull; }
+  void setDataBasePathEinsNull(std::string_view folder);
+
+  bool bookmarksLoaded() const { return fBookmarksLoaded; }
+  // Bookmarks were added since the last save.
+  bool changed() const { return fChanged; }
+
+  int count() const { return static_cast<int>(fItems.size()); }
+  // nullptr outside 0 .. count-1.
+  Tqv2Bookmark* getBookmark(int idx) const;
+  // Inserts behind the folder and bookmarks of the same title (matched by
+  // title GUID, or by ISBN for entries without GUID), else appends; nullptr
+  // is ignored. Sets changed.
+  void addBookmark(std::unique_ptr<Tqv2Bookmark> aBookmark);
+  // Removes and frees the entry; an index out of range is ignored.
+  void Delete(int idx);
+  void Clear() { fItems.clear(); }
+
+  // The first entry whose ISBN equals aISBN exactly; -1 for an empty text or
+  // none.
+  int indexOfISBN(std::string_view aISBN) const;
+  // The first entry whose title GUID equals aGUID exactly; -1 when aGUID is
+  // not a GUID or none matches.
+  int indexOfGUID(std::string_view aGUID) const;
+
+  // Reads the file and then the older file, appending their entries. 2 no
+  // such file (the older file is still merged), -4 no file name, else the
+  // result of reading the file: 0 read (also for a root other than
+  // "bookmarks", which gives nothing), -1 no element, -3 unreadable.
+  int loadFromFile();
+  // Writes the list atomically. 0 written; -4 no file name; -11 the list is
+  // empty and the file was removed; -12 the file could not be written or
+  // removed (the old file stays as it was; lastError() tells why). After a
+  // save (or removal) that succeeded following a merge of the older file,
+  // the older file is moved aside.
+  int saveToFile();
+  const std::string& lastError() const { return fLastError; }
+
+  // The text of the file the list would be saved as.
+  std::string asXMLText() const;
+
+ private:
+  int parseNodeList(const TXMLNodeList& nodes);
+  std::string filePath() const;
+  std::string olderFilePath() const;
+  void moveOlderFileAside();
+
+  std::string fVersion = "1.2";
+  bool fDataValid = false;
+  std::string fDataBasePath;
+  std::string fDataBaseFile;
+  std::string fDataBasePathEinsNull;
+  bool fBookmarksLoaded = false;
+  bool fDataLoaded = false;
+  bool fChanged = false;
+  // The older file was merged and is still to be moved aside.
+  bool fOlderFileMerged = false;
+  std::string fLastError;
+  std::vector<std::unique_ptr<Tqv2Bookmark>> fItems;
+};
+
+}  // namespace catalog

@@ -1,0 +1,139 @@
+#include "catalog/user/data_module.h"
+
+#include <unistd.h>
+
+#include "catalog/sys/paths.h"
+
+namespace catalog {
+
+TdModule* dModule = nullptr;
+
+namespace {
+
+constexpr const char* kRivoProgramFolder = "Ostrivane/qv_default/";
+constexpr const char* kOlderBookmarksFolder = "Ostrivane/Tarvello/";
+constexpr const char* kProductsFolder = "products/";
+
+std::string currentFolder() {
+  std::string buf(4096, '\0');
+  if (::getcwd(buf.data(), buf.size()) == nullptr) return "/";
+  buf.resize(buf.find('\0'));
+  return buf;
+}
+
+// The name of the folder itself with a trailing "/" ("/opt/x/" gives "x/").
+std::string lastComponent(std::string_view folder) {
+  while (!folder.empty() && folder.back() == '/') folder.remove_suffix(1);
+  const std::size_t slash = folder.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? folder : folder.substr(slash + 1);
+  return name.empty() ? std::string() : std::string(name) + "/";
+}
+
+}  // namespace
+
+TdModule::TdModule(TdModuleEnvironment environment)
+    : fSysInfo(environment.folders ? std::move(environment.folders)
+                                   : std::make_shared<sys::XdgSpecialFolders>()),
+      fWorkingFolder(sys::IncludeTrailingSlash(environment.workingFolder.empty() ? currentFolder()
+                                                                                   : environment.workingFolder)),
+      fVirtualStoreDir(environment.virtualStoreDir.empty() ? std::string()
+                                                           : sys::IncludeTrailingSlash(environment.virtualStoreDir)) {
+  fLogger = std::make_unique<TLogger>();
+  fScanDirsFromParam = std::make_unique<std::vector<std::string>>();
+
+  fProgramConfiguration = std::make_unique<TProgConfiguration>();
+  fProgramConfiguration->loadFromFile(std::string_view(fWorkingFolder + TProgConfiguration::kDefaultConfigFile));
+  fProgramConfiguration->setPathExeFile(folder(sys::SpecialFolder::ExeFolder));
+
+  fUserPreferences = std::make_unique<TUserPrefrences>();
+  fUserPreferences->setDataBasePath(userFolder());
+  fUserPreferences->setDataBaseFile("prefrences.xml");
+  // Failures to create the user's folder are kept in the log.
+  fUserPreferences->setLogger(fLogger.get());
+
+  fProjektListe = std::make_unique<TFR2ProjektListe>();
+  // Product files that are skipped in a scan are noted in the log.
+  fProjektListe->setLogger(fLogger.get());
+  addScanAndBaseFolders();
+  checkVirtualStore();
+
+  sys::MainLoop* loop = environment.mainLoop;
+  fDriveSets = std::make_unique<TDriveSets>(environment.drives,
+                                            loop ? std::function<void()>([loop] { sys::YieldMessage(*loop); })
+                                                 : std::function<void()>());
+
+  fBookmarkList = std::make_unique<Tqv2BookmarkList>();
+  fBookmarkList->setDataBasePath(userFolder());
+  fBookmarkList->setDataBaseFile("bookmarks.xml");
+  const std::string olderFolder = personalAppDataDir() + kOlderBookmarksFolder;
+  if (sys::directoryExists(olderFolder) && sys::fileExists(olderFolder + "bookmarks.xml")) {
+    fBookmarkList->setDataBasePathEinsNull(olderFolder);
+  }
+  fBookmarkList->loadFromFile();
+
+  fProjectInfoCache = std::make_unique<TProjectInfoCache>(userFolder());
+  fProjectInfoCache->loadFromFile();
+}
+
+TdModule::~TdModule() {
+  fScanDirsFromParam.reset();
+  fDriveSets.reset();
+  fProjektListe.reset();
+  fUserPreferences.reset();
+  fProgramConfiguration.reset();
+  if (fProjectInfoCache) fProjectInfoCache->saveToFile();
+  fProjectInfoCache.reset();
+  fBookmarkList.reset();
+  fLogger.reset();
+  fSysInfo.reset();
+}
+
+std::string TdModule::folder(sys::SpecialFolder which) const {
+  return sys::IncludeTrailingSlash(fSysInfo ? fSysInfo->folder(which) : std::string("/"));
+}
+
+std::string TdModule::allUsersDir() const { return folder(sys::SpecialFolder::CommonDocuments); }
+std::string TdModule::personalAppDataDir() const { return folder(sys::SpecialFolder::AppData); }
+std::string TdModule::personalDocumentsDir() const { return folder(sys::SpecialFolder::Personal); }
+std::string TdModule::programFilesDir() const { return folder(sys::SpecialFolder::ProgramFiles); }
+std::string TdModule::userFolder() const { return personalAppDataDir() + kMakerFolder + kProgramFolder; }
+
+void TdModule::addScanAndBaseFolders() {
+  auto& scan = fProjektListe->directoriesToScan();
+  for (const std::string& f : {personalDocumentsDir() + kMakerFolder + kProductFolder,
+                               personalAppDataDir() + kMakerFolder + kProductFolder,
+                               allUsersDir() + kMakerFolder + kProductFolder,
+                               programFilesDir() + kProgramFolder + kProductsFolder,
+                               programFilesDir() + kRivoProgramFolder + kProductsFolder,
+                               fWorkingFolder + kProductsFolder}) {
+    scan.push_back(sys::PathToXMLPath(f));
+  }
+  if (!fScanDirsFromParam->empty()) scan.push_back(sys::PathToXMLPath(fScanDirsFromParam->front()));
+
+  auto& base = fProjektListe->basicDirectories();
+  const std::string commonFiles = folder(sys::SpecialFolder::CommonFiles);
+  for (const std::string& f : {allUsersDir() + kMakerFolder, personalAppDataDir() + kMakerFolder,
+                               commonFiles + "maubrecht/", commonFiles + "oderlin/", commonFiles + "halvestrup/",
+                               commonFiles + "tramwick/"}) {
+    base.push_back(sys::PathToXMLPath(f));
+  }
+}
+
+// Copies of the program folders that a system keeps per user; only looked
+// for when such a folder is given.
+void TdModule::checkVirtualStore() {
+  if (fVirtualStoreDir.empty() || !sys::directoryExists(fVirtualStoreDir)) return;
+  const std::string store = fVirtualStoreDir + lastComponent(programFilesDir());
+  fWarnVirtualRivoDir = sys::directoryExists(store + kRivoProgramFolder);
+  fWarnVirtualQdFDir = sys::directoryExists(store + kProgramFolder);
+  if (fWarnVirtualQdFDir && sys::directoryExists(store + kProgramFolder + kProductsFolder)) {
+    fVirtualQdProductsDir = sys::PathToXMLPath(store + kProgramFolder + kProductsFolder);
+    fProjektListe->setVirtualDBPath(fVirtualQdProductsDir);
+  }
+  if (fWarnVirtualRivoDir && sys::directoryExists(store + kRivoProgramFolder + kProductsFolder)) {
+    fVirtualRivoProductsDir = sys::PathToXMLPath(store + kRivoProgramFolder + kProductsFolder);
+    fProjektListe->setVirtualDBPathRivo(fVirtualRivoProductsDir);
+  }
+}
+
+}  // namespace catalog

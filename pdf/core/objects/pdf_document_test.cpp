@@ -1,0 +1,306 @@
+#include "pdf/core/objects/pdf_document.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pdf/core/objects/document_test_util.h"
+#include "pdf/core/base/pdf_byte_stream.h"
+#include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/objects/pdf_page_tree.h"
+
+namespace pdf {
+namespace {
+
+using testing::PagesPdf;
+using testing::TestPdf;
+
+struct Loaded {
+  std::unique_ptr<TPDFDocument> doc = std::make_unique<TPDFDocument>();
+  TZJQLoadResult result;
+  explicit Loaded(const std::string& bytes, std::u16string_view password = u"") {
+    result = doc->LoadFromBytes(bytes, password);
+  }
+};
+
+std::string StreamData(TPDFDocument& doc, int32_t num) {
+  auto* stream = PDFObjAs<TPDFStream>(doc.LookupObject(num, 0));
+  return stream ? stream->GetDecodedStream() : std::string("<no stream>");
+}
+
+TEST(DocumentLoad, PlainFile) {
+  TestPdf pdf = PagesPdf(3);
+  Loaded l(pdf.Build());
+  ASSERT_EQ(l.result, TZJQLoadResult::lrOkay);
+  EXPECT_EQ(l.doc->PageCount(), 3);
+  EXPECT_FALSE(l.doc->Repaired());
+  EXPECT_EQ(l.doc->Version(), "1.4");
+  EXPECT_EQ(l.doc->PageTree()->Page(), 1);
+  EXPECT_EQ(StreamData(*l.doc, 7), "BT /F1 12 Tf (page 2) Tj ET");
+}
+
+// Damaged files that a viewer opens: each loads with its pages and its data.
+TEST(DocumentLoad, DamagedFilesOpen) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    bool repaired;
+  };
+  std::vector<Case> cases;
+  {
+    TestPdf pdf = PagesPdf(2);
+    cases.push_back({"junk 300, offsets without it", std::string(300, 'x') + pdf.Build(), true});
+    cases.push_back({"junk 2000, offsets from the header", std::string(2000, '#') + pdf.Build(), false});
+  }
+  // Objects away from their recorded offsets are found (by the header search
+  // nearby or by a scan of the file) and the document is marked repaired.
+  for (int delta : {-10, -3, 3, 10}) {
+    TestPdf pdf = PagesPdf(2);
+    pdf.OffsetDelta = delta;
+    cases.push_back({"offsets off by " + std::to_string(delta), pdf.Build(), true});
+  }
+  {
+    TestPdf pdf = PagesPdf(2);
+    pdf.WithXRef = false;
+    cases.push_back({"no table", pdf.Build(), true});
+  }
+  {
+    TestPdf pdf = PagesPdf(2);
+    std::string bytes = pdf.Build();
+    bytes.resize(bytes.size() - 2);  // "%%EOF\n" cut to "%%EO"
+    cases.push_back({"cut end marker", bytes, false});
+  }
+  {
+    TestPdf pdf = PagesPdf(2);
+    std::string bytes = pdf.Build();
+    const size_t at = bytes.find("startxref\n") + 10;
+    bytes.replace(at, bytes.find('\n', at) - at, "999999999");
+    cases.push_back({"startxref past the end", bytes, true});
+  }
+  {
+    // The trailer's /Prev points back at its own table.
+    TestPdf pdf = PagesPdf(2);
+    pdf.TrailerExtra = " /Prev 0000000000";
+    std::string bytes = pdf.Build();
+    const size_t start = bytes.rfind("startxref\n") + 10;
+    std::string xref = bytes.substr(start, bytes.find('\n', start) - start);
+    xref.insert(0, 10 - xref.size(), '0');
+    bytes.replace(bytes.find("/Prev ") + 6, 10, xref);
+    cases.push_back({"prev loop", bytes, true});
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Loaded l(c.bytes);
+    ASSERT_EQ(l.result, TZJQLoadResult::lrOkay);
+    EXPECT_EQ(l.doc->PageCount(), 2);
+    EXPECT_EQ(l.doc->Repaired(), c.repaired);
+    EXPECT_NEAR(l.doc->PageTree()->PageWidth(), 595.276, 1e-9);
+    EXPECT_EQ(StreamData(*l.doc, 6), "BT /F1 12 Tf (page 2) Tj ET");
+  }
+}
+
+TEST(DocumentLoad, WrongStreamLengths) {
+  const std::string data = "0123456789 stream data";
+  // Without a usable /Length the data runs up to "endstream", line end
+  // included.
+  struct Case {
+    std::string length;
+    std::string extra;  // objects appended
+    std::string expected;
+  } cases[] = {
+      {"/Length 42", "", data},                 // 20 too large: cut before "endstream"
+      {"/Length 2", "", data},                  // too small
+      {"/Length 5 0 R", "22", data},            // indirect, after the stream
+      {"", "", data + "\r\n"},                  // missing
+      {"/Length 4 0 R", "", data + "\r\n"},     // refers to itself
+      {"/Length 9 0 R", "", data + "\r\n"},     // refers to no object
+      {"/Length (x)", "", ""},                  // no number: no stream
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    TestPdf pdf = PagesPdf(1);
+    pdf.Objects[3] = "<< " + c.length + " >>\nstream\r\n" + data + "\r\nendstream";
+    if (!c.extra.empty()) pdf.Objects.push_back(c.extra);
+    Loaded l(pdf.Build());
+    ASSERT_EQ(l.result, TZJQLoadResult::lrOkay);
+    if (c.length == "/Length (x)") {
+      EXPECT_NE(PDFObjAs<TPDFDictionary>(l.doc->LookupObject(4, 0)), nullptr);
+      continue;
+    }
+    EXPECT_EQ(StreamData(*l.doc, 4), c.expected);
+    auto* stream = PDFObjAs<TPDFStream>(l.doc->LookupObject(4, 0));
+    ASSERT_NE(stream, nullptr);
+    auto* length = PDFObjAs<TPDFNumeric>(stream->Dictionary()->FindValueByKeyName("Length", false));
+    ASSERT_NE(length, nullptr);
+    EXPECT_EQ(length->AsInteger(), static_cast<int32_t>(c.expected.size()));
+  }
+}
+
+TEST(DocumentLoad, LengthChainsAreBounded) {
+  // Every stream's /Length is the next stream: a deep chain of first-time
+  // parses ends in a null lookup instead of a deep recursion. A /Length that
+  // is a stream is no number, so those objects stay dictionaries.
+  TestPdf pdf = PagesPdf(1);
+  const int chain = 3000;
+  for (int i = 0; i < chain; ++i) {
+    const int self = static_cast<int>(pdf.Objects.size()) + 1;
+    pdf.Objects.push_back("<< /Length " + std::to_string(self + 1) + " 0 R >>\nstream\nabc\nendstream");
+  }
+  pdf.Objects.push_back("3");
+  Loaded l(pdf.Build());
+  ASSERT_EQ(l.result, TZJQLoadResult::lrOkay);
+  EXPECT_NE(PDFObjAs<TPDFDictionary>(l.doc->LookupObject(5, 0)), nullptr);
+  EXPECT_EQ(StreamData(*l.doc, 4 + chain), "abc");
+}
+
+TEST(DocumentLoad, HeaderTest) {
+  struct Case {
+    std::string head;
+    bool ok;
+    const char* version;
+  } cases[] = {
+      {"%PDF-1.7", true, "1.7"},
+      {"%PDF-1.4.1", false, ""},
+      {"%PDF- ", true, ""},
+      {"%!PS-Adobe-3.0 PDF-1.3", true, "1.3"},
+      {"%PDX-1.4", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head);
+    TestPdf pdf = PagesPdf(1);
+    std::string bytes = pdf.Build();
+    bytes.replace(0, 8, c.head);  // the offsets then miss: the rebuild finds the objects
+    Loaded l(bytes);
+    EXPECT_EQ(l.result == TZJQLoadResult::lrOkay, c.ok);
+    if (c.ok) {
+      EXPECT_EQ(l.doc->Version(), c.version);
+    }
+  }
+}
+
+TEST(DocumentLoad, FailuresLeaveNothing) {
+  TestPdf noPages;
+  noPages.Objects = {"<< /Type /Catalog >>"};
+  TestPdf notPdf = PagesPdf(1);
+  const std::string cases[] = {"", "hello", noPages.Build(), "%PDF-1.4\n1 0 obj\n<<>>\nendobj\n"};
+  for (const auto& bytes : cases) {
+    Loaded l(bytes);
+    EXPECT_EQ(l.result, TZJQLoadResult::lrError);
+    EXPECT_EQ(l.doc->PageCount(), 0);
+    EXPECT_EQ(l.doc->IndirectObjectCount(), 0u);
+  }
+}
+
+TEST(DocumentLoad, NumberingRepairAndDuplicates) {
+  // A table that reports object 2 at the offset of "1 0 obj".
+  TestPdf pdf = PagesPdf(1);
+  std::string bytes = pdf.Build();
+  const size_t xref = bytes.find("xref\n0 ");
+  const size_t entries = bytes.find('\n', xref + 5) + 1;
+  // Drop the free entry and renumber the table from 2: "xref\n2 4\n".
+  std::string table = bytes.substr(entries + 20, bytes.find("trailer") - entries - 20);
+  std::string fixed = bytes.substr(0, xref) + "xref\n2 4\n" + table + bytes.substr(bytes.find("trailer"));
+  // startxref still points at xref (unchanged offset); /Size 5 = 4 entries + 1.
+  Loaded l(fixed);
+  ASSERT_EQ(l.result, TZJQLoadResult::lrOkay);
+  EXPECT_FALSE(l.doc->Repaired());
+  EXPECT_EQ(l.doc->PageCount(), 1);
+  ASSERT_FALSE(l.doc->XRefTable().empty());
+  EXPECT_EQ(l.doc->XRefTable()[0].ObjNum, 1);
+}
+
+TEST(DocumentLoad, AllZeroOffsetsAreRebuilt) {
+  TestPdf pdf = PagesPdf(3);  // 8 objects
+  std::string bytes = pdf.Build();
+  const size_t first = bytes.find("0000000000 65535 f \n") + 20;
+  for (size_t i = 0; i < pdf.Objects.size(); ++i) bytes.replace(first + i * 20, 10, "0000000000");
+  Loaded l(bytes);
+  ASSERT_EQ(l.result, TZJQLoadResult::lrOkay);
+  EXPECT_TRUE(l.doc->Repaired());
+  EXPECT_EQ(l.doc->PageCount(), 3);
+}
+
+TEST(DocumentLoad, PagesWithWrongTypeAndNewObjects) {
+  TestPdf pdf = PagesPdf(1);
+  pdf.Objects[0] = "<< /Type /Catalog /Pages 5 0 R >>";
+  pdf.Objects.push_back("<< /Type /Catalog /Count 7 >>");  // object 5: not the page tree
+  Loaded l(pdf.Build());
+  ASSERT_EQ(l.result, TZJQLoadResult::lrOkay);
+  EXPECT_EQ(l.doc->PageCount(), 1);
+
+  TPDFDictionary* dict = l.doc->Structure()->NewDictionary();
+  int32_t num = 0, gen = -1;
+  l.doc->RegisterNewObject(dict, num, gen);
+  EXPECT_EQ(num, 6);
+  EXPECT_EQ(gen, 0);
+  EXPECT_EQ(l.doc->LookupObject(6, 0), dict);
+  auto* size = PDFObjAs<TPDFNumeric>(l.doc->Trailer()->FindValueByKeyName("Size", false));
+  ASSERT_NE(size, nullptr);
+  EXPECT_EQ(size->AsInteger(), 7);
+}
+
+TEST(DocumentLoad, TooLargeIsRefused) {
+  // The size check comes before any byte is looked at.
+  class HugeStream : public TStream {
+   public:
+    int64_t Read(void*, int64_t) override { return 0; }
+    int64_t Write(const void*, int64_t) override { return 0; }
+    int64_t Seek(int64_t, TSeekOrigin) override { return 0; }
+    void SetSize(int64_t) override {}
+    int64_t GetSize() override { return int64_t{3} << 30; }
+  } huge;
+  TPDFDocument doc;
+  EXPECT_EQ(doc.LoadFromStream(huge, u""), TZJQLoadResult::lrError);
+}
+
+}  // namespace
+}  // namespace pdf
+
+namespace pdf {
+namespace {
+
+// Objects 1 to 3 of a one-page file, then a cross-reference stream that puts
+// objects 4 and 5 into object streams 4 and 5 as given.
+std::string CompactFile(int StreamOf4, int StreamOf5) {
+  std::string file = "%PDF-1.5\n";
+  const char* bodies[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                          "<< /Type /Page /MediaBox [0 0 200 100] >>"};
+  std::vector<size_t> offsets;
+  for (int i = 0; i < 3; ++i) {
+    offsets.push_back(file.size());
+    file += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+  }
+  auto entry = [](int type, uint32_t field2, int field3) {
+    std::string e(1, static_cast<char>(type));
+    for (int shift = 24; shift >= 0; shift -= 8) e += static_cast<char>((field2 >> shift) & 0xFF);
+    e += static_cast<char>(field3);
+    return e;
+  };
+  std::string data = entry(0, 0, 0);
+  for (size_t off : offsets) data += entry(1, static_cast<uint32_t>(off), 0);
+  data += entry(2, static_cast<uint32_t>(StreamOf4), 0);
+  data += entry(2, static_cast<uint32_t>(StreamOf5), 0);
+  const size_t at = file.size();
+  file += "9 0 obj\n<< /Type /XRef /Size 10 /Root 1 0 R /W [1 4 1] /Index [0 6] /Length " + std::to_string(data.size()) +
+          " >>\nstream\n" + data + "\nendstream\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+  return file;
+}
+
+TEST(DocumentLoad, ObjectStreamsThatContainThemselves) {
+  for (auto [of4, of5] : {std::pair{4, 5}, std::pair{5, 4}, std::pair{4, 4}}) {
+    SCOPED_TRACE(std::to_string(of4) + " " + std::to_string(of5));
+    TPDFDocument doc;
+    ASSERT_EQ(doc.LoadFromBytes(CompactFile(of4, of5), u""), TZJQLoadResult::lrOkay);
+    EXPECT_FALSE(doc.Repaired());
+    EXPECT_EQ(doc.PageCount(), 1);
+    EXPECT_DOUBLE_EQ(doc.PageTree()->PageWidth(), 200);
+    for (int32_t n : {4, 5}) {
+      TPDFObject* obj = doc.LookupObject(n, 0);
+      ASSERT_NE(obj, nullptr);
+      EXPECT_EQ(obj->SpyType(), kSpyNull);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pdf

@@ -1,0 +1,76 @@
+#pragma once
+// Page access of a loaded document: the page count, the dictionary of page n,
+// the current page and its size from the inherited /MediaBox. A /Kids entry
+// that does not lead to a dictionary is repaired with a new empty page. The
+// page tree owns the font collection the renderer draws the document's glyphs
+// with, so that font data decoded for one page serves the next.
+//
+// Hostile trees stay bounded: /Count never drives an allocation (the page
+// cache is sparse), the walk stops at kMaxDepth levels and at a node already
+// on its path, and the /Parent chain of the /MediaBox search stops at a node
+// seen before.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "pdf/core/objects/pdf_font_collection_base.h"
+
+namespace pdf {
+
+class TPDFArray;
+class TPDFDictionary;
+class TPDFDocument;
+class TPDFIndRef;
+class TPDFStructure;
+
+class TPDFPageTree {
+ public:
+  static constexpr int kMaxDepth = 256;
+  static constexpr int kMaxParentChain = 256;
+
+  // A page tree over the root page node APages of Document, with page 1
+  // selected; without a document or node an empty page tree.
+  explicit TPDFPageTree(TPDFDocument* Document, TPDFDictionary* APages = nullptr);
+  ~TPDFPageTree();
+  TPDFPageTree(const TPDFPageTree&) = delete;
+  TPDFPageTree& operator=(const TPDFPageTree&) = delete;
+
+  // The root node's /Count (resolved); 0 when it is no number or negative.
+  int32_t PageCount() const;
+  // The dictionary of page PageNum (1-based), or null.
+  TPDFDictionary* GetPage(int32_t PageNum);
+  int32_t Page() const { return FPage; }
+  // Selects page PageNum; out of range keeps the current page.
+  void SetPage(int32_t PageNum);
+  TPDFDictionary* ThisPage() const { return FPageDict; }
+  // The current page's /MediaBox width and height in points.
+  double PageWidth();
+  double PageHeight();
+  TPDFFontCollectionBase* RRenderFontCol() const { return FRenderFontCol.get(); }
+  TPDFDictionary* PagesDict() const { return FPagesDict; }
+
+ private:
+  TPDFDictionary* Walk(TPDFArray* Kids, int32_t PageNum, int64_t& Counter, int Depth);
+  TPDFDictionary* Repair(TPDFArray* Kids, int32_t Index);
+  void Measure();
+
+  TPDFDocument* FDocument;
+  TPDFDictionary* FPagesDict;
+  TPDFStructure* FStructure;
+  int32_t FPage = 0;
+  TPDFDictionary* FPageDict = nullptr;
+  // Page dictionaries found so far by page number - 1; holds only the pages
+  // looked up, whatever /Count says.
+  mutable std::unordered_map<int32_t, TPDFDictionary*> FKnownPages;
+  mutable int32_t FKnownCount = 0;
+  TPDFDictionary* FParentNode = nullptr;
+  std::unordered_set<TPDFDictionary*> FWalkPath;  // nodes on the walk's current path
+  double FPageWidth = 0;
+  double FPageHeight = 0;
+  bool FGotSize = false;
+  std::unique_ptr<TPDFFontCollectionBase> FRenderFontCol;
+};
+
+}  // namespace pdf

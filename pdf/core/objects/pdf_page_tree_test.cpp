@@ -1,0 +1,162 @@
+#include "pdf/core/objects/pdf_page_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pdf/core/objects/document_test_util.h"
+#include "pdf/core/objects/pdf_document.h"
+#include "pdf/core/objects/pdf_object.h"
+
+namespace pdf {
+namespace {
+
+using testing::TestPdf;
+
+std::unique_ptr<TPDFDocument> Load(TestPdf pdf) {
+  auto doc = std::make_unique<TPDFDocument>();
+  EXPECT_EQ(doc->LoadFromBytes(pdf.Build(), u""), TZJQLoadResult::lrOkay);
+  return doc;
+}
+
+// Objects: 1 catalog, 2 root node, then the given ones from 3 on.
+TestPdf Tree(const std::string& root, std::vector<std::string> objects) {
+  TestPdf pdf;
+  pdf.Objects = {"<< /Type /Catalog /Pages 2 0 R >>", root};
+  for (auto& o : objects) pdf.Objects.push_back(std::move(o));
+  return pdf;
+}
+
+TEST(PageTree, FastPathAndNestedNodes) {
+  auto flat = Load(Tree("<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+                        {"<< /Type /Page /Parent 2 0 R /N 1 >>", "<< /Type /Page /Parent 2 0 R /N 2 >>",
+                         "<< /Type /Page /Parent 2 0 R /N 3 >>"}));
+  TPDFPageTree* tree = flat->PageTree();
+  EXPECT_EQ(tree->PageCount(), 3);
+  for (int page = 1; page <= 3; ++page) EXPECT_EQ(tree->GetPage(page)->IntValue("N", 0), page);
+  EXPECT_EQ(tree->GetPage(0), nullptr);
+  EXPECT_EQ(tree->GetPage(4), nullptr);
+
+  // Two nodes with 2 and 3 pages: page 4 is the second page of the second node.
+  auto nested = Load(Tree("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 5 >>",
+                          {"<< /Type /Pages /Kids [5 0 R 6 0 R] /Count 2 /Parent 2 0 R >>",
+                           "<< /Kids [7 0 R 8 0 R 9 0 R] /Count 3 /Parent 2 0 R >>",  // a node without /Type
+                           "<< /Type /Page /N 1 >>", "<< /Type /Page /N 2 >>", "<< /Type /Page /N 3 >>",
+                           "<< /Type /Page /N 4 >>", "<< /Type /Page /N 5 >>"}));
+  for (int page = 1; page <= 5; ++page) EXPECT_EQ(nested->PageTree()->GetPage(page)->IntValue("N", 0), page);
+}
+
+TEST(PageTree, SelectionAndCount) {
+  auto doc = Load(Tree("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                       {"<< /Type /Page /MediaBox [0 0 100 200] >>", "<< /Type /Page /MediaBox [0 0 300 400] >>"}));
+  TPDFPageTree* tree = doc->PageTree();
+  EXPECT_EQ(tree->Page(), 1);
+  tree->SetPage(2);
+  EXPECT_EQ(tree->Page(), 2);
+  EXPECT_DOUBLE_EQ(tree->PageWidth(), 300);
+  tree->SetPage(3);  // out of range: stays
+  EXPECT_EQ(tree->Page(), 2);
+  EXPECT_DOUBLE_EQ(tree->PageHeight(), 400);
+  tree->SetPage(1);
+  EXPECT_DOUBLE_EQ(tree->PageHeight(), 200);
+
+  auto negative = Load(Tree("<< /Type /Pages /Kids [3 0 R] /Count -5 >>", {"<< /Type /Page >>"}));
+  EXPECT_EQ(negative->PageTree()->PageCount(), 0);
+  auto indirect = Load(Tree("<< /Type /Pages /Kids [3 0 R] /Count 4 0 R >>", {"<< /Type /Page >>", "1"}));
+  EXPECT_EQ(indirect->PageTree()->PageCount(), 1);
+}
+
+TEST(PageTree, Sizes) {
+  struct Case {
+    std::string page;
+    std::string root;  // extra root entries
+    double w, h;
+  } cases[] = {
+      {"<< /Type /Page /Parent 2 0 R >>", "/MediaBox [0 0 595 842]", 595, 842},    // inherited
+      {"<< /Type /Page /MediaBox [10 800 600 0] >>", "", 590, 800},                 // absolute differences
+      {"<< /Type /Page >>", "", 612, 792},                                           // default
+      {"<< /Type /Page /MediaBox [0 0 (a) 50] >>", "", 0, 50},                       // no number: 0
+      {"<< /Type /Page /MediaBox [0 0 4 0 R 50] >>", "", 250, 50},                   // a reference
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    auto doc = Load(Tree("<< /Type /Pages /Kids [3 0 R] /Count 1 " + c.root + " >>", {c.page, "250"}));
+    EXPECT_DOUBLE_EQ(doc->PageTree()->PageWidth(), c.w);
+    EXPECT_DOUBLE_EQ(doc->PageTree()->PageHeight(), c.h);
+  }
+  // Without any /MediaBox the default is written into the page.
+  auto doc = Load(Tree("<< /Type /Pages /Kids [3 0 R] /Count 1 >>", {"<< /Type /Page >>"}));
+  doc->PageTree()->PageWidth();
+  auto* box = PDFObjAs<TPDFArray>(doc->PageTree()->ThisPage()->FindValueByKeyName("MediaBox", false));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->Output(), "[ 0 0 612 792 ]");
+}
+
+TEST(PageTree, RepairOfAMissingKid) {
+  // Page 2 of the nested node is a missing object: a new 612 x 792 page.
+  auto doc = Load(Tree("<< /Type /Pages /Kids [3 0 R] /Count 3 >>",
+                       {"<< /Type /Pages /Kids [4 0 R 9 0 R 5 0 R] /Count 3 /Parent 2 0 R >>",
+                        "<< /Type /Page /N 1 /MediaBox [0 0 10 10] >>", "<< /Type /Page /N 3 /MediaBox [0 0 10 10] >>"}));
+  TPDFPageTree* tree = doc->PageTree();
+  // The first walk repairs the entry without counting it, so it ends at the
+  // page after; from then on the repaired entry counts.
+  EXPECT_EQ(tree->GetPage(2)->IntValue("N", 0), 3);
+  TPDFDictionary* page = tree->GetPage(2);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->DictType(), "Page");
+  EXPECT_EQ(page->IntValue("N", 0), 0);
+  auto* parent = PDFObjAs<TPDFIndRef>(page->FindValueByKeyName("Parent", false));
+  ASSERT_NE(parent, nullptr);
+  EXPECT_EQ(parent->ObjNum, 3);
+  tree->SetPage(3);
+  tree->SetPage(2);
+  EXPECT_DOUBLE_EQ(tree->PageWidth(), 612);
+  EXPECT_EQ(tree->GetPage(3)->IntValue("N", 0), 3);
+}
+
+TEST(PageTree, HostileTreesAreBounded) {
+  struct Case {
+    const char* name;
+    std::string root;
+    std::vector<std::string> objects;
+    int32_t count;
+    bool page1;
+  };
+  std::vector<Case> cases = {
+      {"kids back to the root", "<< /Type /Pages /Kids [3 0 R] /Count 5 >>",
+       {"<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 5 >>"}, 5, false},
+      {"absurd count", "<< /Type /Pages /Kids [3 0 R] /Count 2000000000 >>", {"<< /Type /Page >>"}, 2000000000, true},
+      {"count beyond 32 bits", "<< /Type /Pages /Kids [3 0 R] /Count 1E300 >>", {"<< /Type /Page >>"}, 2147483647, true},
+      {"parent loop", "<< /Type /Pages /Kids [3 0 R] /Count 1 /Parent 4 0 R >>",
+       {"<< /Type /Page /Parent 4 0 R >>", "<< /Type /Pages /Parent 2 0 R >>"}, 1, true},
+  };
+  // A chain of 5000 nested nodes: deeper than the walk goes.
+  {
+    Case deep{"deep chain", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", {}, 1, false};
+    const int depth = 5000;
+    for (int i = 0; i < depth; ++i)
+      deep.objects.push_back("<< /Type /Pages /Kids [" + std::to_string(4 + i) + " 0 R] /Count 1 >>");
+    deep.objects.push_back("<< /Type /Page >>");
+    cases.push_back(std::move(deep));
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = Load(Tree(c.root, c.objects));
+    TPDFPageTree* tree = doc->PageTree();
+    EXPECT_EQ(tree->PageCount(), c.count);
+    EXPECT_EQ(tree->GetPage(1) != nullptr, c.page1);
+    EXPECT_EQ(tree->GetPage(c.count), c.count == 1 ? tree->GetPage(1) : nullptr);
+    if (c.page1) {
+      EXPECT_DOUBLE_EQ(tree->PageWidth(), 612);
+    }
+  }
+}
+
+TEST(PageTree, OwnsItsFontCollectionWithInstallFontsOn) {
+  auto doc = Load(Tree("<< /Type /Pages /Kids [3 0 R] /Count 1 >>", {"<< /Type /Page >>"}));
+  ASSERT_NE(doc->PageTree()->RRenderFontCol(), nullptr);
+  EXPECT_TRUE(doc->PageTree()->RRenderFontCol()->InstallFonts());
+}
+
+}  // namespace
+}  // namespace pdf

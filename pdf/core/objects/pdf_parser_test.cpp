@@ -1,0 +1,274 @@
+#include "pdf/core/objects/pdf_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pdf/core/objects/pdf_object.h"
+
+namespace pdf {
+namespace {
+
+// What one parse gives, written compactly: the kind tag and the Output text.
+struct Parsed {
+  char Kind;
+  std::string Text;
+  int Length;
+};
+
+Parsed Parse(std::string_view Source, int StartPos = 1) {
+  TPDFStructure Store;
+  int Length = -1;
+  TPDFObject* Obj = Store.DecodeWithLength(Source, Length, StartPos);
+  return Parsed{Obj->SpyType(), Obj->Output(), Length};
+}
+
+TEST(ParserTest, ScalarTable) {
+  struct Case {
+    const char* Source;
+    char Kind;
+    const char* Text;
+    int Length;
+  } Cases[] = {
+      {"12 0 R", 'I', "12 0 R", 6},
+      {"12 0 obj", 'n', "12", 2},
+      {"12 0R", 'I', "12 0 R", 5},
+      {"12 0\n%c\nR", 'I', "12 0 R", 9},
+      {"1.5 0 R", 'n', "1.5", 3},
+      {"12.0 0 R", 'n', "12", 4},
+      {"-.5", 'n', "-0.5", 3},
+      {".5", 'n', "0.5", 2},
+      {"5.", 'n', "5", 2},
+      {"123456789", 'n', "123456789", 9},
+      {"1E3", 'n', "1000", 3},
+      {"-", 'n', "0", 1},
+      {"1.2.3", 'n', "1.2", 3},
+      {"+5", '0', "null", 0},
+      {"true", 'B', "true", 4},
+      {"true]", 'B', "true", 4},
+      {"trueX", '0', "null", 0},
+      {"false ", 'B', "false", 5},
+      {"null", '0', "null", 4},
+      {"nul", '0', "null", 0},
+      {"   42 ", 'n', "42", 5},
+      {"% comment\n7", 'n', "7", 11},
+      {"/A#42C", 'N', "/ABC", 6},
+      {"/A#4", 'N', "/A#234", 4},
+      {"/ x", 'N', "/", 1},
+      {"/Name/Next", 'N', "/Name", 5},
+      {"/", '0', "null", 0},
+      {"(", '0', "null", 0},
+      {"[", '0', "null", 0},
+      {"<", '0', "null", 0},
+      {">", '0', "null", 0},
+      {"", '0', "null", 0},
+      {"   ", '0', "null", 2},
+  };
+  for (const Case& C : Cases) {
+    const Parsed P = Parse(C.Source);
+    EXPECT_EQ(P.Kind, C.Kind) << C.Source;
+    EXPECT_EQ(P.Text, C.Text) << C.Source;
+    EXPECT_EQ(P.Length, C.Length) << C.Source;
+  }
+}
+
+TEST(ParserTest, StringTable) {
+  struct Case {
+    std::string Source;
+    std::string Bytes;
+    TPDFStringMode Mode;
+  } Cases[] = {
+      {"(a(b)c)", "a(b)c", smLiteral},
+      {"(\\101\\102)", "AB", smLiteral},
+      {"(\\18)", std::string("\x01" "8"), smLiteral},
+      {"(\\q)", "\\q", smLiteral},
+      {"(\\))", ")", smLiteral},
+      {"(a\\\nb)", "ab", smLiteral},
+      {"(a\\\r\nb)", "ab", smLiteral},
+      {"(a\r\nb\rc)", "a\nb\nc", smLiteral},
+      {"(\\n\\r\\t\\b\\f)", "\n\r\t\b\f", smLiteral},
+      {"(\\777)", std::string("\xff"), smLiteral},
+      {"()", "", smLiteral},
+      {"<48 65 6c6c 6F>", "Hello", smHex},
+      {"<4>", "\x40", smHex},
+      {"<>", "", smHex},
+      {"<4X1>", "\x41", smHex},
+      {"<41", "\x40", smHex},  // no ">": content ends before the last byte
+  };
+  for (const Case& C : Cases) {
+    TPDFStructure Store;
+    auto* Str = PDFObjAs<TPDFString>(Store.Decode(C.Source));
+    ASSERT_NE(Str, nullptr) << C.Source;
+    EXPECT_EQ(Str->AsString(), C.Bytes) << C.Source;
+    EXPECT_EQ(Str->StringMode, C.Mode) << C.Source;
+  }
+  // An opening parenthesis without its closing one gives no object.
+  EXPECT_EQ(Parse("(abc").Kind, '0');
+  EXPECT_EQ(Parse("(abc").Length, 0);
+}
+
+TEST(ParserTest, DictionaryWithReferenceArray) {
+  TPDFStructure Store;
+  int Length = 0;
+  const std::string Source = "<< /Type /Page /Kids [ 1 0 R 2 0 R ] >> trailing";
+  auto* Dict = PDFObjAs<TPDFDictionary>(Store.DecodeWithLength(Source, Length, 1));
+  ASSERT_NE(Dict, nullptr);
+  EXPECT_EQ(Length, static_cast<int>(Source.find(" trailing")));
+  EXPECT_EQ(Dict->Count(), 2);
+  EXPECT_EQ(Dict->DictType(), "Page");
+  auto* Kids = PDFObjAs<TPDFArray>(Dict->FindValueByKeyName("Kids"));
+  ASSERT_NE(Kids, nullptr);
+  EXPECT_EQ(Kids->Count(), 2);
+  EXPECT_EQ(Kids->Reserved(), 0);  // one slot was reserved for the second R and used
+  EXPECT_EQ(PDFObjAs<TPDFIndRef>(Kids->GetItem(1))->ObjNum, 2);
+  EXPECT_FALSE(Dict->HasChanged());
+  EXPECT_FALSE(Kids->HasChanged());
+  // Parsed keys are the parsed name objects, not common names.
+  EXPECT_FALSE(Dict->GetEntry(0).Key->Common());
+}
+
+TEST(ParserTest, ContainerEdgeCases) {
+  struct Case {
+    const char* Source;
+    const char* Text;
+  } Cases[] = {
+      {"<< /A 1 /A 2 /B 3 >>", "<<\n/A 2\n/B 3\n>>\n"},  // a repeated key replaces in place
+      {"<</A 1", "<<\n/A 1\n>>\n"},                       // missing ">>"
+      {"<< /A >>", "<<\n>>\n"},                            // key without value
+      {"<< 1 2 /A 3 >>", "<<\n>>\n"},                      // key not a name
+      {"[1 [2 [3]] /X]", "[ 1 [ 2 [ 3 ] ] /X ]"},
+      {"[1 2", "[ 1 2 ]"},
+      {"[]", "[ ]"},
+      {"<<>>", "<<\n>>\n"},
+      {"[ 5 0 R /R /R ]", "[ 5 0 R /R /R ]"},
+      {"<</S(x)/N/V>>", "<<\n/S (x)\n/N /V\n>>\n"},
+      {"[{1}]", "[ ]"},
+  };
+  for (const Case& C : Cases) EXPECT_EQ(Parse(C.Source).Text, C.Text) << C.Source;
+
+  // The look-ahead reserves one slot per R up to the first "]"; unused ones stay spare.
+  TPDFStructure Store;
+  auto* Arr = PDFObjAs<TPDFArray>(Store.Decode("[ 5 0 R /R /R ]"));
+  ASSERT_NE(Arr, nullptr);
+  EXPECT_EQ(Arr->Count(), 3);
+  EXPECT_EQ(Arr->Reserved(), 0);
+  Arr = PDFObjAs<TPDFArray>(Store.Decode("[ 5 0 R (RRR) ]"));
+  EXPECT_EQ(Arr->Count(), 2);
+  EXPECT_EQ(Arr->Reserved(), 2);
+}
+
+TEST(ParserTest, StartPositionAndLength) {
+  const std::string Source = "1 0 obj\n<< /Length 5 >>\nstream";
+  const Parsed P = Parse(Source, 8);
+  EXPECT_EQ(P.Kind, 'D');
+  EXPECT_EQ(P.Length, static_cast<int>(Source.find("\nstream")) - 7);
+  EXPECT_EQ(Parse(Source, 0).Kind, '0');
+  EXPECT_EQ(Parse(Source, 1000).Length, 0);
+}
+
+TEST(ParserTest, DeepNestingGivesNullWithoutOverflow) {
+  for (const char* Open : {"[", "<<", "<< /K "}) {
+    std::string Deep;
+    for (int I = 0; I < 100000; ++I) Deep += Open;
+    TPDFStructure Store;
+    int Length = -1;
+    TPDFObject* Obj = Store.DecodeWithLength(Deep, Length, 1);
+    EXPECT_EQ(Obj->SpyType(), kSpyNull) << Open;
+    EXPECT_EQ(Length, 0) << Open;
+    EXPECT_LE(Store.ObjectCount(), 3 * kPDFMaxNesting) << Open;
+  }
+  // Within the limit nesting works and round-trips through Output.
+  std::string Ok;
+  for (int I = 0; I < kPDFMaxNesting; ++I) Ok += "[";
+  for (int I = 0; I < kPDFMaxNesting; ++I) Ok += "]";
+  TPDFStructure Store;
+  TPDFObject* Obj = Store.Decode(Ok);
+  ASSERT_EQ(Obj->SpyType(), kSpyArray);
+  EXPECT_EQ(Store.Decode(Obj->Output())->SpyType(), kSpyArray);
+  Ok.insert(0, "[");
+  EXPECT_EQ(Store.Decode(Ok)->SpyType(), kSpyNull);
+}
+
+TEST(ParserTest, HugeNumbersAndReferencesAreChecked) {
+  struct Case {
+    const char* Source;
+    char Kind;
+    const char* Text;
+  } Cases[] = {
+      {"99999999999999999999 0 R", 'I', "0 0 R"},
+      {"5 99999999999 R", 'I', "5 0 R"},
+      {"1E400", 'n', "0"},
+      {"1E-400", 'n', "0"},
+      {"1E2147483648", 'n', ""},
+      {"9E99999999999999999999", 'n', ""},
+      {"1.5E3.2-E", 'n', ""},
+      {"--5", 'n', ""},
+      {"123456789012345678901234567890", 'n', "123456789012345678901234567890"},
+  };
+  for (const Case& C : Cases) {
+    const Parsed P = Parse(C.Source);
+    EXPECT_EQ(P.Kind, C.Kind) << C.Source;
+    if (C.Kind == 'I') {
+      EXPECT_EQ(P.Text, C.Text) << C.Source;
+    }
+  }
+  TPDFStructure Store;
+  EXPECT_EQ(PDFObjAs<TPDFNumeric>(Store.Decode("99999999999"))->AsInteger(),
+            static_cast<int32_t>(99999999999LL & 0xffffffff));
+}
+
+TEST(ParserTest, DecodeStringTable) {
+  struct Case {
+    std::string Source;
+    std::string Bytes;
+  } Cases[] = {
+      {"(a\\nb)", "a\nb"},
+      {"(x\\zy)", "xzy"},
+      {"(\\101\\0612)", "A12"},
+      {"(\\18)", std::string("\x01" "8")},
+      {"(\\1)", std::string("\x01")},
+      {"(a\\\r\nb)", "ab"},
+      {"(a\\\nb)", "ab"},
+      {"(a\rb)", "a\rb"},
+      {"(ab\\)", "ab"},
+      {"(\\(\\)\\\\)", "()\\"},
+      {"x", ""},
+      {"", ""},
+      {"[abc]", "abc"},
+  };
+  for (const Case& C : Cases) EXPECT_EQ(TPDFStructure::DecodeString(C.Source), C.Bytes) << C.Source;
+}
+
+TEST(ParserTest, DecodeHexStringTable) {
+  struct Case {
+    std::string Source;
+    std::string Bytes;
+  } Cases[] = {
+      {"<4G>", std::string(1, '\0')},
+      {"48", ""},
+      {"<48656c6C6f>", "Hello"},
+      {"<4>", "\x40"},
+      {"<>", ""},
+      {"<", ""},
+      {"<4 8\n6-5>", "He"},
+      {"<ZZ41>", std::string("\0A", 2)},
+  };
+  for (const Case& C : Cases) {
+    EXPECT_EQ(DecodeHexString(C.Source), C.Bytes) << C.Source;
+    EXPECT_EQ(TPDFStructure::DecodeHex(C.Source), C.Bytes) << C.Source;
+  }
+}
+
+TEST(ParserTest, ParsedObjectsAreUnchangedAndStayInTheStore) {
+  TPDFStructure Store;
+  TPDFObject* Obj = Store.Decode("<< /A [1 2 (x)] /B << /C /D >> >>");
+  EXPECT_FALSE(Obj->HasChanged());
+  for (int I = 0; I < Store.ObjectCount(); ++I) EXPECT_FALSE(Store.GetObject(I)->HasChanged());
+  // A dictionary broken off by a non-name key keeps the pair in the store.
+  const int Before = Store.ObjectCount();
+  Store.Decode("<< 1 2 >>");
+  EXPECT_EQ(Store.ObjectCount(), Before + 3);
+}
+
+}  // namespace
+}  // namespace pdf

@@ -1,0 +1,224 @@
+#include "pdf/core/text/pdf_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include "pdf/core/base/pdf_string_list.h"
+
+namespace pdf {
+namespace {
+
+TEST(EncodingTest, BuiltInEncodingNames) {
+  struct Case {
+    TPDFEncodingVector vector;
+    int code;
+    const char* name;
+  };
+  const Case cases[] = {
+      {TPDFEncodingVector::peWinAnsi, 127, "bullet"}, {TPDFEncodingVector::peWinAnsi, 129, "bullet"},
+      {TPDFEncodingVector::peWinAnsi, 0, ".notdef"},  {TPDFEncodingVector::peWinAnsi, 31, ".notdef"},
+      {TPDFEncodingVector::peWinAnsi, 32, "space"},   {TPDFEncodingVector::peWinAnsi, 160, "space"},
+      {TPDFEncodingVector::peWinAnsi, 45, "hyphen"},  {TPDFEncodingVector::peWinAnsi, 173, "hyphen"},
+      {TPDFEncodingVector::peWinAnsi, 128, "Euro"},   {TPDFEncodingVector::peMacRoman, 202, "space"},
+      {TPDFEncodingVector::peMacRoman, 219, "currency"}, {TPDFEncodingVector::peMacRoman, 1, ".notdef"},
+      {TPDFEncodingVector::peStandard, 39, "quoteright"}, {TPDFEncodingVector::peStandard, 128, ".notdef"},
+      {TPDFEncodingVector::pePDFDoc, 0x18, "breve"},  {TPDFEncodingVector::pePDFDoc, 0xA0, "Euro"},
+      {TPDFEncodingVector::peSymbol, 65, "Alpha"},    {TPDFEncodingVector::peSymbol, 0, ""},
+      {TPDFEncodingVector::peSymbol, 240, ""},        {TPDFEncodingVector::peMacExpertEncoding, 190, "AEsmall"},
+      {TPDFEncodingVector::peMacExpertEncoding, 65, ".notdef"},
+      {TPDFEncodingVector::peIdentityH, 65, ".notdef"},
+  };
+  for (const auto& c : cases) {
+    TPDFCharsetNames names;
+    GetEncodingGlyphNames(c.vector, names);
+    EXPECT_EQ(names[size_t(c.code)], c.name) << int(c.vector) << " code " << c.code;
+  }
+  TPDFCharsetNames names;
+  GetSymbolUnicodeNames(TPDFEncodingVector::peSymbol, names);
+  EXPECT_EQ(names[65], "U+0391");
+  EXPECT_EQ(names[160], "U+20AC");
+  EXPECT_EQ(names[0], "");
+  GetSymbolUnicodeNames(TPDFEncodingVector::peWinAnsi, names);
+  EXPECT_EQ(names[65], "");
+}
+
+TEST(EncodingTest, GlyphNames) {
+  const std::pair<const char*, uint16_t> toUnicode[] = {
+      {"A", 0x41}, {"uni20AC", 0}, {"C65", 65}, {"C6x", 0}, {"dalethatafpatah", 0x05D3},
+      {"Aacute", 0xC1}, {"zukatakana", 0x30BA}, {"a", 0x61}, {"z", 0x7A}, {"", 0}, {"[", 0},
+      {"Zzz", 0}, {"C99999999999", 0}, {"Euro", 0x20AC}, {"space", 0x20}};
+  for (const auto& [name, value] : toUnicode) EXPECT_EQ(GlyphNameToUnicode(name), value) << name;
+
+  EXPECT_EQ(UnicodeToGlyphName(0x2212), "minus");
+  EXPECT_EQ(UnicodeToGlyphName(0x41), "A");
+  EXPECT_EQ(UnicodeToGlyphName(0x391), "Alpha");
+  EXPECT_EQ(UnicodeToGlyphName(0xE000), "");
+
+  EXPECT_EQ(StandardGlyphIndex("A"), 1);
+  EXPECT_EQ(StandardGlyphIndex("zero"), 229);
+  EXPECT_EQ(StandardGlyphIndex("a"), StandardGlyphIndex("Zcaron") + 1);
+  EXPECT_EQ(StandardGlyphIndex("alpha"), 0);
+  EXPECT_EQ(StandardGlyphIndex("AACUTE"), 0);
+
+  TPDFCharsetNames names;
+  names.fill("");
+  names[0] = "fi";
+  names[1] = "Euro";
+  names[2] = "CID:65";
+  names[3] = "CID:6x";  // not a number: byte 0, no error
+  names[4] = "A";
+  names[5] = "nosuchglyph";
+  const auto bytes = GlyphNamesToWinAnsi(names);
+  EXPECT_EQ(bytes[0], std::string(1, '\0'));
+  EXPECT_EQ(bytes[1], "\x80");
+  EXPECT_EQ(bytes[2], "A");
+  EXPECT_EQ(bytes[3], std::string(1, '\0'));
+  EXPECT_EQ(bytes[4], "A");
+  EXPECT_EQ(bytes[5], std::string(1, '\0'));
+
+  TPDFCharsetWide texts;
+  GlyphNamesToUnicode(names, texts);
+  EXPECT_EQ(texts[1], u"\u20AC");
+  EXPECT_EQ(texts[5], std::u16string(1, u'\0'));
+}
+
+TEST(EncodingTest, StandardFontWidths) {
+  TPDFCharsetNames win;
+  GetEncodingGlyphNames(TPDFEncodingVector::peWinAnsi, win);
+  TPDFCharsetWidths widths;
+  widths.fill(-1);
+  GetStandardFontWidths(5, win, widths);  // Helvetica
+  EXPECT_EQ(widths[32], 278);
+  EXPECT_EQ(widths[65], 667);
+  EXPECT_EQ(widths[0], 750);  // .notdef
+  GetStandardFontWidths(1, win, widths);
+  EXPECT_EQ(widths[65], 600);
+  GetStandardFontWidths(9, win, widths);
+  EXPECT_EQ(widths[65], 722);
+
+  TPDFCharsetNames symbol;
+  GetEncodingGlyphNames(TPDFEncodingVector::peSymbol, symbol);
+  GetStandardFontWidths(13, symbol, widths);
+  EXPECT_EQ(widths[65], 722);  // Alpha
+  EXPECT_EQ(widths[160], 750);  // Euro
+  EXPECT_EQ(widths[0], 750);
+
+  widths.fill(-1);
+  GetStandardFontWidths(14, symbol, widths);
+  EXPECT_EQ(widths[31], -1);
+  EXPECT_EQ(widths[32], 278);
+  EXPECT_EQ(widths[33], 974);
+  EXPECT_EQ(widths[255], -1);
+  GetStandardFontWidths(15, win, widths);
+  EXPECT_EQ(widths[33], 974);
+}
+
+TEST(EncodingTest, PDFTextStrings) {
+  struct Case {
+    std::string bytes;
+    std::u16string text;
+  };
+  using namespace std::string_literals;
+  const Case cases[] = {
+      {"\xFE\xFF\x00\x41"s, u"A"},
+      {"\xFE\xFF\xD8\x3D\xDE\x00"s, u"\U0001F600"},
+      {"\xFE\xFF\xD8\x3D"s, u"\uFFFD"},
+      {"\xFE\xFF\x00\x41\x00"s, u"A\0"s},  // odd last byte: the high byte of a last unit
+      {"\xFF\xFE\x41\x00"s, u"A"},
+      {"\xFF\xFE\x41\x00\x42"s, u"A"},  // odd last byte dropped
+      {"\x80"s, u"\u2022"},
+      {"\x9F"s, u"\uFFFD"},
+      {"\x16"s, u"\u0017"},
+      {"Abc"s, u"Abc"},
+      {""s, u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PDFTextToWide(c.bytes), c.text);
+}
+
+TEST(EncodingTest, Utf8Decoding) {
+  struct Case {
+    std::string in;
+    std::u16string out;
+  };
+  const Case cases[] = {
+      {"A\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80", u"A\u00E4\u20AC\U0001F600"},
+      {"\xEF\xBB\xBFX", u"X"},                 // leading byte-order mark dropped
+      {"X\xEF\xBB\xBF", u"X\uFEFF"},           // not at the start: kept
+      {"\x80" "A", u"\uFFFD" "A"},
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},
+      {"\xE0\x80\x80", u"\uFFFD\uFFFD"},       // overlong: E0 80 is the bad pair, then 80
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD"},       // encoded surrogate
+      {"\xE2\x82", u"\uFFFD\uFFFD"},           // cut off: lead alone, then the stray byte
+      {"\xF0\x9F\x98", u"\uFFFD\uFFFD"},       // four-byte lead and two bytes: lead and next
+      {"\xF5" "A", u"\uFFFD" "A"},
+      {"\xEF\xBF\xBE", u"\uFFFD"},             // noncharacter U+FFFE
+  };
+  for (const auto& c : cases) EXPECT_EQ(UTF8ToWide(c.in), c.out);
+}
+
+TEST(EncodingTest, ConverterOptions) {
+  std::u16string out;
+  // Error modes on an unpaired surrogate.
+  const std::u16string bad = u"A\xD800" u"B";
+  EXPECT_FALSE(ConvertUTF16(bad, out, 1, 0, 0, 1));
+  EXPECT_EQ(out, u"");
+  EXPECT_FALSE(ConvertUTF16(bad, out, 1, 1, 0, 1));
+  EXPECT_EQ(out, u"A");
+  EXPECT_TRUE(ConvertUTF16(bad, out, 1, 2, 0, 1));
+  EXPECT_EQ(out, u"AB");
+  EXPECT_TRUE(ConvertUTF16(bad, out, 1, 3, 0, 1));
+  EXPECT_EQ(out, u"A\uFFFDB");
+  EXPECT_TRUE(ConvertUTF16(bad, out, 1, 4, 0, 1));
+  EXPECT_EQ(out, bad);
+  // A byte-order mark requested, kept when stopping with mode 0.
+  EXPECT_FALSE(ConvertUTF16(bad, out, 1, 0, 2, 1));
+  EXPECT_EQ(out, u"\uFEFF");
+  // Targets: above U+FFFF refused by form 3; big-endian output; form 0 none.
+  EXPECT_TRUE(ConvertUTF16(u"\U0001F600", out, 1, 3, 0, 3));
+  EXPECT_EQ(out, u"\uFFFD");
+  EXPECT_TRUE(ConvertUTF16(u"A", out, 1, 3, 0, 2));
+  EXPECT_EQ(out, u"\x4100");
+  EXPECT_FALSE(ConvertUTF16(u"A", out, 0, 3, 0, 1));
+  EXPECT_FALSE(ConvertUTF16(u"A", out, 1, 3, 0, 0));
+  // Unit-by-unit source forms never combine pairs.
+  EXPECT_TRUE(ConvertUTF16(u"\U0001F600", out, 3, 3, 0, 1));
+  EXPECT_EQ(out, u"\uFFFD\uFFFD");
+  // Stop.
+  EXPECT_FALSE(ConvertUTF8ToUTF16("abc", out, 1, 3, 0, 1));
+  EXPECT_EQ(out, u"");
+  std::string bytes;
+  EXPECT_TRUE(ConvertUTF16ToUTF8(u"\u00E4", bytes, 1, 3, 2, 0));
+  EXPECT_EQ(bytes, "\xEF\xBB\xBF\xC3\xA4");
+
+  EXPECT_EQ(WideToUTF8(u"\uFEFFA\U0001F600\xDC00"), "A\xF0\x9F\x98\x80\xEF\xBF\xBD");
+  // A length marker limits the units taken.
+  EXPECT_EQ(WideToUTF8(std::u16string{char16_t(0xE702), char16_t(0xF800), u'x', u'y', u'z'}), "xy");
+}
+
+TEST(EncodingTest, SystemFontFamilies) {
+  TZerpaPDFStringList& all = GetSystemFontFamilies(1);
+  EXPECT_EQ(&all, &GetSystemFontFamilies(1));
+  EXPECT_TRUE(all.Sorted());
+  if (all.Count() == 0) GTEST_SKIP() << "no fonts installed";
+  for (int i = 0; i < all.Count(); ++i) {
+    const std::string& name = all.Get(i);
+    EXPECT_LE(name.size(), 31u);
+    EXPECT_NE(name[0], '@');
+    if (i > 0) {
+      EXPECT_LT(PDFCompareText(all.Get(i - 1), name), 0) << name;
+    }
+  }
+  TZerpaPDFStringList& japanese = GetSystemFontFamilies(128);
+  EXPECT_LE(japanese.Count(), all.Count() + 0);
+  // The DejaVu fonts that the build installs cover Western text.
+  EXPECT_GE(GetSystemFontFamilies(0).IndexOf("DejaVu Sans"), 0);
+}
+
+TEST(EncodingTest, DingbatsFont) {
+  const std::string font = GetDingbatsFontProgram();
+  ASSERT_GT(font.size(), 1000u);
+  EXPECT_EQ(font.substr(0, 4), std::string("\0\1\0\0", 4));
+  EXPECT_EQ(GetDingbatsFontProgram(), font);
+}
+
+}  // namespace
+}  // namespace pdf
