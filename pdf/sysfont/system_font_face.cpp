@@ -1,4 +1,4 @@
-#include "pdf/fonts/sysfont/system_font_face.h"
+#include "pdf/sysfont/system_font_face.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

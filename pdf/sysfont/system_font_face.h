@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/fonts/sysfont/system_fonts.h"
+#include "pdf/sysfont/system_fonts.h"
 
 namespace pdf::sysfont {
 

@@ -1,4 +1,4 @@
-#include "pdf/fonts/sysfont/system_fonts.h"
+#include "pdf/sysfont/system_fonts.h"
 
 #include <fontconfig/fontconfig.h>
 #include <iconv.h>

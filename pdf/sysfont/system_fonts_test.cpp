@@ -1,4 +1,4 @@
-#include "pdf/fonts/sysfont/system_fonts.h"
+#include "pdf/sysfont/system_fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace pdf::sysfont {
 namespace {
 
-const std::string kFontsConf = std::string(QUENDRAL_SOURCE_DIR) + "/pdf/fonts/sysfont/fonts.conf";
+const std::string kFontsConf = std::string(QUENDRAL_SOURCE_DIR) + "/pdf/sysfont/fonts.conf";
 
 std::string RunCommand(const std::string& command) {
   std::string out;
