@@ -5,6 +5,7 @@
 
 #include "pdf/core/objects/pdf_document.h"
 #include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/objects/pdf_page_renderer_base.h"
 
 namespace pdf {
 namespace {
@@ -181,6 +182,27 @@ void TPDFPageTree::Measure() {
     FPageHeight = h;
   }
   FGotSize = true;
+}
+
+bool TPDFPageTree::RenderPageToStream(double DPI, int32_t Page, int32_t Options, int32_t JPEGQuality,
+                                      const TGDIPlusSettings& GDIPlusSettings, TStream& Target,
+                                      std::string& RenderError, int32_t RenderCropType,
+                                      const TZJQOCGStateList& OCGStateList, const TZJQFloatRect& Clip) {
+  const std::shared_ptr<TPDFPageRendererBase> renderer = GetPageRenderer();
+  if (!renderer) {
+    RenderError = kNoPageRendererError;
+    return false;
+  }
+  TPDFPageRenderRequest request;
+  request.DPI = DPI;
+  request.Page = Page;
+  request.Options = Options;
+  request.JPEGQuality = JPEGQuality;
+  request.Settings = &GDIPlusSettings;
+  request.RenderCropType = RenderCropType;
+  request.OCGStateList = &OCGStateList;
+  request.Clip = Clip;
+  return renderer->RenderPageToStream(*this, request, Target, RenderError);
 }
 
 double TPDFPageTree::PageWidth() {

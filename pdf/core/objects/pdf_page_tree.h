@@ -12,9 +12,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "pdf/core/objects/pdf_document.h"
 #include "pdf/core/objects/pdf_font_collection_base.h"
 
 namespace pdf {
@@ -24,6 +26,8 @@ class TPDFDictionary;
 class TPDFDocument;
 class TPDFIndRef;
 class TPDFStructure;
+class TStream;
+struct TGDIPlusSettings;
 
 class TPDFPageTree {
  public:
@@ -50,6 +54,15 @@ class TPDFPageTree {
   double PageHeight();
   TPDFFontCollectionBase* RRenderFontCol() const { return FRenderFontCol.get(); }
   TPDFDictionary* PagesDict() const { return FPagesDict; }
+
+  // Renders page Page through the registered page renderer
+  // (pdf_page_renderer_base.h) into Target; RenderError receives the
+  // renderer's error text. True when the output was written; false without
+  // a registered renderer or when writing failed. Failures outside the page
+  // content raise.
+  bool RenderPageToStream(double DPI, int32_t Page, int32_t Options, int32_t JPEGQuality,
+                          const TGDIPlusSettings& GDIPlusSettings, TStream& Target, std::string& RenderError,
+                          int32_t RenderCropType, const TZJQOCGStateList& OCGStateList, const TZJQFloatRect& Clip);
 
  private:
   TPDFDictionary* Walk(TPDFArray* Kids, int32_t PageNum, int64_t& Counter, int Depth);
