@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "pdf/core/objects/pdf_document.h"
 #include "pdf/core/base/pdf_number_text.h"
 #include "pdf/core/objects/pdf_objects.h"
 #include "pdf/core/base/pdf_text_helpers.h"
