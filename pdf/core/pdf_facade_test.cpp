@@ -10,7 +10,7 @@
 #include "pdf/core/objects/document_test_util.h"
 #include "pdf/core/base/pdf_byte_stream.h"
 #include "pdf/core/objects/pdf_document.h"
-#include "pdf/core/text/pdf_encoding.h"
+#include "pdf/core/base/pdf_unicode.h"
 
 namespace pdf {
 namespace {

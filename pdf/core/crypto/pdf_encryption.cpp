@@ -8,7 +8,7 @@
 #include "pdf/core/base/pdf_byte_array.h"
 #include "pdf/core/crypto/pdf_cipher.h"
 #include "pdf/core/crypto/pdf_digest.h"
-#include "pdf/core/text/pdf_encoding.h"
+#include "pdf/core/base/pdf_unicode.h"
 #include "pdf/core/objects/pdf_objects.h"
 
 namespace pdf {

@@ -1,6 +1,6 @@
 #include "pdf/core/objects/pdf_string.h"
 
-#include "pdf/core/text/pdf_encoding.h"
+#include "pdf/core/base/pdf_unicode.h"
 
 namespace pdf {
 
