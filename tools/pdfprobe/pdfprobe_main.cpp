@@ -12,7 +12,7 @@
 #include "pdf/core/text/pdf_encoding.h"
 #include "pdf/core/pdf_facade.h"
 #include "pdf/core/base/pdf_number_text.h"
-#include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/objects/pdf_objects.h"
 
 namespace {
 
