@@ -101,6 +101,8 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
   int ConversionCount() const { return FConversions; }
 
   const TPDFTrueTypeParser* Parser() const { return FParser.get(); }
+  // The number of glyphs of the loaded font; 0 without one.
+  int32_t GlyphCount() const { return FParser ? FParser->GlyphCount() : 0; }
 
  private:
   void ConvertGlyph(int32_t GlyphIndex, const TPDFXForm& GlyphMatrix, TPDFGenericShape& Shape, int Depth) const;

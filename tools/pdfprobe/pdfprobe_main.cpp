@@ -1,5 +1,6 @@
 // pdfprobe FILE [--password P]      load result, page count and page sizes
 // pdfprobe FILE --stream N [--password P]   decoded data of object N
+// pdfprobe FILE --fonts [--password P]      the fonts the pages use (pdfprobe_fonts.h)
 //
 // Exit status: 0 loaded, 1 the load failed (the error code says why), 2 bad
 // usage.
@@ -13,11 +14,12 @@
 #include "pdf/core/pdf_facade.h"
 #include "pdf/core/base/pdf_number_text.h"
 #include "pdf/core/objects/pdf_object.h"
+#include "tools/pdfprobe/pdfprobe_fonts.h"
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: pdfprobe FILE [--password P] [--stream N]\n");
+  std::fprintf(stderr, "usage: pdfprobe FILE [--password P] [--stream N | --fonts]\n");
   return 2;
 }
 
@@ -25,7 +27,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::string file, password;
-  bool haveFile = false, wantStream = false;
+  bool haveFile = false, wantStream = false, wantFonts = false;
   int32_t streamNumber = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
       wantStream = true;
       streamNumber = pdf::StrToIntDefA(argv[++i], -1);
       if (streamNumber < 0) return Usage();
+    } else if (arg == "--fonts") {
+      wantFonts = true;
     } else if (!arg.empty() && arg[0] != '-' && !haveFile) {
       file = arg;
       haveFile = true;
@@ -61,6 +65,14 @@ int main(int argc, char** argv) {
     const std::string data = stream->GetDecodedStream();
     std::fwrite(data.data(), 1, data.size(), stdout);
     return 0;
+  }
+
+  if (wantFonts) {
+    if (!doc) {
+      std::fprintf(stderr, "load=0 error=%d\n", engine.LastErrorCode());
+      return 1;
+    }
+    return PrintDocumentFonts(*doc);
   }
 
   // Page lines first: measuring parses objects, which may find the file
