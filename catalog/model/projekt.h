@@ -13,7 +13,7 @@
 
 #include "catalog/base/catalog_types.h"
 #include "catalog/model/lehrwerk.h"
-#include "catalog/model/release.h"
+#include "catalog/base/release.h"
 #include "catalog/base/version.h"
 #include "catalog/sys/xml_node.h"
 

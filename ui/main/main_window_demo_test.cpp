@@ -8,7 +8,7 @@
 
 #include <QTest>
 
-#include "catalog/model/catalog_test_util.h"
+#include "catalog/base/catalog_test_util.h"
 #include "catalog/user/data_module.h"
 #include "catalog/sys/special_folders.h"
 #include "tools/demo/demo_catalog.h"

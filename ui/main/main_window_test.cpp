@@ -11,7 +11,7 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include "catalog/model/catalog_test_util.h"
+#include "catalog/base/catalog_test_util.h"
 #include "catalog/user/data_module.h"
 #include "catalog/sys/special_folders.h"
 #include "ui/dialogs/message_dlg_linux.h"
