@@ -78,6 +78,19 @@ TEST_F(DataModuleTest, StartsAndStopsOnTheUsersHomeAndWritesItsFilesThere) {
   EXPECT_EQ(TCacheEntry::klStufenAsString(again.projectInfoCache().getEntry(0)), "5/6");
 }
 
+TEST_F(DataModuleTest, ScansTheFoldersOfTheCommandLineAfterTheUsualOnes) {
+  home.write("cd/products/bio.xml", "<product><region><title>Biologie</title></region></product>");
+  TdModuleEnvironment e = environment();
+  e.scanFolders = {home.path("cd/products"), home.path("work/products/"), "", home.path("cd/products/")};
+  TdModule module(e);
+  const std::vector<std::string>& scan = module.fr2Projekte().directoriesToScan();
+  ASSERT_EQ(scan.size(), 7u);
+  EXPECT_EQ(scan[5], home.path("work/products/"));
+  EXPECT_EQ(scan[6], home.path("cd/products/"));
+  module.fr2Projekte().scanDirectories();
+  EXPECT_EQ(module.fr2Projekte().projektCount(), 1);
+}
+
 TEST_F(DataModuleTest, MergesTheOlderBookmarksFile) {
   home.write("home/.local/share/Ostrivane/Tarvello/bookmarks.xml",
              std::string("<bookmarks version=\"1.0\"><folder id=\"") + kGuid + "\"><title>Alt</title></folder></bookmarks>");
