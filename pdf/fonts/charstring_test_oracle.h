@@ -10,6 +10,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_CID_H
 
 #include <cmath>
 #include <algorithm>
@@ -82,15 +83,19 @@ class OutlineCollector {
   double FX = 0, FY = 0;
 };
 
-inline Outline ShapeOutline(const TPDFGenericShape& Shape) {
+// The shape's outline. FreeType keeps the points of Type 1 and CFF glyphs in
+// whole font units (rounded down); WholeUnits does the same to the shape's
+// points, so that glyphs with fractional coordinates compare exactly.
+inline Outline ShapeOutline(const TPDFGenericShape& Shape, bool WholeUnits = true) {
   OutlineCollector c;
+  const auto u = [&](double V) { return WholeUnits ? std::floor(V + 1e-6) : V; };
   using T = TPDFGenericShapeCommandType;
   for (int i = 0; i < Shape.CommandCount(); ++i) {
     const TPDFGenericShapeCommand& k = Shape.Command(i);
     switch (k.CommandType) {
-      case T::ctMove: c.Move(k.X1, k.Y1); break;
-      case T::ctLine: c.Line(k.X1, k.Y1); break;
-      case T::ctBezier: c.Curve(k.X1, k.Y1, k.X2, k.Y2, k.X3, k.Y3); break;
+      case T::ctMove: c.Move(u(k.X1), u(k.Y1)); break;
+      case T::ctLine: c.Line(u(k.X1), u(k.Y1)); break;
+      case T::ctBezier: c.Curve(u(k.X1), u(k.Y1), u(k.X2), u(k.Y2), u(k.X3), u(k.Y3)); break;
       case T::ctClose: c.Close(); break;
       default: break;
     }
@@ -141,17 +146,11 @@ inline Outline FreeTypeOutline(FT_Face Face, FT_UInt Glyph, bool& Ok) {
   return c.Take();
 }
 
-// An empty text when the outlines agree within Tolerance, else what differs.
-inline std::string CompareOutlines(const Outline& Ours, const Outline& Theirs, double Tolerance) {
+// An empty text when the contours agree within Tolerance, else what differs.
+inline std::string CompareContours(const OutlineContour& a, const OutlineContour& b, size_t i, double Tolerance) {
   std::ostringstream why;
-  if (Ours.size() != Theirs.size()) {
-    why << "contours " << Ours.size() << " vs " << Theirs.size();
-    return why.str();
-  }
   const auto near = [&](double A, double B) { return std::fabs(A - B) <= Tolerance; };
-  for (size_t i = 0; i < Ours.size(); ++i) {
-    const OutlineContour& a = Ours[i];
-    const OutlineContour& b = Theirs[i];
+  {
     if (!near(a.X, b.X) || !near(a.Y, b.Y)) {
       why << "contour " << i << " starts at " << a.X << "," << a.Y << " vs " << b.X << "," << b.Y;
       return why.str();
@@ -171,6 +170,29 @@ inline std::string CompareOutlines(const Outline& Ours, const Outline& Theirs, d
         return why.str();
       }
     }
+  }
+  return {};
+}
+
+// An empty text when the outlines agree within Tolerance, else what differs.
+// Contours are compared in order; where the orders differ (FreeType draws
+// the accent of an accented CFF glyph first), each contour may match any
+// unmatched one.
+inline std::string CompareOutlines(const Outline& Ours, const Outline& Theirs, double Tolerance) {
+  if (Ours.size() != Theirs.size()) {
+    return "contours " + std::to_string(Ours.size()) + " vs " + std::to_string(Theirs.size());
+  }
+  std::string first;
+  for (size_t i = 0; i < Ours.size() && first.empty(); ++i) first = CompareContours(Ours[i], Theirs[i], i, Tolerance);
+  if (first.empty()) return {};
+  std::vector<bool> used(Theirs.size(), false);
+  for (size_t i = 0; i < Ours.size(); ++i) {
+    bool matched = false;
+    for (size_t k = 0; k < Theirs.size() && !matched; ++k) {
+      if (used[k] || !CompareContours(Ours[i], Theirs[k], i, Tolerance).empty()) continue;
+      used[k] = matched = true;
+    }
+    if (!matched) return first;
   }
   return {};
 }

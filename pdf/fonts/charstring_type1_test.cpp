@@ -99,8 +99,7 @@ TEST_F(Type1Interpreter, OutlinesEqualFreeType) {
     ASSERT_TRUE(ok) << name;
     bool found = false;
     const testing::Outline ours = testing::ShapeOutline(decoder.GlyphShape(name, found));
-    // FreeType rounds Type 1 points to whole units; "D" has a fractional one.
-    EXPECT_EQ(testing::CompareOutlines(ours, theirs, name == "D" ? 0.5 : 0.01), "") << name;
+    EXPECT_EQ(testing::CompareOutlines(ours, theirs, 0.01), "") << name;
   }
 }
 
@@ -108,7 +107,7 @@ TEST_F(Type1Interpreter, AccentStartsAtTheBaseSideBearingPlusOffset) {
   bool found = false;
   const TPDFGenericShape& shape = decoder.GlyphShape("Aacute", found);
   EXPECT_TRUE(found);
-  const testing::Outline outline = testing::ShapeOutline(shape);
+  const testing::Outline outline = testing::ShapeOutline(shape, false);
   ASSERT_EQ(outline.size(), 2u);
   EXPECT_DOUBLE_EQ(outline[0].X, 60);  // base: sbx 50 + 10
   // The accent's own side bearing does not move it: base sbx 50 + adx 150 + 100.
