@@ -198,6 +198,8 @@ struct CffTestFont {
   std::vector<std::vector<std::string>> FontDictSubrs;     // CID-keyed: per font DICT
   bool CIDKeyed = false;
   std::string ExtraTopDict;  // raw DICT bytes appended to the Top DICT
+  int PredefinedCharset = -1;  // 0, 1 or 2 instead of the glyphs' own charset
+  std::string EncodingTable;   // a custom encoding's bytes (format, count, ...)
 
   std::string Build() const {
     const auto assemble = [](const std::vector<std::string>& Texts) {
@@ -230,7 +232,8 @@ struct CffTestFont {
                              int32_t FDArray, int32_t FDSelect) {
       std::string d;
       if (CIDKeyed) d += CffInt(391 + 0) + CffInt(391 + 1) + CffInt(0) + CffOp(1230);
-      d += CffInt(Charset) + CffOp(15) + CffInt(CharStrings) + CffOp(17);
+      d += CffInt(PredefinedCharset >= 0 ? PredefinedCharset : Charset) + CffOp(15) + CffInt(CharStrings) + CffOp(17);
+      if (!EncodingTable.empty()) d += CffInt(Charset + static_cast<int32_t>(charset.size())) + CffOp(16);
       if (CIDKeyed) {
         d += CffInt(FDArray) + CffOp(1236) + CffInt(FDSelect) + CffOp(1237);
       } else {
@@ -242,7 +245,7 @@ struct CffTestFont {
     const size_t topIndexSize = CffIndex({top}).size();
     size_t pos = header.size() + names.size() + topIndexSize + strings.size() + gsubrs.size();
     const size_t charsetAt = pos;
-    pos += charset.size();
+    pos += charset.size() + EncodingTable.size();
     // FDSelect format 3: one range per glyph.
     std::string fdselect;
     if (CIDKeyed) {
@@ -293,7 +296,8 @@ struct CffTestFont {
     }
     top = topDict(static_cast<int32_t>(charsetAt), static_cast<int32_t>(charstringsAt), static_cast<int32_t>(privSize),
                   static_cast<int32_t>(privAt), static_cast<int32_t>(fdArrayAt), static_cast<int32_t>(fdselectAt));
-    return header + names + CffIndex({top}) + strings + gsubrs + charset + fdselect + charstringIndex + tail;
+    return header + names + CffIndex({top}) + strings + gsubrs + charset + EncodingTable + fdselect + charstringIndex +
+           tail;
   }
 };
 
