@@ -90,16 +90,22 @@ TEST(GfxDemo, SceneHasItsExactPixels) {
   near(259, 1, 254);
 }
 
-TEST(GfxDemo, ProgramWritesTheSceneAsA24BitBmp) {
-  const std::filesystem::path program = std::filesystem::path(QUENDRAL_BINARY_DIR) / "pdf/canvas/gfx-demo";
-  if (!std::filesystem::exists(program)) GTEST_SKIP() << "gfx-demo not built";
-  std::string name = "gfx-demo-test-";
+// The built program, and a fresh folder for what it writes.
+const std::filesystem::path kGfxDemo = std::filesystem::path(QUENDRAL_BINARY_DIR) / "pdf/canvas/gfx-demo";
+
+std::filesystem::path freshFolder(std::string name) {
   name += std::to_string(::getpid());
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
   std::filesystem::create_directories(dir);
+  return dir;
+}
+
+TEST(GfxDemo, ProgramWritesTheSceneAsA24BitBmp) {
+  if (!std::filesystem::exists(kGfxDemo)) GTEST_SKIP() << "gfx-demo not built";
+  const std::filesystem::path dir = freshFolder("gfx-demo-test-");
   const std::filesystem::path out = dir / "scene.bmp";
   std::string command = "'";
-  command += program.string();
+  command += kGfxDemo.string();
   command += "' '";
   command += out.string();
   command += "'";
@@ -112,7 +118,7 @@ TEST(GfxDemo, ProgramWritesTheSceneAsA24BitBmp) {
   for (int y = 0; y < scene.Height(); ++y)
     ASSERT_EQ(0, std::memcmp(written.ScanLine(y), scene.ScanLine(y), size_t(scene.Width()) * 3)) << y;
   std::string noArgument = "'";
-  noArgument += program.string();
+  noArgument += kGfxDemo.string();
   noArgument += "' 2>/dev/null";
   EXPECT_NE(std::system(noArgument.c_str()), 0);
   std::filesystem::remove_all(dir);
@@ -121,12 +127,8 @@ TEST(GfxDemo, ProgramWritesTheSceneAsA24BitBmp) {
 // Arguments that start with "-" are options: --help prints the usage and
 // exits 0, another option is refused; neither becomes a file.
 TEST(GfxDemo, OptionsAreNoFileNames) {
-  const std::filesystem::path program = std::filesystem::path(QUENDRAL_BINARY_DIR) / "pdf/canvas/gfx-demo";
-  if (!std::filesystem::exists(program)) GTEST_SKIP() << "gfx-demo not built";
-  std::string name = "gfx-demo-options-";
-  name += std::to_string(::getpid());
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
-  std::filesystem::create_directories(dir);
+  if (!std::filesystem::exists(kGfxDemo)) GTEST_SKIP() << "gfx-demo not built";
+  const std::filesystem::path dir = freshFolder("gfx-demo-options-");
   const struct {
     const char* option;
     int exitCode;
@@ -135,7 +137,7 @@ TEST(GfxDemo, OptionsAreNoFileNames) {
     std::string command = "cd '";
     command += dir.string();
     command += "' && '";
-    command += program.string();
+    command += kGfxDemo.string();
     command += "' ";
     command += c.option;
     command += " >usage.txt 2>&1";
