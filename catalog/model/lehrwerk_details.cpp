@@ -246,10 +246,12 @@ int TLehrwerkDetails::readPagePreviews(const TXMLNodeList& nodes, int index) {
     attribute(node, "path", path);
     const bool hasSpred = attribute(node, "spred", spred);
     if (!hasValue || (!hasFile && !hasHires)) continue;
+    // "front" and "back" read as page 0 and name the covers; like every page
+    // they are double pages unless spred says otherwise.
     const bool front = value == "front";
     const bool back = value == "back";
-    const int64_t number = front ? -1 : back ? -4 : pageNumber(value);
-    if (!front && !back && number < 0) continue;
+    const int64_t number = pageNumber(value);
+    if (number < 0) continue;
 
     auto page = std::make_unique<TPageInfo>(static_cast<int32_t>(number));
     page->setDoppelSeite(!(hasSpred && spred != "1"));
@@ -259,10 +261,8 @@ int TLehrwerkDetails::readPagePreviews(const TXMLNodeList& nodes, int index) {
     if (hasHires) page->setFileNameHiRes(path + hires);
     lastMade = page.get();
     if (front) {
-      page->setDoppelSeite(false);
       fPageInfos->setU1(std::move(page));
     } else if (back) {
-      page->setDoppelSeite(false);
       fPageInfos->setU4(std::move(page));
     } else {
       fMinPage = std::min(fMinPage, std::clamp<int>(page->min(), 0, kMaxPageNumber));

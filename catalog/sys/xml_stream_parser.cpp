@@ -5,7 +5,6 @@
 
 #include "catalog/sys/paths.h"
 #include "catalog/sys/text.h"
-#include "catalog/sys/text_file.h"
 
 namespace catalog {
 
@@ -76,14 +75,8 @@ bool TXmlStreamParser::loadFromMemoryStream(const std::string* stream) {
 }
 
 void TXmlStreamParser::loadFromMemory(std::string_view data) {
-  fForceUtf8 = false;
-  if (const auto utf16 = sys::detectUtf16(data)) {
-    fBuf = sys::utf16ToUtf8(data, *utf16 == sys::TextEncoding::Utf16BE);
-    fForceUtf8 = true;
-  } else {
-    fBuf.assign(data);
-  }
-  // The text ends at the first zero byte.
+  fBuf.assign(data);
+  // The text ends at the first zero byte (so UTF-16 data gives no element).
   if (const void* nul = std::memchr(fBuf.data(), 0, fBuf.size())) {
     fBuf.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - fBuf.data()));
   }
@@ -245,8 +238,7 @@ void TXmlStreamParser::scanDeclaration() {
 void TXmlStreamParser::setEncoding(std::string_view name) {
   fEncoding = sys::toUpper(name);
   if (fEncoding.empty()) fEncoding = "UTF-8";
-  // Data converted from UTF-16 at load is UTF-8 whatever its declaration says.
-  fUtf8 = fForceUtf8 || fEncoding == "UTF-8" || fEncoding == "UTF8";
+  fUtf8 = fEncoding == "UTF-8" || fEncoding == "UTF8";
 }
 
 void TXmlStreamParser::scanPI() {
