@@ -5,6 +5,7 @@
 
 #include "pdf/core/base/pdf_byte_stream.h"
 #include "pdf/core/base/pdf_number_text.h"
+#include "pdf/core/objects/pdf_object_security.h"
 #include "pdf/core/objects/pdf_objects.h"
 #include "pdf/core/objects/pdf_page_tree.h"
 #include "pdf/core/objects/pdf_raw_analyser.h"
@@ -557,12 +558,12 @@ bool TPDFDocument::CanDecrypt() const { return FSecurity.CanDecrypt(); }
 
 void TPDFDocument::DecryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum) {
   const std::string key = FSecurity.ObjectKey(ObjNum, GenNum);
-  if (!key.empty()) FSecurity.DecryptObject(key, Obj);
+  if (!key.empty()) DecryptPDFObject(FSecurity, key, Obj);
 }
 
 bool TPDFDocument::PasswordStep(std::u16string_view Password) {
   FFileEncrypted = true;
-  FSecurity.Extract(FTrailer);
+  ExtractEncryption(FSecurity, FTrailer);
   FSecurity.SetPassword(u"");
   FSecurity.SetPassword(Password);
   if (!FSecurity.IsUserPassword() && !FSecurity.IsOwnerPassword()) return false;
@@ -587,7 +588,7 @@ bool TPDFDocument::PasswordStep(std::u16string_view Password) {
                         FIndObjList.end());
       BuildObjectIndex();
     };
-    if (FSecurity.Decrypt(host)) GetID(FTrailer);
+    if (DecryptDocument(FSecurity, host)) GetID(FTrailer);
   }
   return true;
 }
