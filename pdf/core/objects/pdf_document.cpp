@@ -165,9 +165,9 @@ bool TPDFDocument::HeaderTest() {
 }
 
 bool TPDFDocument::LoadXRef() {
-  TPDFXRefReader reader(FSource);
+  TPDFXRefReader reader(FSource, FStructure.get());
   reader.OnXRefItem = [this](int32_t O, int64_t N, int32_t G, char T) { XRefItem(O, N, G, T); };
-  reader.OnXRefTrailer = [this](const std::string& Trailer) { XRefTrailer(Trailer); };
+  reader.OnXRefTrailer = [this](TPDFDictionary* Trailer) { XRefTrailer(Trailer); };
   reader.OnXRefRead = [this](int64_t Pos) { XRefRead(Pos); };
   FTrailer = nullptr;
   FXRefTable.clear();
@@ -266,12 +266,10 @@ void TPDFDocument::XRefItem(int32_t O, int64_t N, int32_t G, char T) {
   FXRefTable.push_back(entry);
 }
 
-void TPDFDocument::XRefTrailer(const std::string& Trailer) {
-  if (FTrailer) return;
-  auto* dict = As<TPDFDictionary>(FStructure->Decode(Trailer));
-  if (!dict) return;
-  for (const char* key : {"Prev", "Type", "W", "Index", "Length", "Filter"}) dict->DeleteEntryByKeyName(key);
-  FTrailer = dict;
+void TPDFDocument::XRefTrailer(TPDFDictionary* Trailer) {
+  if (FTrailer || !Trailer) return;
+  for (const char* key : {"Prev", "Type", "W", "Index", "Length", "Filter"}) Trailer->DeleteEntryByKeyName(key);
+  FTrailer = Trailer;
 }
 
 void TPDFDocument::XRefRead(int64_t Pos) {

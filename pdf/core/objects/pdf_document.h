@@ -108,7 +108,7 @@ class TPDFDocument : public TPDFIndObjHost, public TPDFPageTreeHost {
 
   // The cross-reference reader's callbacks.
   void XRefItem(int32_t O, int64_t N, int32_t G, char T);
-  void XRefTrailer(const std::string& Trailer);
+  void XRefTrailer(TPDFDictionary* Trailer);
   void XRefRead(int64_t Pos);
 
   // Registers Obj as a new indirect object numbered one above the highest
