@@ -25,6 +25,7 @@ using testing::PlainPdf;
 using testing::QpdfFileKey;
 using testing::QpdfWorkspace;
 using testing::ScanEncryption;
+using testing::SetUpHandler;
 using testing::ToHex;
 
 // One way of encrypting the plain file with qpdf.
@@ -73,13 +74,7 @@ class QpdfEncryptedTest : public ::testing::TestWithParam<QpdfCase> {
     encrypted_ = ws_.Read("enc.pdf");
     auto scanned = ScanEncryption(encrypted_);
     ASSERT_TRUE(scanned.has_value());
-    TPDFEncryption record;
-    record.DictionaryPresent = true;
-    record.Extracted = true;
-    record.DictionaryObjNum = scanned->ObjNum;
-    TakeEncryptValues(scanned->Values, record);
-    handler_.SetEncryption(record);
-    if (scanned->ID) handler_.SetFileID(*scanned->ID);
+    SetUpHandler(*scanned, handler_);
   }
 
   // The raw data of stream object Num in the encrypted file, found by a scan.
@@ -175,13 +170,7 @@ bool EncryptWithQpdf(const QpdfWorkspace& ws, const std::string& options, TPDFSe
   if (status != 0 && status != 3) return false;
   const auto scanned = ScanEncryption(ws.Read(name));
   if (!scanned) return false;
-  TPDFEncryption record;
-  record.DictionaryPresent = true;
-  record.Extracted = true;
-  record.DictionaryObjNum = scanned->ObjNum;
-  TakeEncryptValues(scanned->Values, record);
-  handler.SetEncryption(record);
-  if (scanned->ID) handler.SetFileID(*scanned->ID);
+  SetUpHandler(*scanned, handler);
   return true;
 }
 

@@ -159,6 +159,18 @@ inline std::optional<ScannedEncryption> ScanEncryption(const std::string& file) 
   return out;
 }
 
+// Sets Handler up from the scanned /Encrypt values and first /ID item, as
+// the document does from its trailer.
+inline void SetUpHandler(const ScannedEncryption& Scanned, TPDFSecurityHandler& Handler) {
+  TPDFEncryption record;
+  record.DictionaryPresent = true;
+  record.Extracted = true;
+  record.DictionaryObjNum = Scanned.ObjNum;
+  TakeEncryptValues(Scanned.Values, record);
+  Handler.SetEncryption(record);
+  if (Scanned.ID) Handler.SetFileID(*Scanned.ID);
+}
+
 // The file key qpdf reports for a password ("Encryption key = ..."), as bytes.
 inline std::optional<std::string> QpdfFileKey(const QpdfWorkspace& ws, const std::string& file,
                                               const std::string& password) {
