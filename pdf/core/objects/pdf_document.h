@@ -67,7 +67,7 @@ class TPDFDocument : public TPDFIndObjHost, public TPDFPageTreeHost {
   static constexpr int64_t kMaxFileSize = 0x7FFFFFFF;
 
   TPDFDocument();
-  ~TPDFDocument();
+  ~TPDFDocument() override;
   TPDFDocument(const TPDFDocument&) = delete;
   TPDFDocument& operator=(const TPDFDocument&) = delete;
 
