@@ -86,12 +86,14 @@ void TPDFPageImageWalker::XObjects(TPDFDictionary* Resources, int Depth) {
     if (!subtype) continue;
     if (subtype->Name() == "Image") {
       TPDFImageDecoder decoder;
-      if (ColorManager) decoder.SetColorManager(ColorManager);
-      decoder.LoadFromPDFStream(stream);
       TPDFPageImage image;
       image.Page = FPage;
       image.ObjNum = ref ? ref->ObjNum : 0;
-      image.Decoder = &decoder;
+      if (LoadImages) {
+        if (ColorManager) decoder.SetColorManager(ColorManager);
+        decoder.LoadFromPDFStream(stream);
+        image.Decoder = &decoder;
+      }
       FCallback(image);
     } else if (subtype->Name() == "Form") {
       TPDFDictionary* formResources = ResolvedDict(dict->FindValueByKeyName("Resources"));
@@ -152,7 +154,7 @@ void TPDFPageImageWalker::Inline(const std::string& Text, size_t& Index, TPDFDic
   image.Parsed = found;
   image.Inline = &img;
   TPDFImageDecoder decoder;
-  if (found) {
+  if (found && LoadImages) {
     if (ColorManager) decoder.SetColorManager(ColorManager);
     decoder.LoadFromInlineImage(img, FDoc.Structure());
     image.Decoder = &decoder;

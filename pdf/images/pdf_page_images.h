@@ -26,7 +26,7 @@ struct TPDFPageImage {
   int32_t InlineIndex = 0;  // inline images: 1, 2, ... per page; else 0
   bool Parsed = true;       // false: an inline image whose data end was not found
   TPDFInlineImage* Inline = nullptr;  // the parsed inline image (inline images only)
-  TPDFImageDecoder* Decoder = nullptr;  // loaded; null when not parsed
+  TPDFImageDecoder* Decoder = nullptr;  // loaded; null when not parsed or not loading
 };
 
 class TPDFPageImageWalker {
@@ -40,6 +40,8 @@ class TPDFPageImageWalker {
   void All();
   // The colour manager handed to every decoder (null: each its own).
   TPDFColorManager* ColorManager = nullptr;
+  // Off: images are found but not loaded (Decoder stays null).
+  bool LoadImages = true;
 
  private:
   void XObjects(TPDFDictionary* Resources, int Depth);
