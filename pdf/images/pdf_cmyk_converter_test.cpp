@@ -31,6 +31,29 @@ TEST(CMYKConverter, MatchesTheColourManager) {
   }
 }
 
+// A manager whose black is not linear: converted through the per-black tables.
+class TSquaredBlackManager : public TPDFSimpleColorManager {
+ public:
+  TPDFRGBColor CMYK2RGB(TPDFCMYKColor& C) override {
+    const double k = (1 - C.Black) * (1 - C.Black);
+    return {(1 - C.Cyan) * k, (1 - C.Magenta) * k, (1 - C.Yellow) * (1 - C.Cyan * 0.5) * k};
+  }
+};
+
+TEST(CMYKConverter, OtherManagersThroughTables) {
+  TSquaredBlackManager manager;
+  const TPDFCMYKConverter converter(manager);
+  std::mt19937 random(3);
+  for (int i = 0; i < 5000; ++i) {
+    const uint8_t c = random() & 0xFF, m = random() & 0xFF, y = random() & 0xFF, k = random() & 0xFF;
+    TPDFCMYKColor in{c / 255.0, m / 255.0, y / 255.0, k / 255.0};
+    TPDFRGBColor rgb = manager.CMYK2RGB(in);
+    const TColor expected = manager.RGB2Color(rgb), got = converter.ToColor(c, m, y, k);
+    for (int ch = 0; ch < 24; ch += 8)
+      ASSERT_LE(std::abs(int((got >> ch) & 0xFF) - int((expected >> ch) & 0xFF)), 1) << i;
+  }
+}
+
 TEST(CMYKConverter, InvertedBytesAndRows) {
   TPDFSimpleColorManager manager;
   const TPDFCMYKConverter converter(manager);
