@@ -1,5 +1,7 @@
 #include "pdf/images/pdf_cmyk_converter.h"
 
+#include <cmath>
+
 namespace pdf {
 
 namespace {
@@ -12,7 +14,45 @@ inline uint8_t ClampRound(float v) {
 
 }  // namespace
 
+namespace {
+
+// The value of the sixteen-product sum at (c, m, y, k).
+double Multilinear(const float* a, double c, double m, double y, double k) {
+  const double mono[8] = {1, c, m, c * m, y, c * y, m * y, c * m * y};
+  double v = 0;
+  for (int i = 0; i < 8; ++i) v += a[i] * mono[i] + a[8 + i] * mono[i] * k;
+  return v;
+}
+
+}  // namespace
+
 TPDFCMYKConverter::TPDFCMYKConverter(TPDFColorManager& ColorManager) {
+  // The coefficients of the ink products from the sixteen corners (subset
+  // sums with alternating signs), then a check inside the cube.
+  double corner[16][3];
+  for (int i = 0; i < 16; ++i) {
+    TPDFCMYKColor in{double(i & 1), double((i >> 1) & 1), double((i >> 2) & 1), double((i >> 3) & 1)};
+    const TPDFRGBColor rgb = ColorManager.CMYK2RGB(in);
+    corner[i][0] = rgb.Red * 255, corner[i][1] = rgb.Green * 255, corner[i][2] = rgb.Blue * 255;
+  }
+  for (int ch = 0; ch < 3; ++ch)
+    for (int s = 0; s < 16; ++s) {
+      double sum = 0;
+      for (int t = 0; t < 16; ++t)
+        if ((t & s) == t) sum += (__builtin_popcount(unsigned(s ^ t)) & 1 ? -1 : 1) * corner[t][ch];
+      FProducts[ch][s] = float(sum);
+    }
+  FMultilinear = true;
+  static constexpr double kProbes[][4] = {
+      {0.5, 0.5, 0.5, 0.5}, {0.3, 0.6, 0.2, 0.7}, {0.9, 0.1, 0.4, 0.2}, {0.2, 0.8, 0.7, 0.1}, {0.05, 0.95, 0.35, 0.6}};
+  for (const auto& p : kProbes) {
+    TPDFCMYKColor in{p[0], p[1], p[2], p[3]};
+    const TPDFRGBColor rgb = ColorManager.CMYK2RGB(in);
+    const double want[3] = {rgb.Red * 255, rgb.Green * 255, rgb.Blue * 255};
+    for (int ch = 0; ch < 3; ++ch)
+      if (std::fabs(Multilinear(FProducts[ch], p[0], p[1], p[2], p[3]) - want[ch]) > 0.01) FMultilinear = false;
+  }
+
   for (int k = 0; k < 256; ++k) {
     double f[8][3];  // corner (c, m, y) at index c + 2m + 4y
     for (int corner = 0; corner < 8; ++corner) {
@@ -39,8 +79,47 @@ TPDFCMYKConverter::TPDFCMYKConverter(TPDFColorManager& ColorManager) {
 }
 
 void TPDFCMYKConverter::ToBGR(const uint8_t* CMYK, uint8_t* BGR, size_t Count, bool Inverted) const {
+  if (FMultilinear)
+    ToBGRMultilinear(CMYK, BGR, Count, Inverted ? 255 : 0);
+  else
+    ToBGRTable(CMYK, BGR, Count, Inverted ? 255 : 0);
+}
+
+void TPDFCMYKConverter::ToBGRMultilinear(const uint8_t* CMYK, uint8_t* BGR, size_t Count, uint8_t Flip) const {
+  constexpr size_t kBlock = 256;
   constexpr float kScale = 1.0f / 255.0f;
-  const uint8_t flip = Inverted ? 255 : 0;
+  float c[kBlock], m[kBlock], y[kBlock], k[kBlock], out[kBlock];
+  while (Count > 0) {
+    const size_t n = Count < kBlock ? Count : kBlock;
+    for (size_t i = 0; i < n; ++i) {
+      c[i] = float(CMYK[4 * i] ^ Flip) * kScale;
+      m[i] = float(CMYK[4 * i + 1] ^ Flip) * kScale;
+      y[i] = float(CMYK[4 * i + 2] ^ Flip) * kScale;
+      k[i] = float(CMYK[4 * i + 3] ^ Flip) * kScale;
+    }
+    for (int ch = 0; ch < 3; ++ch) {
+      const float* a = FProducts[ch];
+      for (size_t i = 0; i < n; ++i) {
+        const float cm = c[i] * m[i], cy = c[i] * y[i], my = m[i] * y[i], cmy = cm * y[i];
+        const float low = a[0] + a[1] * c[i] + a[2] * m[i] + a[3] * cm + a[4] * y[i] + a[5] * cy + a[6] * my + a[7] * cmy;
+        const float high =
+            a[8] + a[9] * c[i] + a[10] * m[i] + a[11] * cm + a[12] * y[i] + a[13] * cy + a[14] * my + a[15] * cmy;
+        float v = low + high * k[i] + 0.5f;
+        v = v < 0 ? 0 : v > 255 ? 255 : v;
+        out[i] = v;
+      }
+      uint8_t* dst = BGR + (2 - ch);
+      for (size_t i = 0; i < n; ++i) dst[3 * i] = uint8_t(out[i]);
+    }
+    CMYK += 4 * n;
+    BGR += 3 * n;
+    Count -= n;
+  }
+}
+
+void TPDFCMYKConverter::ToBGRTable(const uint8_t* CMYK, uint8_t* BGR, size_t Count, uint8_t Flip) const {
+  constexpr float kScale = 1.0f / 255.0f;
+  const uint8_t flip = Flip;
   for (size_t i = 0; i < Count; ++i, CMYK += 4, BGR += 3) {
     const float c = float(CMYK[0] ^ flip) * kScale, m = float(CMYK[1] ^ flip) * kScale,
                 y = float(CMYK[2] ^ flip) * kScale;

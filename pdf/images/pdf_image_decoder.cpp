@@ -21,6 +21,8 @@ namespace {
 
 // Lookup tables longer than this are cut (256 entries of 32 colorants at most).
 constexpr size_t kMaxLookupTable = 256 * 32;
+// DeviceN spaces with more colorants than this draw no samples.
+constexpr int kMaxColorants = 32;
 // Colour-key arrays longer than this are cut (16 pairs).
 constexpr size_t kMaxMaskColors = 32;
 
@@ -291,7 +293,8 @@ void TPDFImageDecoder::LoadFromInlineImage(const TPDFInlineImage& Img, TPDFObjec
 int TPDFImageDecoder::ComponentCount() const {
   if (FColorSpace == "DeviceRGB" || FColorSpace == "Lab" || FColorSpace == "ICCBased") return 3;
   if (FColorSpace == "DeviceCMYK") return 4;
-  if (FColorSpace == "DeviceN") return FDeviceNColorSpace ? std::max(1, FDeviceNColorSpace->ComponentCount()) : 1;
+  if (FColorSpace == "DeviceN")
+    return FDeviceNColorSpace ? std::clamp(FDeviceNColorSpace->ComponentCount(), 1, kMaxColorants) : 1;
   return 1;
 }
 
