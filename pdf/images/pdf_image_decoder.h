@@ -84,7 +84,7 @@ class TPDFImageDecoder {
   void LoadFromPDFStream(TPDFStream* Source);
   // Loads an inline image parsed by ParseInlineImage. ParentStructure (the
   // store that owns the run's resources) may be null for Type 3 glyphs.
-  void LoadFromInlineImage(const TPDFInlineImage& Img, TPDFStructure* ParentStructure);
+  void LoadFromInlineImage(const TPDFInlineImage& Img, TPDFObjectOwner* ParentStructure);
 
   // Paints the loaded image onto the parallelogram that Mat makes of the
   // unit square (device coordinates); stencils are painted in FillColor
@@ -187,7 +187,7 @@ class TPDFImageDecoder {
   static bool DecodeInverted(const std::string& DecodeText);
 
   TPDFStream* FSource = nullptr;
-  TPDFStructure* FParentStructure = nullptr;
+  TPDFObjectOwner* FParentStructure = nullptr;
   int32_t FWidth = 0, FHeight = 0;
   std::string FColorSpace;
   std::unique_ptr<TBitmap> FBitmap;
