@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
   const std::string jpeg = MakeCMYKPhoto(w, h);
   const std::string jpegPath = (scratch / "photo.jpg").string();
   std::ofstream(jpegPath, std::ios::binary).write(jpeg.data(), std::streamsize(jpeg.size()));
-  const int rounds = 3;
+  const int rounds = 5;
   double ownPhoto = 1e9, peerPhoto = 1e9;
   for (int r = 0; r < rounds; ++r) {
     auto start = Clock::now();

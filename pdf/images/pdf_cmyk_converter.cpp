@@ -86,9 +86,11 @@ void TPDFCMYKConverter::ToBGR(const uint8_t* CMYK, uint8_t* BGR, size_t Count, b
 }
 
 void TPDFCMYKConverter::ToBGRMultilinear(const uint8_t* CMYK, uint8_t* BGR, size_t Count, uint8_t Flip) const {
+  // Blocks of planar values: the ink products once, then each channel.
   constexpr size_t kBlock = 256;
   constexpr float kScale = 1.0f / 255.0f;
-  float c[kBlock], m[kBlock], y[kBlock], k[kBlock], out[kBlock];
+  alignas(32) float c[kBlock], m[kBlock], y[kBlock], k[kBlock], cm[kBlock], cy[kBlock], my[kBlock], cmy[kBlock];
+  alignas(32) uint8_t out[3][kBlock];
   while (Count > 0) {
     const size_t n = Count < kBlock ? Count : kBlock;
     for (size_t i = 0; i < n; ++i) {
@@ -97,19 +99,30 @@ void TPDFCMYKConverter::ToBGRMultilinear(const uint8_t* CMYK, uint8_t* BGR, size
       y[i] = float(CMYK[4 * i + 2] ^ Flip) * kScale;
       k[i] = float(CMYK[4 * i + 3] ^ Flip) * kScale;
     }
+    for (size_t i = 0; i < n; ++i) {
+      cm[i] = c[i] * m[i];
+      cy[i] = c[i] * y[i];
+      my[i] = m[i] * y[i];
+      cmy[i] = cm[i] * y[i];
+    }
     for (int ch = 0; ch < 3; ++ch) {
       const float* a = FProducts[ch];
+      const float a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4], a5 = a[5], a6 = a[6], a7 = a[7];
+      const float b0 = a[8], b1 = a[9], b2 = a[10], b3 = a[11], b4 = a[12], b5 = a[13], b6 = a[14], b7 = a[15];
+      uint8_t* o = out[ch];
       for (size_t i = 0; i < n; ++i) {
-        const float cm = c[i] * m[i], cy = c[i] * y[i], my = m[i] * y[i], cmy = cm * y[i];
-        const float low = a[0] + a[1] * c[i] + a[2] * m[i] + a[3] * cm + a[4] * y[i] + a[5] * cy + a[6] * my + a[7] * cmy;
-        const float high =
-            a[8] + a[9] * c[i] + a[10] * m[i] + a[11] * cm + a[12] * y[i] + a[13] * cy + a[14] * my + a[15] * cmy;
+        const float low = a0 + a1 * c[i] + a2 * m[i] + a3 * cm[i] + a4 * y[i] + a5 * cy[i] + a6 * my[i] + a7 * cmy[i];
+        const float high = b0 + b1 * c[i] + b2 * m[i] + b3 * cm[i] + b4 * y[i] + b5 * cy[i] + b6 * my[i] + b7 * cmy[i];
         float v = low + high * k[i] + 0.5f;
-        v = v < 0 ? 0 : v > 255 ? 255 : v;
-        out[i] = v;
+        v = v < 0.0f ? 0.0f : v;
+        v = v > 255.0f ? 255.0f : v;
+        o[i] = uint8_t(int(v));
       }
-      uint8_t* dst = BGR + (2 - ch);
-      for (size_t i = 0; i < n; ++i) dst[3 * i] = uint8_t(out[i]);
+    }
+    for (size_t i = 0; i < n; ++i) {
+      BGR[3 * i] = out[2][i];
+      BGR[3 * i + 1] = out[1][i];
+      BGR[3 * i + 2] = out[0][i];
     }
     CMYK += 4 * n;
     BGR += 3 * n;

@@ -36,6 +36,37 @@ TCodec CodecOfFilter(const std::string& Name) {
   return TCodec::None;
 }
 
+// The text with the slashes of its names removed; the bytes of literal and
+// hex strings (an inline lookup table) stay as they are.
+std::string WithoutNameSlashes(const std::string& Text) {
+  std::string out;
+  int depth = 0;
+  bool hex = false;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    const char c = Text[i];
+    if (depth > 0) {
+      out += c;
+      if (c == '\\' && i + 1 < Text.size()) {
+        out += Text[++i];
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        --depth;
+      }
+      continue;
+    }
+    if (hex) {
+      out += c;
+      hex = c != '>';
+      continue;
+    }
+    if (c == '(') depth = 1;
+    if (c == '<') hex = true;
+    if (c != '/') out += c;
+  }
+  return out;
+}
+
 }  // namespace
 
 TPDFImageDecoder::TPDFImageDecoder()
@@ -263,7 +294,7 @@ void TPDFImageDecoder::LoadFromInlineImage(const TPDFInlineImage& Img, TPDFObjec
 
   if (Img.ColorSpaceObj) FColorSpace = ReadImageColorSpace(ResolvePDFObject(Img.ColorSpaceObj, OnFindObject), 0);
   if (Img.ImageMask) FMaskType = TPDFMaskType::mtStencil;
-  FColorSpace.erase(std::remove(FColorSpace.begin(), FColorSpace.end(), '/'), FColorSpace.end());
+  FColorSpace = WithoutNameSlashes(FColorSpace);
 
   if (FColorSpace.rfind("[ Indexed ", 0) == 0 && FColorSpace.size() >= 12) {
     std::string rest = FColorSpace.substr(10, FColorSpace.size() - 12);

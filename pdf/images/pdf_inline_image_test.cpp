@@ -134,6 +134,17 @@ TEST(InlineImage, ASCII85DataEndsAtItsEndMarker) {
   EXPECT_EQ(q.rest, " Q");
 }
 
+TEST(InlineImage, LiteralLookupTablesKeepTheirSlashes) {
+  // Palette bytes 0x2F ("/") inside a literal lookup string are palette bytes.
+  const Parsed p = Parse("BI /W 1 /H 1 /BPC 8 /CS [/I /RGB 0 (/ab)] ID x EI");
+  ASSERT_TRUE(p.found);
+  TPDFImageDecoder d;
+  d.LoadFromInlineImage(p.img, nullptr);
+  ASSERT_TRUE(d.ValidImage());
+  EXPECT_EQ(d.IndexedBaseColorSpace(), "DeviceRGB");
+  EXPECT_EQ(d.Bitmap()->GetPixel(0, 0), 0x62612Fu);
+}
+
 TEST(InlineImage, DecodesThroughTheDecoder) {
   const Parsed p = Parse(std::string("BI /W 2 /H 1 /BPC 8 /CS [/I /RGB 1 <FF000000FF00>] ID \x01\x00 EI", 59));
   ASSERT_TRUE(p.found);
