@@ -1,5 +1,7 @@
 // pdfprobe FILE [--password P]      load result, page count and page sizes
 // pdfprobe FILE --stream N [--password P]   decoded data of object N
+// pdfprobe FILE --image N OUT.png            image XObject N as a PNG file
+// pdfprobe FILE --images DIR                 every image of every page into DIR
 //
 // Exit status: 0 loaded, 1 the load failed (the error code says why), 2 bad
 // usage.
@@ -12,12 +14,13 @@
 #include "pdf/core/text/pdf_encoding.h"
 #include "pdf/core/pdf_facade.h"
 #include "pdf/core/base/pdf_number_text.h"
-#include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/objects/pdf_objects.h"
+#include "tools/pdfprobe/pdfprobe_images.h"
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: pdfprobe FILE [--password P] [--stream N]\n");
+  std::fprintf(stderr, "usage: pdfprobe FILE [--password P] [--stream N | --image N OUT.png | --images DIR]\n");
   return 2;
 }
 
@@ -25,8 +28,9 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::string file, password;
-  bool haveFile = false, wantStream = false;
+  bool haveFile = false, wantStream = false, wantImage = false, wantImages = false;
   int32_t streamNumber = 0;
+  std::string imageTarget;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--password" && i + 1 < argc) {
@@ -35,6 +39,14 @@ int main(int argc, char** argv) {
       wantStream = true;
       streamNumber = pdf::StrToIntDefA(argv[++i], -1);
       if (streamNumber < 0) return Usage();
+    } else if (arg == "--image" && i + 2 < argc) {
+      wantImage = true;
+      streamNumber = pdf::StrToIntDefA(argv[++i], -1);
+      imageTarget = argv[++i];
+      if (streamNumber < 0) return Usage();
+    } else if (arg == "--images" && i + 1 < argc) {
+      wantImages = true;
+      imageTarget = argv[++i];
     } else if (!arg.empty() && arg[0] != '-' && !haveFile) {
       file = arg;
       haveFile = true;
@@ -47,6 +59,15 @@ int main(int argc, char** argv) {
   pdf::TVelcaniPDFLibrary1311 engine;
   const int32_t loaded = engine.LoadFromFile(pdf::UTF8ToWide(file), pdf::UTF8ToWide(password));
   pdf::TPDFDocument* doc = loaded ? engine.SelectedDocument() : nullptr;
+
+  if (wantImage || wantImages) {
+    if (!doc) {
+      std::fprintf(stderr, "load=0 error=%d\n", engine.LastErrorCode());
+      return 1;
+    }
+    return wantImage ? pdfprobe::WriteImageObject(*doc, streamNumber, imageTarget)
+                     : pdfprobe::WriteAllImages(*doc, imageTarget);
+  }
 
   if (wantStream) {
     if (!doc) {
