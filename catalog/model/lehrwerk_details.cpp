@@ -6,6 +6,7 @@
 
 #include "catalog/base/catalog_types.h"
 #include "catalog/model/fallback.h"
+#include "catalog/model/treeview_reader.h"
 #include "catalog/sys/paths.h"
 #include "catalog/sys/text.h"
 #include "catalog/base/tools.h"
@@ -429,21 +430,10 @@ void TLehrwerkDetails::finish() {
 }
 
 int TLehrwerkDetails::loadTreeview(TChapterTree& tv) const {
-  if (fDataBaseFile.empty()) return -3;
-  const std::string fileName = sys::XMLPathToPath(fDataBasePath + fDataBaseFile);
-  if (!sys::fileExists(fileName)) return 2;
   TXmlStreamParser parser;
-  if (!parser.loadFromFile(fileName)) return 2;
+  if (const int result = loadTreeviewFile(fDataBasePath, fDataBaseFile, parser)) return result;
   tv.clear();
-
-  bool inTree = false;
-  while (parser.Scan()) {
-    if (parser.CurPartType() == TPartType::ptStartTag && parser.CurName() == "treeview") {
-      inTree = true;
-      break;
-    }
-  }
-  if (!inTree) return 0;
+  if (!skipToTreeview(parser)) return 0;
 
   const bool oldFormat = fVersion == "1.0";
   // The parent of each level; an end tag, whatever its name, closes a level.

@@ -2,6 +2,7 @@
 
 #include "catalog/base/catalog_error.h"
 #include "catalog/model/fallback.h"
+#include "catalog/model/treeview_reader.h"
 #include "catalog/sys/paths.h"
 #include "catalog/sys/text.h"
 #include "catalog/sys/xml_node.h"
@@ -115,21 +116,10 @@ int TZusatzMaterialien::loadFromFile() {
 }
 
 int TZusatzMaterialien::loadTreeview(TZTree& tv, bool resetTV, int listIndex) {
-  if (fDataBaseFile.empty()) return -3;
-  const std::string fileName = sys::XMLPathToPath(fDataBasePath + fDataBaseFile);
-  if (!sys::fileExists(fileName)) return 2;
   TXmlStreamParser parser;
-  if (!parser.loadFromFile(fileName)) return 2;
+  if (const int result = loadTreeviewFile(fDataBasePath, fDataBaseFile, parser)) return result;
   if (resetTV) tv.clear();
-
-  bool inTree = false;
-  while (parser.Scan()) {
-    if (parser.CurPartType() == TPartType::ptStartTag && parser.CurName() == "treeview") {
-      inTree = true;
-      break;
-    }
-  }
-  if (!inTree) return 0;
+  if (!skipToTreeview(parser)) return 0;
 
   const bool infoIsCaption = fVersion.compare(TVersion(1, 1, 0, 0)) <= 0;
   // The parent of each open element; the first entry is the treeview level.

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "catalog/model/release.h"
+#include "catalog/base/release.h"
 #include "catalog/sys/tree_model.h"
 #include "catalog/base/tools.h"
 #include "catalog/base/version.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog/base/catalog_error.h"
-#include "catalog/model/catalog_test_util.h"
+#include "catalog/base/catalog_test_util.h"
 
 namespace catalog {
 namespace {

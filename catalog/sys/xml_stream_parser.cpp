@@ -193,20 +193,12 @@ bool TXmlStreamParser::scanMarkup() {
   }
   if (next == '!') {
     if (fEnd - fPos >= 4 && std::memcmp(fPos, "<!--", 4) == 0) {
-      const char* body = fPos + 4;
-      const char* close = findSeq(body, fEnd, "-->");
-      const char* bodyEnd = close ? close : fEnd;
-      fPos = close ? close + 3 : fEnd;
-      fContent = decode(body, bodyEnd, TextMode::Verbatim, fContentBuf);
+      fContent = verbatimUpTo(fPos + 4, "-->");
       fPartType = TPartType::ptComment;
       return true;
     }
     if (fEnd - fPos >= 9 && std::memcmp(fPos, "<![CDATA[", 9) == 0) {
-      const char* body = fPos + 9;
-      const char* close = findSeq(body, fEnd, "]]>");
-      const char* bodyEnd = close ? close : fEnd;
-      fPos = close ? close + 3 : fEnd;
-      fContent = decode(body, bodyEnd, TextMode::Verbatim, fContentBuf);
+      fContent = verbatimUpTo(fPos + 9, "]]>");
       fPartType = TPartType::ptCData;
       return true;
     }
@@ -263,11 +255,7 @@ void TXmlStreamParser::scanPI() {
   fAttrs.clear();
   fName = scanName();
   skipBlanks();
-  const char* body = fPos;
-  const char* close = findSeq(body, fEnd, "?>");
-  const char* bodyEnd = close ? close : fEnd;
-  fPos = close ? close + 2 : fEnd;
-  fContent = decode(body, bodyEnd, TextMode::Verbatim, fContentBuf);
+  fContent = verbatimUpTo(fPos, "?>");
   fPartType = TPartType::ptPI;
 }
 
@@ -427,6 +415,12 @@ void TXmlStreamParser::finishAttrs() {
     const char* vb = a.valueInArena ? fArena.data() : fBuf.data();
     fAttrs.push_back({{nb + a.nameOff, a.nameLen}, {vb + a.valueOff, a.valueLen}});
   }
+}
+
+std::string_view TXmlStreamParser::verbatimUpTo(const char* body, std::string_view closer) {
+  const char* close = findSeq(body, fEnd, closer);
+  fPos = close ? close + closer.size() : fEnd;
+  return decode(body, close ? close : fEnd, TextMode::Verbatim, fContentBuf);
 }
 
 std::string_view TXmlStreamParser::decode(const char* begin, const char* end, TextMode mode, std::string& out) {

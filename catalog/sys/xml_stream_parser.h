@@ -102,6 +102,9 @@ class TXmlStreamParser {
   std::string_view scanName();
   // Decodes a run of the buffer. Returns a view of the buffer when nothing
   // changes, else a view of `out` (which it clears first).
+  // The text from body up to closer (to the end of the data when there is
+  // none), taken as written; the scan goes on after the closer.
+  std::string_view verbatimUpTo(const char* body, std::string_view closer);
   std::string_view decode(const char* begin, const char* end, TextMode mode, std::string& out);
   void decodeSlow(const char* begin, const char* end, TextMode mode, std::string& out);
   bool expandReference(const char*& p, const char* end, TextMode mode, std::string& out, bool& pendingBlank);

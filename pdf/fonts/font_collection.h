@@ -128,6 +128,7 @@ class TPDFFontCollection : public TPDFFontCollectionBase {
   std::vector<std::unique_ptr<TVelcaniPDFLibraryCMap>> FCMapList;
   std::map<std::pair<std::string, int>, std::shared_ptr<const TPDFTrueTypeParser>> FInstalledFonts;
   int FAnalysisDepth = 0;
+  int FLinkDepth = 0;
 };
 
 // Installs the factory through which the page tree makes its font

@@ -4,15 +4,19 @@
 // layer for the outline of each character (unhinted, one em = 1000 units,
 // so the outline is in glyph space). Names carrying a code are "CID:n" and
 // "GID:n"; for a non-embedded CJK font n is a Unicode value (the analysis
-// maps CIDs to Unicode through the code page's table). Nothing is cached
-// here beyond the faces the layer keeps.
+// maps CIDs to Unicode through the code page's table). A character the
+// chosen font lacks is drawn with another installed font of the script that
+// has it. Outlines are not cached; the faces are.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "pdf/fonts/font_rasterizer.h"
+#include "pdf/sysfont/system_font_face.h"
 #include "pdf/sysfont/system_fonts.h"
 
 namespace pdf {
@@ -40,9 +44,18 @@ class TPDFSimpleTrueTypeRasterizer : public TPDFFontRasterizer {
   // The character code of a "CID:n"/"GID:n" name, else 0.
   static int32_t CodeOfName(std::string_view CharName);
 
+  // Characters for which another installed font is looked up, at most.
+  static constexpr size_t kMaxFallbackLookups = 4096;
+
  private:
+  std::shared_ptr<sysfont::SystemFontFace> FaceFor(char32_t Code);
+  std::shared_ptr<sysfont::SystemFontFace> OpenFace(const sysfont::FontLocation& Location);
+
   sysfont::FontRequest FFont;
-  mutable std::string FResolvedFamily;
+  std::shared_ptr<sysfont::SystemFontFace> FPrimary;
+  bool FPrimaryTried = false;
+  std::unordered_map<char32_t, std::shared_ptr<sysfont::SystemFontFace>> FCharacterFaces;
+  std::map<std::pair<std::string, int>, std::shared_ptr<sysfont::SystemFontFace>> FFaces;
 };
 
 }  // namespace pdf

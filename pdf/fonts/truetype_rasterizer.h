@@ -59,8 +59,9 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
   bool Symbolic() const { return FSymbolic; }
 
   // Parses a font program held in memory (embedded FontFile2, the dingbats
-  // program). True when a font was recognised.
-  bool LoadFromProgram(std::string_view Program);
+  // program); FaceOffset selects a face of a collection file. True when a
+  // font was recognised.
+  bool LoadFromProgram(std::string_view Program, uint32_t FaceOffset = 0);
   // Loads the installed font that best answers Font (a TrueType-outline
   // font preferred); when none can be read, "Arial" in Font's style. True
   // when a font was loaded.
@@ -100,6 +101,8 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
   int ConversionCount() const { return FConversions; }
 
   const TPDFTrueTypeParser* Parser() const { return FParser.get(); }
+  // The number of glyphs of the loaded font; 0 without one.
+  int32_t GlyphCount() const { return FParser ? FParser->GlyphCount() : 0; }
 
  private:
   void ConvertGlyph(int32_t GlyphIndex, const TPDFXForm& GlyphMatrix, TPDFGenericShape& Shape, int Depth) const;

@@ -243,7 +243,7 @@ std::string TPDFImageDecoder::ReadImageColorSpace(TPDFObject* Obj, int Depth) {
   return std::string();
 }
 
-void TPDFImageDecoder::LoadFromInlineImage(const TPDFInlineImage& Img, TPDFStructure* ParentStructure) {
+void TPDFImageDecoder::LoadFromInlineImage(const TPDFInlineImage& Img, TPDFObjectOwner* ParentStructure) {
   FParentStructure = ParentStructure;
   FWidth = Img.Width;
   FHeight = Img.Height;

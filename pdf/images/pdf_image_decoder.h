@@ -84,7 +84,7 @@ class TPDFImageDecoder {
   void LoadFromPDFStream(TPDFStream* Source);
   // Loads an inline image parsed by ParseInlineImage. ParentStructure (the
   // store that owns the run's resources) may be null for Type 3 glyphs.
-  void LoadFromInlineImage(const TPDFInlineImage& Img, TPDFStructure* ParentStructure);
+  void LoadFromInlineImage(const TPDFInlineImage& Img, TPDFObjectOwner* ParentStructure);
 
   // Paints the loaded image onto the parallelogram that Mat makes of the
   // unit square (device coordinates); stencils are painted in FillColor

@@ -2,6 +2,7 @@
 // pdfprobe FILE --stream N [--password P]   decoded data of object N
 // pdfprobe FILE --image N OUT.png            image XObject N as a PNG file
 // pdfprobe FILE --images DIR                 every image of every page into DIR
+// pdfprobe FILE --fonts [--password P]      the fonts the pages use (pdfprobe_fonts.h)
 //
 // Exit status: 0 loaded, 1 the load failed (the error code says why), 2 bad
 // usage.
@@ -15,12 +16,13 @@
 #include "pdf/core/pdf_facade.h"
 #include "pdf/core/base/pdf_number_text.h"
 #include "pdf/core/objects/pdf_objects.h"
+#include "tools/pdfprobe/pdfprobe_fonts.h"
 #include "tools/pdfprobe/pdfprobe_images.h"
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: pdfprobe FILE [--password P] [--stream N | --image N OUT.png | --images DIR]\n");
+  std::fprintf(stderr, "usage: pdfprobe FILE [--password P] [--stream N | --image N OUT.png | --images DIR | --fonts]\n");
   return 2;
 }
 
@@ -28,7 +30,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::string file, password;
-  bool haveFile = false, wantStream = false, wantImage = false, wantImages = false;
+  bool haveFile = false, wantStream = false, wantImage = false, wantImages = false, wantFonts = false;
   int32_t streamNumber = 0;
   std::string imageTarget;
   for (int i = 1; i < argc; ++i) {
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--images" && i + 1 < argc) {
       wantImages = true;
       imageTarget = argv[++i];
+    } else if (arg == "--fonts") {
+      wantFonts = true;
     } else if (!arg.empty() && arg[0] != '-' && !haveFile) {
       file = arg;
       haveFile = true;
@@ -82,6 +86,14 @@ int main(int argc, char** argv) {
     const std::string data = stream->GetDecodedStream();
     std::fwrite(data.data(), 1, data.size(), stdout);
     return 0;
+  }
+
+  if (wantFonts) {
+    if (!doc) {
+      std::fprintf(stderr, "load=0 error=%d\n", engine.LastErrorCode());
+      return 1;
+    }
+    return PrintDocumentFonts(*doc);
   }
 
   // Page lines first: measuring parses objects, which may find the file

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include <QFile>
 #include <QIcon>
 
 #include "catalog/user/data_module.h"
@@ -32,11 +33,13 @@ int main(int argc, char** argv) {
 
   ui::platform::setExceptionReporter(&ui::showErrorBox);
   ui::installCatalogTextPainter();
-  auto dataModule = std::make_unique<catalog::TdModule>();
+  catalog::TdModuleEnvironment environment;
+  for (const QString& folder : options.scanFolders) environment.scanFolders.push_back(QFile::encodeName(folder).toStdString());
+  auto dataModule = std::make_unique<catalog::TdModule>(std::move(environment));
   catalog::dModule = dataModule.get();
   int result = 0;
   {
-    ui::TfrmMain frmMain(options.scanFolders);
+    ui::TfrmMain frmMain;
     ui::closeWindowsOnTermination(&frmMain);
     frmMain.show();
     result = app.exec();
