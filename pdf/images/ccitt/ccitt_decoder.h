@@ -9,7 +9,12 @@
 // row end; nothing is written outside the row being decoded.
 //
 // Failures use fixed English messages (ECCITTError); DecodeT41D and DecodeT6
-// turn them into a false result, DecodeT42D passes them on.
+// turn them into a false result, DecodeT42D passes them on. Reads past the
+// end of the data supply 0 bits, which end a row as an unknown code or an
+// EOL would; every loop is bounded by the data or by the row's changing
+// elements (at most Width). A width outside 1..kMaxWidth, a negative height
+// or a buffer beyond kMaxBufferBytes fails with "Image size out of range."
+// before anything is allocated.
 #pragma once
 
 #include <cstdint>
