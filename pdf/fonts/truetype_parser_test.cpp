@@ -261,5 +261,130 @@ TEST(TrueTypeParser, CollectionMembersEqualFreeType) {
   CompareWithFreeType(ttc, second, 1, "collection member 1");
 }
 
+// ---- Edge cases on small generated fonts
+
+TEST(TrueTypeParser, HeadDefaultsAndUnitsPerEmOutOfRange) {
+  FontSpec spec;
+  spec.glyphs = {"", SimpleGlyph({{{0, 0, true}, {10, 0, true}, {0, 10, true}}})};
+  spec.withHead = false;
+  TPDFTrueTypeParser p;
+  ASSERT_TRUE(p.Load(BuildFont(spec)));
+  EXPECT_EQ(p.UnitsPerEm(), 2048);
+  for (uint16_t upem : {0, 15, 16385}) {
+    spec.withHead = true;
+    spec.unitsPerEm = upem;
+    spec.advances = {500, 1000};
+    ASSERT_TRUE(p.Load(BuildFont(spec)));
+    EXPECT_EQ(p.UnitsPerEm(), 1000) << upem;
+    EXPECT_EQ(p.GetWidth(1), 1000) << upem;
+  }
+}
+
+TEST(TrueTypeParser, WidthsOutsideTheTable) {
+  FontSpec spec;
+  spec.glyphs = {"", "", ""};
+  spec.advances = {100, 200};
+  TPDFTrueTypeParser p;
+  ASSERT_TRUE(p.Load(BuildFont(spec)));
+  EXPECT_EQ(p.GetWidth(-1), 750);
+  EXPECT_EQ(p.GetWidth(1), 200);
+  EXPECT_EQ(p.GetWidth(5), 200);
+}
+
+TEST(TrueTypeParser, PostTableVersions) {
+  FontSpec spec;
+  spec.glyphs = {"", "", "", "", "", "", ""};
+  spec.post = Post2({".notdef", "space", "a", "b", "own", "x", "y"}, {0, 3, 68, 69, -1, -1, -1});
+  TPDFTrueTypeParser p;
+  ASSERT_TRUE(p.Load(BuildFont(spec)));
+  EXPECT_EQ(p.PostName(1), "space");
+  EXPECT_EQ(p.PostName(4), "own");  // index 258: the first string
+  EXPECT_EQ(p.PostName(6), "y");
+  EXPECT_EQ(p.HasPostName("b"), 3);
+  // Version 3.0 has no names; with a cmap the list still has one per glyph.
+  Bytes post3;
+  post3.U32(0x00030000).U32(0).I16(0).I16(0).U32(0).U32(0).U32(0).U32(0).U32(0);
+  spec.post = post3.data;
+  spec.cmap = Cmap({{3, 1, Format4({{32, 32, -29}})}});
+  ASSERT_TRUE(p.Load(BuildFont(spec)));
+  EXPECT_EQ(p.PostCount(), 7);
+  EXPECT_EQ(p.PostName(1), "");
+  EXPECT_FALSE(p.HasPostNames());
+  EXPECT_EQ(p.Getcmap(p.Findcmap(3, 1)).GlyphOfCode(32), 3);  // idDelta -29
+}
+
+TEST(TrueTypeParser, OverlappingFormat4SegmentsMapEachCodeOnce) {
+  // 3000 segments that each claim almost every code.
+  std::vector<Segment> segments(3000, Segment{0, 0xFFFE, 1});
+  segments[0] = {0x41, 0x41, 5};  // the first mapping of "A" wins
+  FontSpec spec;
+  spec.glyphs = {""};
+  spec.cmap = Cmap({{3, 1, Format4(segments)}});
+  TPDFTrueTypeParser p;
+  ASSERT_TRUE(p.Load(BuildFont(spec)));
+  const TPDFTTEncodingRecord& rec = p.Getcmap(p.Findcmap(3, 1));
+  EXPECT_EQ(rec.Codes.size(), 0xFFFFu);
+  EXPECT_EQ(rec.GlyphOfCode(0x41), 0x46);
+  EXPECT_EQ(rec.GlyphOfCode(0x42), 0x43);
+}
+
+TEST(TrueTypeParser, GlyphDataBeyondSixteenMebibytes) {
+  FontSpec spec;
+  spec.glyphs = {std::string(17 << 20, '\0'), SimpleGlyph({{{0, 0, true}, {7, 0, true}, {0, 7, true}}})};
+  TPDFTrueTypeParser p;
+  ASSERT_TRUE(p.Load(BuildFont(spec)));
+  const TPDFTTGlyph g = p.GetGlyphData(1);
+  ASSERT_EQ(g.numberOfContours, 1);
+  EXPECT_EQ(g.Points[1].X, 7);
+}
+
+TEST(TrueTypeParser, DecreasingLocaAndCompositeScales) {
+  FontSpec spec;
+  spec.glyphs = {"", SimpleGlyph({{{0, 0, true}, {7, 0, true}, {0, 7, true}}}),
+                 CompositeGlyph({{1, 3, 4, 8, {0x2000}}, {1, 0, 0, 0x80, {0xC000, 0x4000, 0, 0x7000}}})};
+  std::string font = BuildFont(spec);
+  TPDFTrueTypeParser p;
+  ASSERT_TRUE(p.Load(font));
+  const TPDFTTGlyph c = p.GetGlyphData(2);
+  ASSERT_EQ(c.Composites.size(), 2u);
+  EXPECT_EQ(c.Composites[0].xscale, 0.5);
+  EXPECT_EQ(c.Composites[0].yscale, 0.5);
+  EXPECT_EQ(c.Composites[0].argument1, 3);
+  EXPECT_EQ(c.Composites[1].xscale, -1);
+  EXPECT_EQ(c.Composites[1].scale01, 1);
+  EXPECT_EQ(c.Composites[1].yscale, 1.75);
+  // Swap the loca offsets of glyph 1 (its start and end): still read.
+  const TPDFTTDirectoryEntry* loca = p.FindTable("loca");
+  ASSERT_NE(loca, nullptr);
+  std::swap_ranges(font.begin() + loca->offset + 4, font.begin() + loca->offset + 8, font.begin() + loca->offset + 8);
+  ASSERT_TRUE(p.Load(font));
+  EXPECT_EQ(p.GetGlyphData(1).numberOfContours, 1);
+}
+
+TEST(TrueTypeParser, PointCountsAreBoundedByTheGlyphData) {
+  // 2000 glyphs of a few bytes, each claiming 65,536 points by repeated flags.
+  Bytes g;
+  g.I16(1).I16(0).I16(0).I16(0).I16(0).U16(0xFFFF).U16(0);
+  for (int i = 0; i < 256; ++i) g.U8(0x31 | 8).U8(255);  // on-curve, x and y unchanged, repeated
+  FontSpec spec;
+  spec.glyphs.assign(2000, g.data);
+  TPDFTrueTypeParser p;
+  ASSERT_TRUE(p.Load(BuildFont(spec)));
+  uint64_t points = 0;
+  for (int i = 0; i < p.GlyphCount(); ++i) points += p.GetGlyphData(i).Points.size();
+  const uint64_t glyf = p.FindTable("glyf")->length;
+  EXPECT_LE(points, glyf * TPDFTrueTypeParser::kPointsPerGlyfByte + TPDFTrueTypeParser::kPointAllowance);
+  EXPECT_GT(points, 0u);
+}
+
+TEST(TrueTypeParser, NotAFont) {
+  TPDFTrueTypeParser p;
+  EXPECT_FALSE(p.Load(""));
+  EXPECT_FALSE(p.Load("%!PS-AdobeFont-1.0"));
+  EXPECT_EQ(p.GlyphCount(), 0);
+  EXPECT_EQ(p.GetGlyphData(3).numberOfContours, 0);
+  EXPECT_EQ(p.Getcmap(7).platformID, 0);
+}
+
 }  // namespace
 }  // namespace pdf
