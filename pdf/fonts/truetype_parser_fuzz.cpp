@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace pdf;
   const std::string_view program(reinterpret_cast<const char*>(data), size);
   TPDFTrueTypeRasterizer2 rasterizer;
-  rasterizer.LoadFromProgram(program);
+  rasterizer.LoadFromProgram(std::string(program));
   NullCanvas canvas;
   const TPDFXForm identity{1, 0, 0, 1, 0, 0};
   const int32_t glyphs = std::min<int32_t>(rasterizer.GlyphCount(), 4096);

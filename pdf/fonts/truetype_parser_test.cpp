@@ -112,25 +112,23 @@ int DCubic(const FT_Vector*, const FT_Vector*, const FT_Vector*, void* user) {
 // Whether a recorded glyph shape (glyph space, closes after each contour)
 // equals FreeType's decomposition of the unscaled outline after the upem
 // scale, within FreeType's midpoint truncation and the origin shift.
-bool ShapeMatches(const TPDFGenericShape& shape, const FT_Outline& outline, double scale, double shift) {
+bool ShapeMatches(const TPDFGlyphOutline& shape, const FT_Outline& outline, double scale, double shift) {
   Decomposed d;
   FT_Outline_Funcs funcs{DMove, DLine, DConic, DCubic, 0, 0};
   FT_Outline copy = outline;
   if (FT_Outline_Decompose(&copy, &funcs, &d) != 0) return false;
+  RecordingCanvas ours;
+  shape.Replay(ours, TPDFXForm{1, 0, 0, 1, 0, 0});
   size_t k = 0;
   const double tolerance = 0.5 * scale + 1e-9;
-  for (int i = 0; i < shape.CommandCount(); ++i) {
-    const TPDFGenericShapeCommand& c = shape.Command(i);
-    using T = TPDFGenericShapeCommandType;
-    if (c.CommandType == T::ctClose) continue;
+  for (const auto& c : ours.raw) {
+    if (c.kind == 'Z') continue;
     if (k >= d.commands.size()) return false;
     const auto& f = d.commands[k++];
-    const char kind = c.CommandType == T::ctMove ? 'M' : c.CommandType == T::ctLine ? 'L' : c.CommandType == T::ctQBezier ? 'Q' : '?';
-    if (kind != f.kind) return false;
-    const double ours[4] = {c.X1, c.Y1, c.X2, c.Y2};
-    for (int v = 0; v < (kind == 'Q' ? 4 : 2); ++v) {
+    if (c.kind != f.kind) return false;
+    for (int v = 0; v < (c.kind == 'Q' ? 4 : 2); ++v) {
       const double theirs = (f.v[v] - (v % 2 == 0 ? shift : 0)) * scale;
-      if (std::abs(ours[v] - theirs) > tolerance) return false;
+      if (std::abs(c.v[v] - theirs) > tolerance) return false;
     }
   }
   return k == d.commands.size();
@@ -361,7 +359,7 @@ TEST(TrueTypeParser, DecreasingLocaAndCompositeScales) {
   EXPECT_EQ(p.GetGlyphData(1).numberOfContours, 1);
 }
 
-TEST(TrueTypeParser, PointCountsAreBoundedByTheGlyphData) {
+TEST(TrueTypeParser, GlyphsOfRepeatedFlagsDecodeOnRequest) {
   // 2000 glyphs of a few bytes, each claiming 65,536 points by repeated flags.
   Bytes g;
   g.I16(1).I16(0).I16(0).I16(0).I16(0).U16(0xFFFF).U16(0);
@@ -370,11 +368,7 @@ TEST(TrueTypeParser, PointCountsAreBoundedByTheGlyphData) {
   spec.glyphs.assign(2000, g.data);
   TPDFTrueTypeParser p;
   ASSERT_TRUE(p.Load(BuildFont(spec)));
-  uint64_t points = 0;
-  for (int i = 0; i < p.GlyphCount(); ++i) points += p.GetGlyphData(i).Points.size();
-  const uint64_t glyf = p.FindTable("glyf")->length;
-  EXPECT_LE(points, glyf * TPDFTrueTypeParser::kPointsPerGlyfByte + TPDFTrueTypeParser::kPointAllowance);
-  EXPECT_GT(points, 0u);
+  EXPECT_EQ(p.GetGlyphData(1999).Points.size(), 65536u);
 }
 
 TEST(TrueTypeParser, NotAFont) {
