@@ -353,3 +353,40 @@ TEST(FontCollectionFactory, ThePageTreeGetsAFontCollection) {
 
 }  // namespace
 }  // namespace pdf
+
+namespace pdf {
+namespace {
+
+TEST(FontCollectionCMaps, PredefinedCMapsLoadOnceAndFollowTheirUseCMap) {
+  TPDFFontCollection col;
+  const int32_t identity = col.GetCMAP("Identity-H");
+  EXPECT_EQ(col.GetCMAP("Identity-H"), identity);
+  EXPECT_EQ(col.CMapCount(), 1);
+  // 90ms-RKSJ-V holds only the vertical forms and uses 90ms-RKSJ-H.
+  const int32_t vertical = col.GetCMAP("90ms-RKSJ-V");
+  ASSERT_GE(vertical, 0);
+  EXPECT_EQ(col.CMapCount(), 3);
+  EXPECT_EQ(col.CMap(vertical)->UseCMapName(), "90ms-RKSJ-H");
+  EXPECT_EQ(col.ResourceCMapGetValue(vertical, 0x82A0), 843);  // from the used CMap
+  EXPECT_EQ(col.GetCMAP("NoSuchCMap"), -1);
+  EXPECT_EQ(col.ResourceCMapGetValue(99, 1), -1);
+}
+
+TEST(FontCollectionCMaps, EmbeddedCMapsAreLinkedAndCyclesEnd) {
+  TPDFFontCollection col;
+  const int32_t chained = col.ResourcesAddCMapFromString(
+      "Chained", "/CMapName /Chained def /90ms-RKSJ-H usecmap begincmap\n"
+                 "1 begincodespacerange <00> <FF> endcodespacerange\n"
+                 "1 begincidrange <20> <20> 7 endcidrange endcmap");
+  EXPECT_EQ(col.ResourceCMapGetValue(chained, 0x20), 7);
+  EXPECT_EQ(col.ResourceCMapGetValue(chained, 0x82A0), 843);
+  const int32_t self = col.ResourcesAddCMapFromString(
+      "Self", "/Self usecmap begincmap 1 begincodespacerange <00> <FF> endcodespacerange endcmap");
+  EXPECT_EQ(col.CMap(self)->UseCMap(), self);
+  EXPECT_EQ(col.ResourceCMapGetValue(self, 0x41), -1);
+  // A name already loaded keeps its CMap.
+  EXPECT_EQ(col.ResourcesAddCMapFromString("Chained", ""), chained);
+}
+
+}  // namespace
+}  // namespace pdf
