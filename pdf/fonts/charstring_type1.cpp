@@ -46,12 +46,11 @@ bool TType1CharstringInterpreter::Spend(int64_t Units) {
 }
 
 std::string_view TType1CharstringInterpreter::Decrypt(std::string_view Bytes, size_t Level) {
+  // Decryption costs one unit per eight bytes.
+  Spend(static_cast<int64_t>(Bytes.size() / 8));
+  if (FFont.LenIV < 0) return Bytes;
   std::string& buffer = FBuffers[Level];
-  if (FFont.LenIV < 0) {
-    buffer.assign(Bytes);
-  } else {
-    Type1DecryptInto(Bytes, kType1CharStringKey, static_cast<size_t>(static_cast<uint16_t>(FFont.LenIV)), buffer);
-  }
+  Type1DecryptInto(Bytes, kType1CharStringKey, static_cast<size_t>(static_cast<uint16_t>(FFont.LenIV)), buffer);
   return buffer;
 }
 
@@ -175,6 +174,7 @@ void TType1CharstringInterpreter::Operator(int Op, const std::string_view& Progr
       const std::string_view subr = FFont.Subrs[static_cast<size_t>(number)];
       if (subr.empty()) break;
       const std::string_view program = Decrypt(subr, FLevel);
+      if (FStopped) break;
       ++FLevel;
       Interpret(program, SubrDepth + 1, SeacDepth);
       --FLevel;

@@ -321,6 +321,11 @@ bool TPDFType1Decoder::LoadCFFFromStream(TStream& Stream) {
 
 // --- Glyphs ---------------------------------------------------------------------
 
+bool TPDFType1Decoder::HasUsualFontMatrix() const {
+  const TPDFXForm& m = FFontMatrix;
+  return m.eM11 == 1 && m.eM12 == 0 && m.eM21 == 0 && m.eM22 == 1 && m.eDx == 0 && m.eDy == 0;
+}
+
 bool TPDFType1Decoder::DecodeType1Charstring(std::string_view Name) {
   const int glyph = FFont.FindGlyph(Name);
   FFDSel = FFont.FontDictOf(glyph);
@@ -372,8 +377,10 @@ const TPDFGenericShape& TPDFType1Decoder::GlyphShape(std::string_view Name, bool
 
 bool TPDFType1Decoder::RenderToCanvas(double& RX, double& RY, TPDFGenericCanvas* Canvas, const TPDFXForm& Mat,
                                       const std::string& CharName, TPDFEncodingVector Enc) {
+  // A FontMatrix other than the usual 0.001 scale applies whole, so that a
+  // slanted or shifted font keeps its slant and shift, not only its scale.
   TPDFXForm glyph = Mat;
-  if (FFontMatrix.eM11 != 1) glyph = MultiplyXForm(FFontMatrix, Mat);
+  if (!HasUsualFontMatrix()) glyph = MultiplyXForm(FFontMatrix, Mat);
   bool found = false;
   const TPDFGenericShape& shape = GlyphShape(CharName, found);
   glyph = MultiplyXForm(TPDFXForm{1, 0, 0, 1, RX, RY}, glyph);

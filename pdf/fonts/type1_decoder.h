@@ -92,6 +92,8 @@ class TPDFType1Decoder {
   TPDFArray* FontMatrixArray() const { return FFontMatrixArray; }
   // The FontMatrix times 1000; identity until one is found.
   const TPDFXForm& FontMatrix() const { return FFontMatrix; }
+  // Whether the FontMatrix is the usual 0.001 scale (identity times 1000).
+  bool HasUsualFontMatrix() const;
   int CharStringType() const { return FFont.CharStringType; }
   int LenIV() const { return FFont.LenIV; }
   bool IsCIDFont() const { return FIsCIDFont; }
@@ -113,8 +115,8 @@ class TPDFType1Decoder {
 
   // Fills the glyph outline with the canvas's current fill: every point is
   // moved by (RX, RY), then mapped by the FontMatrix (times 1000, applied
-  // when its first entry is not 1) and by Mat. RX and RY stay unchanged;
-  // Enc is not used. True when the glyph exists.
+  // unless it is the usual 0.001 scale) and by Mat. RX and RY stay
+  // unchanged; Enc is not used. True when the glyph exists.
   virtual bool RenderToCanvas(double& RX, double& RY, TPDFGenericCanvas* Canvas, const TPDFXForm& Mat,
                               const std::string& CharName, TPDFEncodingVector Enc);
   // The first FontMatrix entry times 1000 (1 for the usual 0.001 scale).
