@@ -89,9 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   pdf::TCharCommandList commands;
-  pdf::TType1CharstringInterpreter interpreter(font, commands);
+  pdf::TType1CharstringInterpreter interpreter(font);
   for (int glyph = 0; glyph < font.GlyphCount(); ++glyph) {
-    interpreter.Run(glyph);
+    interpreter.Run(glyph, commands);
     if (commands.Size() < 4096) commands.ToText();
     pdf::TPDFGenericShape shape;
     pdf::BuildCharstringOutline(commands, shape);

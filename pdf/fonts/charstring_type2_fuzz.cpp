@@ -73,14 +73,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   pdf::TCharCommandList commands;
-  pdf::TType2CharstringInterpreter interpreter(font, commands);
+  pdf::TType2CharstringInterpreter interpreter(font);
   for (const bool cid : {false, true}) {
     if (cid) {
-      font.FDSubrs = {font.Subrs, {}};
+      font.FDSubrs = {font.Subrs, pdf::TCharstringList()};
       font.FDSelect = {0, 1};
     }
     for (int glyph = 0; glyph < font.GlyphCount(); ++glyph) {
-      interpreter.Run(glyph);
+      interpreter.Run(glyph, commands);
       if (commands.Size() < 4096) commands.ToText();
       pdf::TPDFGenericShape shape;
       pdf::BuildCharstringOutline(commands, shape);

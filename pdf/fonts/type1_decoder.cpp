@@ -1,5 +1,6 @@
 #include "pdf/fonts/type1_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pdf/core/base/pdf_byte_stream.h"
@@ -20,9 +21,16 @@ constexpr int32_t kMaxSubrNumber = 65535;
 // Bytes the two glyph caches may hold before they are emptied.
 constexpr size_t kMaxCacheBytes = size_t{64} << 20;
 
-// Reads the whole remaining stream.
+// Reads the whole remaining stream: in one read where its size is known.
 std::string ReadRest(TStream& Stream) {
   std::string data;
+  const int64_t position = Stream.GetPosition();
+  const int64_t size = Stream.GetSize();
+  if (position >= 0 && size > position) {
+    data.resize(static_cast<size_t>(size - position));
+    const int64_t got = Stream.Read(data.data(), size - position);
+    data.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
+  }
   char buffer[65536];
   for (;;) {
     const int64_t got = Stream.Read(buffer, sizeof buffer);
@@ -53,8 +61,8 @@ TPDFObject* TPDFType1Decoder::Resolve(TPDFObject* Obj) const {
 void TPDFType1Decoder::ResetGlyphs() {
   FFont = TCharstringFont();
   FNameStore.clear();
-  FDecodedCharStrings.clear();
-  FCharShapes.clear();
+  FGlyphs.clear();
+  FCharStack = &FScratch;
   FCacheBytes = 0;
 }
 
@@ -71,12 +79,12 @@ bool TPDFType1Decoder::LoadPFBFromFile(const std::u16string& FileName) {
 
 bool TPDFType1Decoder::LoadPFBFromString(std::string_view Source) {
   if (Source.empty()) return false;
-  TMemoryStream stream{std::string(Source)};
-  return LoadPFBFromStream(stream);
+  return SplitPFB(Source);
 }
 
-bool TPDFType1Decoder::LoadPFBFromStream(TStream& Stream) {
-  const std::string data = ReadRest(Stream);
+bool TPDFType1Decoder::LoadPFBFromStream(TStream& Stream) { return SplitPFB(ReadRest(Stream)); }
+
+bool TPDFType1Decoder::SplitPFB(std::string_view data) {
   std::string* parts[3] = {&FClearTextPortion, &FEncryptedPortion, &FFixedContentPortion};
   for (std::string* part : parts) part->clear();
   int part = -1;
@@ -94,7 +102,7 @@ bool TPDFType1Decoder::LoadPFBFromStream(TStream& Stream) {
     const size_t take = std::min<size_t>(length, data.size() - pos);
     if (type != lastType) ++part;
     lastType = type;
-    if (part < 3) parts[part]->append(data, pos, take);
+    if (part < 3) parts[part]->append(data.substr(pos, take));
     pos += take;
     if (take < length) return false;
   }
@@ -233,20 +241,24 @@ bool TPDFType1Decoder::DecodeEncryptedPortion() {
   FNP = collection.PutName;
   const std::vector<TPSToken>& tokens = collection.Tokens;
 
+  std::vector<std::string_view> subrs;
   for (const TPSSubr& subr : collection.Subrs) {
     if (subr.Number < 0 || subr.Number > kMaxSubrNumber) continue;
     const size_t number = static_cast<size_t>(subr.Number);
-    if (FFont.Subrs.size() <= number) FFont.Subrs.resize(number + 1);
-    if (FFont.Subrs[number].empty()) FFont.Subrs[number] = subr.Bytes;
+    if (subrs.size() <= number) subrs.resize(number + 1);
+    if (subrs[number].empty()) subrs[number] = subr.Bytes;
   }
+  FFont.Subrs = TCharstringList(std::move(subrs));
 
   FFont.CharStringType = 1;
   FFont.LenIV = 4;
+  FFont.Names.reserve(tokens.size() / 4);
+  FFont.CharStrings.reserve(tokens.size() / 4);
   size_t charStrings = 0;
   for (size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i].Is("/lenIV") && i + 1 < tokens.size()) {
       if (tokens[i + 1].Kind == TPSTokenKind::tkNumber) {
-        const double value = FastStrToFloat(tokens[i + 1].Text);
+        const double value = FastStrToFloat(tokens[i + 1].Text());
         FFont.LenIV = value >= -1 && value <= 65535 ? static_cast<int>(value) : 4;
       }
     }
@@ -258,20 +270,20 @@ bool TPDFType1Decoder::DecodeEncryptedPortion() {
   int64_t expected = -1;
   const size_t countAt = charStrings + 1;
   if (countAt < tokens.size() && tokens[countAt].Kind == TPSTokenKind::tkNumber) {
-    expected = static_cast<int64_t>(FastStrToFloat(tokens[countAt].Text));
+    expected = static_cast<int64_t>(FastStrToFloat(tokens[countAt].Text()));
   }
   for (size_t j = countAt; j < tokens.size(); ++j) {
     if (isReadString(j + 1)) {
       const TPSToken& nameToken = tokens[j - 1];
       std::string_view name;
       if (nameToken.Kind == TPSTokenKind::tkWord) {
-        FNameStore.push_back(std::make_unique<std::string>("ps:" + std::string(nameToken.Text)));
+        FNameStore.push_back(std::make_unique<std::string>("ps:" + std::string(nameToken.Text())));
         name = *FNameStore.back();
       } else {
-        name = nameToken.Text.empty() ? nameToken.Text : nameToken.Text.substr(1);
+        name = nameToken.Text().empty() ? nameToken.Text() : nameToken.Text().substr(1);
       }
       FFont.Names.push_back(name);
-      FFont.CharStrings.push_back(j + 2 < tokens.size() ? tokens[j + 2].Text : std::string_view());
+      FFont.CharStrings.push_back(j + 2 < tokens.size() ? tokens[j + 2].Text() : std::string_view());
       --expected;
     }
     if (expected <= 0) break;
@@ -284,8 +296,7 @@ bool TPDFType1Decoder::DecodeEncryptedPortion() {
 
 bool TPDFType1Decoder::LoadCFFFromPDFStream(TPDFStream* Stream) {
   if (Stream == nullptr) return false;
-  TMemoryStream memory(Stream->GetDecodedStreamWithLookup(OnFindObject));
-  return LoadCFFFromStream(memory);
+  return LoadCFFProgram(Stream->GetDecodedStreamWithLookup(OnFindObject));
 }
 
 bool TPDFType1Decoder::LoadOpenTypeFromStream(TStream& Stream) {
@@ -296,26 +307,26 @@ bool TPDFType1Decoder::LoadOpenTypeFromStream(TStream& Stream) {
   return false;
 }
 
-bool TPDFType1Decoder::LoadCFFFromStream(TStream& Stream) {
+bool TPDFType1Decoder::LoadCFFFromStream(TStream& Stream) { return LoadCFFProgram(ReadRest(Stream)); }
+
+bool TPDFType1Decoder::LoadCFFProgram(std::string Data) {
   ResetGlyphs();
-  const int64_t start = Stream.GetPosition();
-  FProgram = ReadRest(Stream);
+  FProgram = std::move(Data);
   size_t s = 0;
   if (FProgram.compare(0, 4, "OTTO") == 0) {
-    Stream.SetPosition(start);
-    LoadOpenTypeFromStream(Stream);
-    s = static_cast<size_t>(Stream.GetPosition() - start);
+    // The same position LoadOpenTypeFromStream moves a stream to.
+    const int64_t table = FindOpenTypeCFFTable(FProgram);
+    s = table > 0 ? static_cast<size_t>(table) : 0;
     if (FProgram.compare(s, 4, "OTTO") == 0) return false;
   }
   TCFFFontInfo info;
-  info.Encoding = FEncoding;
+  info.Encoding = &FEncoding;
   const bool found = ReadCFFProgram(std::string_view(FProgram).substr(s), FForceCIDFont, FStructure, FFont, info);
   FIsCIDFont = info.IsCIDFont;
   if (info.HasFontMatrix) {
     const auto& m = info.FontMatrix;
     FFontMatrix = {m[0] * 1000, m[1] * 1000, m[2] * 1000, m[3] * 1000, m[4] * 1000, m[5] * 1000};
   }
-  if (info.HasEncoding) FEncoding = info.Encoding;
   return found;
 }
 
@@ -326,53 +337,74 @@ bool TPDFType1Decoder::HasUsualFontMatrix() const {
   return m.eM11 == 1 && m.eM12 == 0 && m.eM21 == 0 && m.eM22 == 1 && m.eDx == 0 && m.eDy == 0;
 }
 
+bool TPDFType1Decoder::Interpret(std::string_view Name, TCharCommandList& Out) {
+  const int glyph = FFont.FindGlyph(Name);
+  FFDSel = FFont.FontDictOf(glyph);
+  if (FFont.CharStringType == 2) {
+    if (!FType2) FType2 = std::make_unique<TType2CharstringInterpreter>(FFont);
+    return FType2->Run(glyph, Out);
+  }
+  if (!FType1) FType1 = std::make_unique<TType1CharstringInterpreter>(FFont);
+  return FType1->Run(glyph, Out);
+}
+
 bool TPDFType1Decoder::DecodeType1Charstring(std::string_view Name) {
   const int glyph = FFont.FindGlyph(Name);
   FFDSel = FFont.FontDictOf(glyph);
-  if (!FType1) FType1 = std::make_unique<TType1CharstringInterpreter>(FFont, FCharStack);
-  return FType1->Run(glyph);
+  if (!FType1) FType1 = std::make_unique<TType1CharstringInterpreter>(FFont);
+  FCharStack = &FScratch;
+  return FType1->Run(glyph, FScratch);
 }
 
 bool TPDFType1Decoder::DecodeType2Charstring(std::string_view Name) {
   const int glyph = FFont.FindGlyph(Name);
   FFDSel = FFont.FontDictOf(glyph);
-  if (!FType2) FType2 = std::make_unique<TType2CharstringInterpreter>(FFont, FCharStack);
-  return FType2->Run(glyph);
+  if (!FType2) FType2 = std::make_unique<TType2CharstringInterpreter>(FFont);
+  FCharStack = &FScratch;
+  return FType2->Run(glyph, FScratch);
+}
+
+TPDFType1Decoder::TGlyphEntry& TPDFType1Decoder::Decoded(std::string_view Name, bool& Result) {
+  const auto cached = FGlyphs.find(Name);
+  if (cached != FGlyphs.end()) {
+    Result = true;
+    FCharStack = &cached->second.Commands;
+    return cached->second;
+  }
+  TrimCaches();
+  // Interpreted into the scratch list, which keeps its grown storage, and
+  // cached as an exact copy.
+  Result = Interpret(Name, FScratch);
+  TGlyphEntry& entry = FGlyphs.try_emplace(std::string(Name)).first->second;
+  entry.Commands = FScratch;
+  FCacheBytes += entry.Commands.MemoryBytes() + Name.size() + sizeof(TGlyphEntry) + 64;
+  FCharStack = &entry.Commands;
+  return entry;
 }
 
 bool TPDFType1Decoder::DecodeCharstring(std::string_view Name) {
-  const auto cached = FDecodedCharStrings.find(Name);
-  if (cached != FDecodedCharStrings.end()) {
-    FCharStack = cached->second;
-    return true;
-  }
-  const bool result = FFont.CharStringType == 2 ? DecodeType2Charstring(Name) : DecodeType1Charstring(Name);
-  TrimCaches();
-  FCacheBytes += FCharStack.MemoryBytes() + Name.size() + 64;
-  FDecodedCharStrings.emplace(std::string(Name), FCharStack);
+  bool result = false;
+  Decoded(Name, result);
   return result;
 }
 
 void TPDFType1Decoder::TrimCaches() {
   if (FCacheBytes <= kMaxCacheBytes) return;
-  FDecodedCharStrings.clear();
-  FCharShapes.clear();
+  FGlyphs.clear();
+  FCharStack = &FScratch;
   FCacheBytes = 0;
 }
 
 const TPDFGenericShape& TPDFType1Decoder::GlyphShape(std::string_view Name, bool& Found) {
-  const auto cached = FCharShapes.find(Name);
-  if (cached != FCharShapes.end()) {
-    Found = cached->second->Found;
-    return cached->second->Shape;
+  bool decoded = false;
+  TGlyphEntry& entry = Decoded(Name, decoded);
+  if (!entry.Shape) {
+    entry.Shape = std::make_unique<TPDFGenericShape>();
+    entry.Found = BuildCharstringOutline(entry.Commands, *entry.Shape);
+    FCacheBytes += static_cast<size_t>(entry.Shape->CommandSize()) * sizeof(TPDFGenericShapeCommand);
   }
-  DecodeCharstring(Name);
-  auto entry = std::make_unique<TShapeEntry>();
-  entry->Found = BuildCharstringOutline(FCharStack, entry->Shape);
-  Found = entry->Found;
-  TrimCaches();
-  FCacheBytes += static_cast<size_t>(entry->Shape.CommandSize()) * sizeof(TPDFGenericShapeCommand) + Name.size() + 64;
-  return FCharShapes.emplace(std::string(Name), std::move(entry)).first->second->Shape;
+  Found = entry.Found;
+  return *entry.Shape;
 }
 
 bool TPDFType1Decoder::RenderToCanvas(double& RX, double& RY, TPDFGenericCanvas* Canvas, const TPDFXForm& Mat,

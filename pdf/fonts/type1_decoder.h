@@ -19,7 +19,7 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -105,7 +105,7 @@ class TPDFType1Decoder {
   bool DecodeCharstring(std::string_view Name);
   bool DecodeType1Charstring(std::string_view Name);
   bool DecodeType2Charstring(std::string_view Name);
-  const TCharCommandList& CharStack() const { return FCharStack; }
+  const TCharCommandList& CharStack() const { return *FCharStack; }
   // The font DICT of the glyph interpreted last; -1 for none.
   int FDSel() const { return FFDSel; }
 
@@ -126,11 +126,24 @@ class TPDFType1Decoder {
   TPDFFindObjectEvent OnFindObject;
 
  private:
-  struct TShapeEntry {
-    TPDFGenericShape Shape;
-    bool Found = false;
+  // The cached work for one glyph name: its command list, then its outline.
+  struct TGlyphEntry {
+    TCharCommandList Commands;
+    std::unique_ptr<TPDFGenericShape> Shape;
+    bool Found = false;  // the outline ended with endchar
+  };
+  struct TNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view Name) const { return std::hash<std::string_view>{}(Name); }
   };
 
+  bool SplitPFB(std::string_view Data);
+  // Reads a CFF program (or OpenType font) that the decoder takes over.
+  bool LoadCFFProgram(std::string Data);
+  // Runs the font's interpreter for the glyph into Out.
+  bool Interpret(std::string_view Name, TCharCommandList& Out);
+  // The cache entry of the glyph, its command list decoded.
+  TGlyphEntry& Decoded(std::string_view Name, bool& Result);
   void ResetGlyphs();
   TPDFObject* Resolve(TPDFObject* Obj) const;
   bool SetFontMatrix(const TPDFArray* Matrix);
@@ -154,12 +167,14 @@ class TPDFType1Decoder {
   bool FForceCIDFont = false;
   std::string FRD = "RD", FND = "ND", FNP = "NP";
 
-  TCharCommandList FCharStack;
+  // CharStack: the scratch list of the direct interpreter calls, or the
+  // cached list of the glyph decoded last.
+  TCharCommandList FScratch;
+  const TCharCommandList* FCharStack = &FScratch;
   int FFDSel = -1;
   std::unique_ptr<TType1CharstringInterpreter> FType1;
   std::unique_ptr<TType2CharstringInterpreter> FType2;
-  std::map<std::string, TCharCommandList, std::less<>> FDecodedCharStrings;
-  std::map<std::string, std::unique_ptr<TShapeEntry>, std::less<>> FCharShapes;
+  std::unordered_map<std::string, TGlyphEntry, TNameHash, std::equal_to<>> FGlyphs;
   size_t FCacheBytes = 0;
 };
 
