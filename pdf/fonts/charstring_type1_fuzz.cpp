@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     decoder.DecodeFontDict();
     decoder.DecodeEncryptedPortion();
     for (int k = 0; k < decoder.CharStringCount(); ++k)
-      decoder.RenderToCanvas(rx, ry, &canvas, identity, decoder.GetCharStringName(k), pdf::TPDFEncodingVector::peStandard);
+      decoder.RenderToCanvas(rx, ry, canvas, identity, decoder.GetCharStringName(k), pdf::TPDFEncodingVector::peStandard);
     return 0;
   }
   // The interpreter alone, over plain charstrings.

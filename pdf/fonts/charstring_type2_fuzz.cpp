@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TNullCanvas canvas;
     double rx = 0, ry = 0;
     for (int k = 0; k < decoder.CharStringCount(); ++k)
-      decoder.RenderToCanvas(rx, ry, &canvas, pdf::IdentityXForm(), "GID:" + std::to_string(k),
+      decoder.RenderToCanvas(rx, ry, canvas, pdf::IdentityXForm(), "GID:" + std::to_string(k),
                              pdf::TPDFEncodingVector::peStandard);
     return 0;
   }

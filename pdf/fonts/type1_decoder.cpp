@@ -52,11 +52,7 @@ TPDFType1Decoder::TPDFType1Decoder() {
 
 TPDFType1Decoder::~TPDFType1Decoder() = default;
 
-TPDFObject* TPDFType1Decoder::Resolve(TPDFObject* Obj) const {
-  auto* ref = PDFObjAs<TPDFIndRef>(Obj);
-  if (ref == nullptr) return Obj;
-  return OnFindObject ? OnFindObject(ref) : ref->Obj();
-}
+TPDFObject* TPDFType1Decoder::Resolve(TPDFObject* Obj) const { return FHooks.Resolve(Obj); }
 
 void TPDFType1Decoder::ResetGlyphs() {
   FFont = TCharstringFont();
@@ -119,21 +115,53 @@ bool TPDFType1Decoder::LoadPFBFromPDFStream(TPDFStream* Stream) {
   const int64_t length1 = length("Length1");
   const int64_t length2 = length("Length2");
   const int64_t length3 = length("Length3");
+  if (length1 <= 0 || length2 <= 0) return LoadPFBFromParts({}, length1, length2, length3);
+  return LoadPFBFromParts(Stream->GetDecodedStreamWithLookup(FHooks.OnFindObject), length1, length2, length3);
+}
+
+bool TPDFType1Decoder::LoadPFBFromParts(std::string_view data, int64_t Length1, int64_t Length2, int64_t Length3) {
   FClearTextPortion.clear();
   FEncryptedPortion.clear();
   FFixedContentPortion.clear();
-  if (length1 <= 0 || length2 <= 0) return false;
-  const std::string data = Stream->GetDecodedStreamWithLookup(OnFindObject);
+  if (Length1 <= 0 || Length2 <= 0) return false;
+  const int64_t length1 = Length1, length2 = Length2, length3 = std::max<int64_t>(Length3, 0);
   size_t pos = 0;
   bool complete = true;
   for (const auto& [part, want] : {std::pair{&FClearTextPortion, length1}, std::pair{&FEncryptedPortion, length2},
                                    std::pair{&FFixedContentPortion, length3}}) {
     const size_t take = std::min<size_t>(static_cast<size_t>(want), data.size() - pos);
-    part->assign(data, pos, take);
+    part->assign(data.substr(pos, take));
     pos += take;
     complete = complete && take == static_cast<size_t>(want);
   }
   return complete;
+}
+
+bool TPDFType1Decoder::LoadType1Program(std::string_view Program) {
+  if (Program.empty()) return false;
+  if (static_cast<uint8_t>(Program[0]) == 128) return SplitPFB(Program);
+  // A plain program: the clear text runs through "eexec" and the white
+  // space after it; the trailer is the run of zeros (and line ends) before
+  // "cleartomark".
+  size_t clear = Program.find("eexec");
+  if (clear == std::string_view::npos) return false;
+  clear += 5;
+  while (clear < Program.size() && (Program[clear] == '\r' || Program[clear] == '\n' || Program[clear] == ' ' ||
+                                    Program[clear] == '\t'))
+    ++clear;
+  size_t trailer = Program.rfind("cleartomark");
+  if (trailer == std::string_view::npos || trailer < clear) trailer = Program.size();
+  size_t zeros = trailer;
+  while (zeros > clear && (Program[zeros - 1] == '0' || Program[zeros - 1] == '\r' || Program[zeros - 1] == '\n' ||
+                           Program[zeros - 1] == ' ' || Program[zeros - 1] == '\t'))
+    --zeros;
+  // Only a run of zeros long enough to be the trailer counts; the last
+  // bytes of the encrypted part may be zeros themselves.
+  if (trailer - zeros < 64) zeros = trailer;
+  FClearTextPortion.assign(Program.substr(0, clear));
+  FEncryptedPortion.assign(Program.substr(clear, zeros - clear));
+  FFixedContentPortion.assign(Program.substr(zeros));
+  return true;
 }
 
 bool TPDFType1Decoder::SetFontMatrix(const TPDFArray* Matrix) {
@@ -296,7 +324,7 @@ bool TPDFType1Decoder::DecodeEncryptedPortion() {
 
 bool TPDFType1Decoder::LoadCFFFromPDFStream(TPDFStream* Stream) {
   if (Stream == nullptr) return false;
-  return LoadCFFProgram(Stream->GetDecodedStreamWithLookup(OnFindObject));
+  return LoadCFFProgram(Stream->GetDecodedStreamWithLookup(FHooks.OnFindObject));
 }
 
 bool TPDFType1Decoder::LoadOpenTypeFromStream(TStream& Stream) {
@@ -407,8 +435,8 @@ const TPDFGenericShape& TPDFType1Decoder::GlyphShape(std::string_view Name, bool
   return *entry.Shape;
 }
 
-bool TPDFType1Decoder::RenderToCanvas(double& RX, double& RY, TPDFGenericCanvas* Canvas, const TPDFXForm& Mat,
-                                      const std::string& CharName, TPDFEncodingVector Enc) {
+bool TPDFType1Decoder::RenderToCanvas(double RX, double RY, TPDFGenericCanvas& Canvas, const TPDFXForm& Mat,
+                                      std::string_view CharName, TPDFEncodingVector Enc) {
   // A FontMatrix other than the usual 0.001 scale applies whole, so that a
   // slanted or shifted font keeps its slant and shift, not only its scale.
   TPDFXForm glyph = Mat;
@@ -416,7 +444,7 @@ bool TPDFType1Decoder::RenderToCanvas(double& RX, double& RY, TPDFGenericCanvas*
   bool found = false;
   const TPDFGenericShape& shape = GlyphShape(CharName, found);
   glyph = MultiplyXForm(TPDFXForm{1, 0, 0, 1, RX, RY}, glyph);
-  if (Canvas != nullptr) Canvas->DrawShape(shape, glyph);
+  Canvas.DrawShape(shape, glyph);
   return found;
 }
 

@@ -30,6 +30,7 @@
 #include "pdf/core/text/pdf_encoding.h"
 #include "pdf/fonts/charstring_commands.h"
 #include "pdf/fonts/charstring_font.h"
+#include "pdf/fonts/font_rasterizer.h"
 
 namespace pdf {
 
@@ -37,10 +38,10 @@ class TStream;
 class TType1CharstringInterpreter;
 class TType2CharstringInterpreter;
 
-class TPDFType1Decoder {
+class TPDFType1Decoder : public TPDFFontRasterizer {
  public:
   TPDFType1Decoder();
-  virtual ~TPDFType1Decoder();
+  ~TPDFType1Decoder() override;
   TPDFType1Decoder(const TPDFType1Decoder&) = delete;
   TPDFType1Decoder& operator=(const TPDFType1Decoder&) = delete;
 
@@ -55,9 +56,17 @@ class TPDFType1Decoder {
   bool LoadPFBFromStream(TStream& Stream);
   bool LoadPFBFromString(std::string_view Source);
   // A FontFile stream: its decoded data split by Length1, Length2 and
-  // Length3 (references resolved through OnFindObject). False when Length1
-  // or Length2 is not above 0 or the data do not hold all three parts.
+  // Length3 (references resolved through the hooks' OnFindObject). False
+  // when Length1 or Length2 is not above 0 or the data do not hold all
+  // three parts.
   bool LoadPFBFromPDFStream(TPDFStream* Stream);
+  // The same split of data decoded by the caller.
+  bool LoadPFBFromParts(std::string_view Data, int64_t Length1, int64_t Length2, int64_t Length3);
+  // A Type 1 program as one byte string: PFB segments when it begins with
+  // the segment marker 128, else a plain program (clear text up to the
+  // white space after "eexec", the encrypted part up to the zeros of the
+  // trailer, the trailer).
+  bool LoadType1Program(std::string_view Program);
 
   // Reads the clear text into the font dictionary, the font box, the
   // built-in encoding (StandardEncoding unless the program lists its own)
@@ -113,17 +122,15 @@ class TPDFType1Decoder {
   // whether the glyph exists (its command list ended with endchar).
   const TPDFGenericShape& GlyphShape(std::string_view Name, bool& Found);
 
-  // Fills the glyph outline with the canvas's current fill: every point is
+  // Adds the glyph outline to the canvas's current path: every point is
   // moved by (RX, RY), then mapped by the FontMatrix (times 1000, applied
-  // unless it is the usual 0.001 scale) and by Mat. RX and RY stay
-  // unchanged; Enc is not used. True when the glyph exists.
-  virtual bool RenderToCanvas(double& RX, double& RY, TPDFGenericCanvas* Canvas, const TPDFXForm& Mat,
-                              const std::string& CharName, TPDFEncodingVector Enc);
+  // unless it is the usual 0.001 scale) and by Mat. Enc is not used. True
+  // when the glyph exists.
+  bool RenderToCanvas(double RX, double RY, TPDFGenericCanvas& Canvas, const TPDFXForm& Mat,
+                      std::string_view CharName, TPDFEncodingVector Enc) override;
   // The first FontMatrix entry times 1000 (1 for the usual 0.001 scale).
-  virtual double FontMatrixScaling() const { return FFontMatrix.eM11; }
-
-  // Resolver for references among Length1, Length2 and Length3.
-  TPDFFindObjectEvent OnFindObject;
+  double FontMatrixScaling() const override { return FFontMatrix.eM11; }
+  TPDFRasterizerKind Kind() const override { return TPDFRasterizerKind::rkType1; }
 
  private:
   // The cached work for one glyph name: its command list, then its outline.

@@ -12,7 +12,6 @@
 
 #include "catalog/user/data_module.h"
 #include "catalog/model/mat_filter_settings.h"
-#include "catalog/sys/paths.h"
 #include "ui/platform/align.h"
 #include "ui/platform/application.h"
 #include "ui/platform/color.h"
@@ -67,8 +66,7 @@ QPixmap viewModePicture(int index) {
 
 QString TfrmMain::titleSelectCaption() { return QStringLiteral("Ferrolin (2.0) ... - Titelauswahl"); }
 
-TfrmMain::TfrmMain(const QStringList& extraScanFolders, QWidget* owner)
-    : Form(owner), extraScanFolders_(extraScanFolders) {
+TfrmMain::TfrmMain(QWidget* owner) : Form(owner) {
   formCreate();
 }
 
@@ -267,11 +265,6 @@ void TfrmMain::formShow() {
   shown_ = true;
 
   catalog::TFR2ProjektListe& products = catalog::dModule->fr2Projekte();
-  auto& scanFolders = products.directoriesToScan();
-  for (const QString& folder : extraScanFolders_) {
-    const std::string stored = catalog::sys::PathToXMLPath(catalog::sys::IncludeTrailingSlash(folder.toStdString()));
-    if (std::find(scanFolders.begin(), scanFolders.end(), stored) == scanFolders.end()) scanFolders.push_back(stored);
-  }
   products.scanDirectories();
 
   if (products.lehrwerke().count() == 0) {

@@ -52,12 +52,10 @@ class TfrmMain : public platform::Form {
  public:
   using TitleList = platform::VirtualTree<TTitleGridNodeData>;
 
-  // `extraScanFolders`: folders given on the command line, searched for
-  // product files after the configured ones.
-  explicit TfrmMain(const QStringList& extraScanFolders, QWidget* owner = nullptr);
+  // The folders to scan for products come from the data module, which also
+  // holds those given on the command line.
+  explicit TfrmMain(QWidget* owner = nullptr);
   ~TfrmMain() override;
-
-  const QStringList& extraScanFolders() const { return extraScanFolders_; }
 
   // Window caption and application title of the title selection.
   static QString titleSelectCaption();
@@ -184,7 +182,6 @@ class TfrmMain : public platform::Form {
   void checkViewModeAction();
   void showLoadError(const catalog::TLehrwerk& lehrwerk, int result);
 
-  QStringList extraScanFolders_;
   bool shown_ = false;
   QTimer maximizeRestoreTimer_;
   std::unique_ptr<platform::ImageList> viewModeImages_;

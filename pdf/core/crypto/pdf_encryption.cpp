@@ -8,8 +8,8 @@
 #include "pdf/core/base/pdf_byte_array.h"
 #include "pdf/core/crypto/pdf_cipher.h"
 #include "pdf/core/crypto/pdf_digest.h"
-#include "pdf/core/text/pdf_encoding.h"
-#include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/base/pdf_unicode.h"
+#include "pdf/core/objects/pdf_objects.h"
 
 namespace pdf {
 
@@ -277,10 +277,14 @@ std::optional<std::string> ReadFileID(const TPDFDictionary* Trailer) {
 TPDFArray* GetID(TPDFDictionary* Trailer) {
   if (Trailer == nullptr) return nullptr;
   if (auto* id = PDFObjAs<TPDFArray>(Trailer->FindValueByKeyName("ID"))) return id;
-  TPDFStructure* store = Trailer->Owner();
+  TPDFObjectOwner* store = Trailer->Owner();
   if (store == nullptr) return nullptr;
   const std::string digest = MD5Bytes(DateTimeNumberText());
-  TPDFArray* id = store->NewArray({store->NewString(digest, smHex), store->NewString(digest, smHex)});
+  TPDFString* first = store->NewString(digest, smHex);
+  TPDFString* second = store->NewString(digest, smHex);
+  TPDFArray* id = store->NewArray();
+  id->Add(first);
+  id->Add(second);
   Trailer->Add("ID", id);
   return id;
 }
@@ -625,7 +629,7 @@ bool TPDFSecurityHandler::Decrypt(const TPDFDecryptionHost& Host) {
     const int32_t num = ref->ObjNum;
     const bool isDictionary = PDFObjAs<TPDFDictionary>(ref->Obj()) != nullptr;
     trailer->DeleteEntryByKeyName("Encrypt");
-    if (TPDFStructure* store = ref->Owner()) store->RemoveObject(ref);
+    if (TPDFObjectOwner* store = ref->Owner()) store->RemoveObject(ref);
     if (isDictionary && Host.RemoveIndirectObject) Host.RemoveIndirectObject(num);
   } else {
     trailer->DeleteEntryByKeyName("Encrypt");

@@ -14,7 +14,7 @@
 #include "pdf/core/crypto/crypto_test_util.h"
 #include "pdf/core/crypto/pdf_cipher.h"
 #include "pdf/core/crypto/pdf_digest.h"
-#include "pdf/core/text/pdf_encoding.h"
+#include "pdf/core/base/pdf_unicode.h"
 #include "pdf/core/crypto/pdf_encryption_test_util.h"
 
 namespace pdf {

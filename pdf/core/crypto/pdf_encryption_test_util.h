@@ -18,7 +18,7 @@
 
 #include "pdf/core/crypto/crypto_test_util.h"
 #include "pdf/core/crypto/pdf_encryption.h"
-#include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/objects/pdf_objects.h"
 
 namespace pdf::testing {
 

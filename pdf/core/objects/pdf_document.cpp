@@ -5,7 +5,7 @@
 
 #include "pdf/core/base/pdf_byte_stream.h"
 #include "pdf/core/base/pdf_number_text.h"
-#include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/objects/pdf_objects.h"
 #include "pdf/core/objects/pdf_page_tree.h"
 #include "pdf/core/objects/pdf_raw_analyser.h"
 #include "pdf/core/base/pdf_string_list.h"

@@ -13,9 +13,9 @@
 
 #include "pdf/core/objects/document_test_util.h"
 #include "pdf/core/objects/pdf_document.h"
-#include "pdf/core/text/pdf_encoding.h"
+#include "pdf/core/base/pdf_unicode.h"
 #include "pdf/core/pdf_facade.h"
-#include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/objects/pdf_objects.h"
 #include "pdf/core/objects/pdf_page_tree.h"
 
 namespace pdf {
