@@ -47,18 +47,21 @@ TPDFLoadedFontProgram LoadType1FontFile(TPDFObject* StreamOrRef, const TPDFFontH
   decoder->LoadPFBFromParts(data, Length(stream->Dictionary(), "Length1", Hooks),
                             Length(stream->Dictionary(), "Length2", Hooks), Length(stream->Dictionary(), "Length3", Hooks));
   if (DecodeType1(*decoder)) return Loaded(std::move(decoder));
-  // Length1 and Length2 are often wrong; the program itself shows where its
-  // parts begin and end.
+  // Length1 and Length2 are often wrong, and some files wrap the program in
+  // PFB segments: the program itself shows where its parts begin and end. A
+  // damaged segment structure still leaves the parts read before it.
   decoder = std::make_unique<TPDFType1Decoder>();
   decoder->SetHooks(Hooks);
-  if (decoder->LoadType1Program(data) && DecodeType1(*decoder)) return Loaded(std::move(decoder));
+  decoder->LoadType1Program(data);
+  if (DecodeType1(*decoder)) return Loaded(std::move(decoder));
   return Failed("Type 1 program whose private part does not decode");
 }
 
 TPDFLoadedFontProgram LoadType1Program(const std::string& Program, const TPDFFontHooks& Hooks) {
   auto decoder = std::make_unique<TPDFType1Decoder>();
   decoder->SetHooks(Hooks);
-  if (decoder->LoadType1Program(Program) && DecodeType1(*decoder)) return Loaded(std::move(decoder));
+  decoder->LoadType1Program(Program);
+  if (DecodeType1(*decoder)) return Loaded(std::move(decoder));
   return Failed("Type 1 program whose private part does not decode");
 }
 
