@@ -1,8 +1,9 @@
 // Fuzz target of the Type 1 charstring interpreter and the Type 1 loader.
 //
 // An input that begins like a font program ("%!", or a PFB segment marker)
-// is loaded whole: split at "eexec" (plain files) or by its PFB segments,
-// its font dictionary and private part read, and every glyph drawn. Any
+// is loaded whole: split at "eexec" (plain programs, binary or hexadecimal)
+// or by its PFB segments, its font dictionary and private part read, and
+// every glyph drawn. Any
 // other input is a set of unencrypted charstrings separated by "|S|": the
 // glyph "A", the glyph "acute" (so that seac finds both), then Subrs 0, 1,
 // ...; each glyph is interpreted and its outline built.
@@ -42,22 +43,6 @@ class TNullCanvas : public pdf::TPDFGenericCanvas {
   void DrawBitmap(const pdf::TBitmap&, double, double, double, double, double, double) override {}
 };
 
-std::string Pfb(std::string_view Data) {
-  size_t clear = Data.find("eexec");
-  clear = clear == std::string_view::npos ? Data.size() : std::min(Data.size(), clear + 6);
-  std::string pfb;
-  const auto segment = [&](int Type, std::string_view Bytes) {
-    pfb += '\x80';
-    pfb += static_cast<char>(Type);
-    const auto n = static_cast<uint32_t>(Bytes.size());
-    for (int k = 0; k < 4; ++k) pfb += static_cast<char>((n >> (8 * k)) & 0xFF);
-    pfb += Bytes;
-  };
-  segment(1, Data.substr(0, clear));
-  segment(2, Data.substr(clear));
-  return pfb + "\x80\x03";
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -67,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   double rx = 0, ry = 0;
   const pdf::TPDFXForm identity = pdf::IdentityXForm();
   if (input.substr(0, 2) == "%!" || input.substr(0, 1) == "\x80") {
-    decoder.LoadPFBFromString(input[0] == '%' ? Pfb(input) : std::string(input));
+    decoder.LoadType1Program(input);
     decoder.DecodeFontDict();
     decoder.DecodeEncryptedPortion();
     for (int k = 0; k < decoder.CharStringCount(); ++k)
