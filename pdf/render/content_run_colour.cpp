@@ -100,10 +100,11 @@ std::string TPDFContentRun::ResolveColorSpace(std::string_view Operand) {
       }
     }
     if (result.empty()) result = "DeviceRGB";
+    result = StateText(result);
     R.FColorSpaceDesignators.emplace(array, result);
     return result;
   }
-  return result.empty() ? "DeviceRGB" : result;
+  return result.empty() ? "DeviceRGB" : StateText(result);
 }
 
 void TPDFContentRun::OpColorSpace(bool Fill) {
@@ -118,7 +119,7 @@ void TPDFContentRun::OpSetColor(bool Fill, bool WithPattern) {
       const size_t colon = designator.find(':');
       if (colon != std::string::npos) designator.resize(colon);
       designator += ':';
-      designator += PopOperand();
+      designator = StateText(designator + std::string(PopOperand()));
     }
   }
   if (Fill)
@@ -178,7 +179,7 @@ void TPDFContentRun::ColorFromOperands(const std::string& Designator, TColor& Co
     if (!cs) return;
     cs->GetColor(PopNumber(), true);
     Color = cs->ResultColor();
-    FState.AlternateFillCS = cs->Alternate();
+    FState.AlternateFillCS = StateText(cs->Alternate());
     if (CMYK && cs->Alternate() == "DeviceCMYK") *CMYK = cs->CMYKColor();
   } else if (StartsWith(Designator, "DeviceN")) {
     auto* cs = static_cast<TPDFDeviceNColorSpace*>(R.GetIntCast(HandleOf(Designator, "DeviceN")));
@@ -249,8 +250,7 @@ void TPDFContentRun::RenderTile(TZJQPattern& Pattern, TPDFStream* Stream, TPDFIn
 
 void TPDFContentRun::OpShading() {
   const std::string_view name = PopOperand();
-  FState.FillColorSpace = "Pattern:";
-  FState.FillColorSpace += name;
+  FState.FillColorSpace = StateText("Pattern:" + std::string(name));
   SetFillColorFromOperands();
   ApplyFillState(TPDFFillMode::pfWinding);
   if (FVisible) FCanvas.FillClippingPath();
@@ -279,14 +279,14 @@ void TPDFContentRun::ApplyExtGState(std::string_view Name) {
     auto* ref = PDFObjAs<TPDFIndRef>(font->GetItem(0));
     auto* size = PDFObjAs<TPDFNumeric>(font->GetItem(1));
     if (ref && size) {
-      FState.TextFont = ref->Output();
+      FState.TextFont = StateText(ref->Output());
       FState.TextSize = size->AsDouble();
     }
   }
   if (auto* dash = PDFObjAs<TPDFArray>(R.Resolve(dict->FindValueByKeyName("D")))) {
     FState.DashArray.clear();
     if (auto* lengths = PDFObjAs<TPDFArray>(R.Resolve(dash->GetItem(0)))) {
-      for (int i = 0; i < lengths->Count(); ++i) {
+      for (int i = 0; i < lengths->Count() && FState.DashArray.size() < kMaxDashes; ++i) {
         auto* n = PDFObjAs<TPDFNumeric>(lengths->GetItem(i));
         FState.DashArray.push_back(n ? n->AsDouble() : 0.0);
       }

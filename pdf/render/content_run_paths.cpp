@@ -1,5 +1,6 @@
 // Path construction and painting, clipping, the current transformation and
 // the line state of the interpreter.
+#include <algorithm>
 #include <cmath>
 
 #include "pdf/render/content_run.h"
@@ -137,8 +138,11 @@ void TPDFContentRun::OpLineWidth() {
 void TPDFContentRun::OpDash() {
   FState.DashPhase = PopNumber();
   const size_t count = std::min<size_t>(size_t(std::max(FArrayCount, 0)), FOperands.size());
-  FState.DashArray.assign(count, 0.0);
-  for (size_t i = count; i-- > 0;) FState.DashArray[i] = PopNumber();
+  FState.DashArray.assign(std::min(count, kMaxDashes), 0.0);
+  for (size_t i = count; i-- > 0;) {
+    const double length = PopNumber();
+    if (i < kMaxDashes) FState.DashArray[i] = length;
+  }
   FArrayCount = 0;
 }
 

@@ -274,5 +274,31 @@ TEST(ContentRun, InlineImagesAreSkipped) {
   EXPECT_EQ(r.Calls("move"), (Strings{"move 0 0", "move 2 2"}));
 }
 
+TEST(ContentRun, WorkIsBounded) {
+  // Each form draws the next one twice: 2^30 runs without a bound.
+  ContentRunner r;
+  for (int i = 0; i < 30; ++i)
+    r.DefineStream(10 + i, "<< /Subtype /Form /Resources << /XObject << /N " + std::to_string(11 + i) + " 0 R >> >> >>",
+                   "/N Do /N Do 0 0 m");
+  r.Renderer.FRunGuard->Budget = 20000;
+  r.Run("/N Do", "<< /XObject << /N 10 0 R >> >>");
+  EXPECT_NE(r.Renderer.FErrorDesc.find("page content too large"), std::string::npos);
+  EXPECT_LT(r.Calls("move").size(), 20000u);
+}
+
+TEST(ContentRun, CopiedStateStaysSmall) {
+  ContentRunner r;
+  const std::string longName = "/" + std::string(100000, 'F');
+  std::string dashes = "[";
+  for (int i = 0; i < 5000; ++i) dashes += "1 ";
+  TPDFDictionary* page = r.Page(longName + " 12 Tf " + dashes + "] 0 d /Pattern cs " + longName + " scn q q");
+  TPDFContentRun run(r.Renderer, r.Canvas, page, {}, nullptr);
+  run.Run();
+  EXPECT_LE(run.State().TextFont.size(), kMaxStateText);
+  EXPECT_LE(run.State().FillColorSpace.size(), kMaxStateText);
+  EXPECT_EQ(run.State().DashArray.size(), kMaxDashes);
+  EXPECT_EQ(run.OperandCount(), 0u);
+}
+
 }  // namespace
 }  // namespace pdf

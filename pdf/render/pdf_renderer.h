@@ -49,6 +49,10 @@ struct TPDFRunGuard {
   std::vector<const TPDFObject*> Active;  // sources of the runs in progress
   int TileDepth = 0;                      // tile renderers in progress
   uint64_t TileBytes = 0;                 // tile images made so far
+  // Work left for the page: each token interpreted costs 1, each image
+  // drawn kImageCost. Forms that draw each other many times over would
+  // otherwise multiply the work without limit.
+  int64_t Budget = 0;
 };
 
 class TPDFRenderer {
@@ -64,6 +68,12 @@ class TPDFRenderer {
   static constexpr double kMaxTileSide = 3000;
   static constexpr int kMaxTileNesting = 4;
   static constexpr uint64_t kMaxTileBytes = 512u << 20;
+  // Work a page may take (see TPDFRunGuard::Budget); beyond it each run
+  // ends with an error text.
+  static constexpr int64_t kWorkBudget = 40'000'000;
+  static constexpr int64_t kImageCost = 20'000;
+  // Largest content text of one run (a Contents array joined).
+  static constexpr size_t kMaxContentBytes = 256u << 20;
 
   explicit TPDFRenderer(TPDFFontCollectionBase* FontCollection);
   ~TPDFRenderer();
@@ -164,7 +174,12 @@ class TPDFRenderer {
   std::shared_ptr<TPDFRenderImageFactory> FImageFactory;
 
   // Nesting of runs.
-  std::shared_ptr<TPDFRunGuard> FRunGuard = std::make_shared<TPDFRunGuard>();
+  std::shared_ptr<TPDFRunGuard> FRunGuard = NewRunGuard();
+  static std::shared_ptr<TPDFRunGuard> NewRunGuard() {
+    auto guard = std::make_shared<TPDFRunGuard>();
+    guard->Budget = kWorkBudget;
+    return guard;
+  }
 
  private:
   void DrawWithCanvas(const TPDFPageSetup& Setup, TPDFObject* Source, TPDFIndRef* ContainerRef);
