@@ -108,7 +108,10 @@ class TPDFContentRun {
   void ColorFromOperands(const std::string& Designator, TColor& Color, TPDFCMYKColor* CMYK, TZJQPattern*& Pattern,
                          bool Fill);
   TZJQPattern* FindPattern(std::string_view Name);
-  void RenderTile(TZJQPattern& Pattern, TPDFStream* Stream, TPDFIndRef* Ref);
+  // The pattern handed to the canvas for Pattern: a tiling pattern becomes
+  // one whose tile image is rendered for the device matrix of the run and
+  // whose matrix places it exactly; null when it paints nothing.
+  TZJQPattern* DevicePattern(TZJQPattern& Pattern);
   void OpShading();
   void ApplyExtGState(std::string_view Name);
 

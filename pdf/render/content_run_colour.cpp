@@ -228,24 +228,67 @@ TZJQPattern* TPDFContentRun::FindPattern(std::string_view Name) {
   pattern->OnDecrypt = R.FOnDecrypt;
   pattern->OnEncrypt = R.FOnEncrypt;
   pattern->Populate(source, stream, ref);
-  if (FCanvas.RendersTiles() && stream && pattern->PatternType() == TZJQPatternType::ptColorTile)
-    RenderTile(*pattern, stream, ref);
+  // A tiling pattern's cell is rendered when it is painted, for the device
+  // matrix it is painted with (DevicePattern).
+  if (stream) R.FPatternStreams[pattern.get()] = {stream, ref};
   TZJQPattern* made = pattern.get();
   R.FPatterns.push_back(std::move(pattern));
   R.FPatternsBySource.emplace(source, made);
   return made;
 }
 
-void TPDFContentRun::RenderTile(TZJQPattern& Pattern, TPDFStream* Stream, TPDFIndRef* Ref) {
+TZJQPattern* TPDFContentRun::DevicePattern(TZJQPattern& Pattern) {
+  if (Pattern.PatternType() != TZJQPatternType::ptColorTile || !FCanvas.RendersTiles()) return &Pattern;
+  const TPDFXForm pm{Pattern.GetMatrix(0), Pattern.GetMatrix(1), Pattern.GetMatrix(2),
+                     Pattern.GetMatrix(3), Pattern.GetMatrix(4), Pattern.GetMatrix(5)};
+  const TPDFXForm g = MultiplyXForm(pm, FPatternBase);
+  const TPDFRenderer::TDevicePatternKey key{&Pattern, {g.eM11, g.eM12, g.eM21, g.eM22, g.eDx, g.eDy}};
+  const auto known = R.FDevicePatterns.find(key);
+  if (known != R.FDevicePatterns.end()) return known->second;
+  TZJQPattern*& made = R.FDevicePatterns[key];
+  made = nullptr;
+
+  const auto source = R.FPatternStreams.find(&Pattern);
+  if (source == R.FPatternStreams.end()) return nullptr;
+  // One period of the tiling, from the cell's lower-left corner; the cell's
+  // content is clipped to its box.
+  const double w = std::fabs(Pattern.GetStep(0)), h = std::fabs(Pattern.GetStep(1));
   const double left = Pattern.GetBBox(0), bottom = Pattern.GetBBox(1);
-  const double boxWidth = Pattern.GetBBox(2) - left, boxHeight = Pattern.GetBBox(3) - bottom;
-  const double width = std::min(std::fabs(Pattern.GetStep(0)), boxWidth);
-  const double height = std::min(std::fabs(Pattern.GetStep(1)), boxHeight);
-  // A cell of no size paints nothing.
-  if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height)) return;
-  double scale = 1.0;
-  if (R.RenderSourceToStream(Stream, Ref, Pattern.TileImageData(), left, bottom, width, height, scale))
-    Pattern.SetTileScale(scale);
+  const double det = g.eM11 * g.eM22 - g.eM12 * g.eM21;
+  if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h) || !std::isfinite(det) ||
+      !(std::fabs(det) > 1e-12) || !std::isfinite(left) || !std::isfinite(bottom))
+    return nullptr;
+  // The tile's resolution: the device scale along the pattern's axes.
+  const double scale = std::max(std::hypot(g.eM11, g.eM12), std::hypot(g.eM21, g.eM22));
+  const double dpi = TPDFRenderer::TileDPI(w, h, 72 * scale);
+  const TPDFBox cell{left, bottom, Pattern.GetBBox(2), Pattern.GetBBox(3)};
+  std::vector<uint8_t> image;
+  if (!R.RenderTile(source->second.first, source->second.second, image, left, bottom, w, h, dpi, &cell))
+    return nullptr;
+
+  // Tile pixel (u, v) shows pattern point (left + u Sx, bottom + h - v Sy);
+  // the canvas maps it by the pattern matrix and its page height.
+  const double sx = w / TPDFPageGeometry::PixelsFor(w, dpi), sy = h / TPDFPageGeometry::PixelsFor(h, dpi);
+  const TPDFDoublePoint origin = TransformPoint(g, {left, bottom + h});
+  const double pageHeight = R.FCanvasPageHeight;
+  if (!R.FScratch) R.FScratch = std::make_unique<TPDFStructure>();
+  TPDFStructure& store = *R.FScratch;
+  TPDFDictionary* dict = store.NewDictionary();
+  dict->Add("PatternType", store.NewNumeric(1));
+  dict->Add("PaintType", store.NewNumeric(1));
+  dict->Add("TilingType", store.NewNumeric(1));
+  dict->Add("BBox", store.NewDoubleArray({0, 0, w, h}));
+  dict->Add("XStep", store.NewNumeric(w));
+  dict->Add("YStep", store.NewNumeric(h));
+  dict->Add("Matrix", store.NewDoubleArray({sx * g.eM11, sx * g.eM12, -sy * g.eM21, -sy * g.eM22, origin.X,
+                                            pageHeight > 0 ? pageHeight - origin.Y : origin.Y}));
+  auto device = std::make_unique<TZJQPattern>(R.FColorManager.get());
+  device->Populate(dict);
+  device->TileImageData() = std::move(image);
+  device->SetTileScale(1);
+  made = device.get();
+  R.FPatterns.push_back(std::move(device));
+  return made;
 }
 
 void TPDFContentRun::OpShading() {

@@ -175,10 +175,18 @@ void TPDFContentRun::ApplyFillState(TPDFFillMode Mode) {
   const bool shadingPattern = pattern && pattern->PDFPatternType() == TZJQPDFPatternType::ptShading &&
                               pattern->SourceDict() && pattern->SourceDict()->FindValueByKeyName("PatternType");
   FCanvas.SetCurrentXForm(shadingPattern ? FPatternBase : R.CanvasMat);
-  if (pattern)
-    FCanvas.SetFillPattern(pattern);
-  else
+  if (pattern) {
+    // A tiling pattern that cannot be painted paints nothing.
+    TZJQPattern* painted = DevicePattern(*pattern);
+    if (painted) {
+      FCanvas.SetFillPattern(painted);
+    } else {
+      FCanvas.SetFillColor(FState.FillColor);
+      FCanvas.SetFillAlpha(0);
+    }
+  } else {
     FCanvas.SetFillColor(FState.FillColor);
+  }
 }
 
 }  // namespace pdf

@@ -16,6 +16,7 @@
 // A renderer is used by one thread at a time.
 
 #include <cstdint>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -92,13 +93,19 @@ class TPDFRenderer {
   // reference) stretched from the box onto a bitmap at FDPI, without
   // background: pixels not drawn stay transparent.
   void RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageLeft, double PageBottom,
-                    double PageWidth, double PageHeight);
+                    double PageWidth, double PageHeight, const TPDFBox* Clip = nullptr);
   // Renders a tiling pattern cell with a renderer of its own into Target as
   // a BMP file with alpha, at the parent's DPI (ten times that for cells
   // under 10 pixels a side) limited to kMaxTileSide pixels a side. Scale
   // receives parent DPI / tile DPI. False when nothing was rendered.
   bool RenderSourceToStream(TPDFObject* Source, TPDFIndRef* ContainerIR, std::vector<uint8_t>& Target,
                             double PageLeft, double PageBottom, double PageWidth, double PageHeight, double& Scale);
+
+  // Renders a content source with a renderer of its own at exactly DPI into
+  // Target (as RenderSourceToStream), clipped to Clip (source space) when
+  // given. False when the tile bounds forbid it.
+  bool RenderTile(TPDFObject* Source, TPDFIndRef* ContainerIR, std::vector<uint8_t>& Target, double PageLeft,
+                  double PageBottom, double PageWidth, double PageHeight, double DPI, const TPDFBox* Clip);
 
   // The resolution of a tile image for a cell of PageWidth x PageHeight
   // points drawn at DPI.
@@ -168,6 +175,30 @@ class TPDFRenderer {
   std::unordered_map<const TPDFArray*, std::string> FColorSpaceDesignators;
   // Patterns by their source dictionary.
   std::unordered_map<const TPDFDictionary*, TZJQPattern*> FPatternsBySource;
+  // Tiling patterns as the canvas paints them: for a pattern and the matrix
+  // from its space to the device, a pattern whose tile image and matrix
+  // place the cells exactly (see TPDFContentRun::DevicePattern).
+  struct TDevicePatternKey {
+    const TZJQPattern* Pattern;
+    double M[6];
+    bool operator==(const TDevicePatternKey& O) const {
+      return Pattern == O.Pattern && std::equal(M, M + 6, O.M);
+    }
+  };
+  struct TDevicePatternHash {
+    size_t operator()(const TDevicePatternKey& K) const {
+      size_t h = std::hash<const void*>()(K.Pattern);
+      for (double v : K.M) h = h * 1000003u ^ std::hash<double>()(v);
+      return h;
+    }
+  };
+  std::unordered_map<TDevicePatternKey, TZJQPattern*, TDevicePatternHash> FDevicePatterns;
+  // The stream and reference of each tiling pattern made from a stream.
+  std::unordered_map<const TZJQPattern*, std::pair<TPDFStream*, TPDFIndRef*>> FPatternStreams;
+  // Objects the renderer makes for itself (dictionaries of device patterns).
+  std::unique_ptr<TPDFStructure> FScratch;
+  // The page height the canvas was given (points), which it places tiles by.
+  double FCanvasPageHeight = 0;
   TPDFImageCache FImageCache;
   // Makes the decoders of images; the default draws nothing until an image
   // library is linked (see render_image.h).
@@ -182,7 +213,7 @@ class TPDFRenderer {
   }
 
  private:
-  void DrawWithCanvas(const TPDFPageSetup& Setup, TPDFObject* Source, TPDFIndRef* ContainerRef);
+  void DrawWithCanvas(const TPDFPageSetup& Setup, TPDFObject* Source, TPDFIndRef* ContainerRef, const TPDFBox* Clip);
 
   std::vector<void*> FIntCasts;
   std::unordered_map<void*, int32_t> FIntCastIndex;

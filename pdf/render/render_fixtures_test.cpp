@@ -102,6 +102,15 @@ std::vector<Fixture> Fixtures() {
                                "/Resources << >>",
                                "1 0 0 rg 0 0 10 10 re f 0 0 1 rg 10 10 10 10 re f")}),
                72});
+  f.push_back({"tiling pattern placed by its matrix in a form on a turned page",
+               OnePage("/Rotate 90 /Resources << /XObject << /Fm 6 0 R >> >>", "/Fm Do",
+                       {Stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 16 16] /XStep 20 /YStep 40 "
+                               "/Matrix [1 0 0 1 3 5] /Resources << >>",
+                               "1 0 0 rg 0 0 8 8 re f 0 0 1 rg 8 8 8 8 re f"),
+                        Stream("/Subtype /Form /BBox [0 0 400 400] /Matrix [0.5 0 0 0.5 30 40] "
+                               "/Resources << /Pattern << /T 5 0 R >> >>",
+                               "/Pattern cs /T scn 10 10 300 300 re f")}),
+               72});
   f.push_back({"rotated and cropped",
                OnePage("/Rotate 90 /CropBox [20 30 180 190]",
                        "1 0 0 rg 20 30 80 40 re f 0 0 1 rg 100 150 80 40 re f 0 g 3 w 20 30 m 180 190 l S"),
