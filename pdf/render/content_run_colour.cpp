@@ -291,6 +291,67 @@ TZJQPattern* TPDFContentRun::DevicePattern(TZJQPattern& Pattern) {
   return made;
 }
 
+bool TPDFContentRun::FillWithCells(TPDFFillMode Mode) {
+  TZJQPattern* pattern = FState.FillPattern;
+  if (!pattern || pattern->PatternType() != TZJQPatternType::ptColorTile) return false;
+  const auto source = R.FPatternStreams.find(pattern);
+  if (source == R.FPatternStreams.end()) return false;
+  const TPDFXForm pm{pattern->GetMatrix(0), pattern->GetMatrix(1), pattern->GetMatrix(2),
+                     pattern->GetMatrix(3), pattern->GetMatrix(4), pattern->GetMatrix(5)};
+  const TPDFXForm g = MultiplyXForm(pm, FPatternBase);
+  const double det = g.eM11 * g.eM22 - g.eM12 * g.eM21;
+  const double xs = std::fabs(pattern->GetStep(0)), ys = std::fabs(pattern->GetStep(1));
+  const TPDFBox cell{pattern->GetBBox(0), pattern->GetBBox(1), pattern->GetBBox(2), pattern->GetBBox(3)};
+  if (!std::isfinite(det) || !(std::fabs(det) > 1e-12) || !(xs > 0) || !(ys > 0) || !std::isfinite(xs) ||
+      !std::isfinite(ys))
+    return false;
+
+  // The page's corners in pattern space, and the cells that reach them.
+  const TPDFXForm inverse{g.eM22 / det,  -g.eM12 / det, -g.eM21 / det, g.eM11 / det,
+                          (g.eM21 * g.eDy - g.eM22 * g.eDx) / det, (g.eM12 * g.eDx - g.eM11 * g.eDy) / det};
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const TPDFDoublePoint corner : {TPDFDoublePoint{0, 0}, TPDFDoublePoint{double(R.FMaxX), 0},
+                                       TPDFDoublePoint{0, double(R.FMaxY)},
+                                       TPDFDoublePoint{double(R.FMaxX), double(R.FMaxY)}}) {
+    const TPDFDoublePoint p = TransformPoint(inverse, corner);
+    x0 = std::min(x0, p.X), y0 = std::min(y0, p.Y), x1 = std::max(x1, p.X), y1 = std::max(y1, p.Y);
+  }
+  const double i0 = std::ceil((x0 - cell.Right) / xs), i1 = std::floor((x1 - cell.Left) / xs);
+  const double j0 = std::ceil((y0 - cell.Top) / ys), j1 = std::floor((y1 - cell.Bottom) / ys);
+  if (!std::isfinite(i0) || !std::isfinite(i1) || !std::isfinite(j0) || !std::isfinite(j1)) return false;
+  const double cells = std::max(0.0, i1 - i0 + 1) * std::max(0.0, j1 - j0 + 1);
+  TPDFStream* stream = source->second.first;
+  const double work = cells * double(R.DecodedContent(stream)->size());
+  if (cells > kMaxDirectCells || work > kMaxCellWork) return false;
+
+  // Clip to the path, then run the cell once for each cell that reaches the page.
+  const TPDFClipHandle outer = FCanvas.GetCurrentClipRegion();
+  FCanvas.SetClippingPath(Mode);
+  FCanvas.NullPath();
+  const TPDFClipHandle inner = FCanvas.GetCurrentClipRegion();
+  const TPDFXForm callerMatrix = R.CanvasMat;
+  for (double j = j0; j <= j1; ++j) {
+    for (double i = i0; i <= i1; ++i) {
+      R.CanvasMat = MultiplyXForm(TPDFXForm{1, 0, 0, 1, i * xs, j * ys}, g);
+      const TPDFDoublePoint p[4] = {TransformToDevice(cell.Left, cell.Bottom), TransformToDevice(cell.Right, cell.Bottom),
+                                    TransformToDevice(cell.Right, cell.Top), TransformToDevice(cell.Left, cell.Top)};
+      FCanvas.BeginPath();
+      FCanvas.MoveTo(p[0].X, p[0].Y);
+      for (int k = 1; k < 4; ++k) FCanvas.AddLineToPath(p[k].X, p[k].Y);
+      FCanvas.ClosePath();
+      FCanvas.SetClippingPath(TPDFFillMode::pfWinding);
+      FCanvas.NullPath();
+      R.FUseInitialState = false;
+      R.RenderContentStream(FCanvas, stream, {}, source->second.second);
+      FCanvas.SetClippingRegion(inner);
+    }
+  }
+  FCanvas.SetClippingRegion(outer);
+  R.CanvasMat = callerMatrix;
+  FCanvas.SetCurrentXForm(R.CanvasMat);
+  return true;
+}
+
 void TPDFContentRun::OpShading() {
   const std::string_view name = PopOperand();
   FState.FillColorSpace = StateText("Pattern:" + std::string(name));

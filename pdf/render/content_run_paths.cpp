@@ -106,10 +106,13 @@ void TPDFContentRun::OpPaint(Paint Kind) {
       FCanvas.StrokePath();
       break;
     case Paint::Fill:
-    case Paint::FillEvenOdd:
-      ApplyFillState(Kind == Paint::Fill ? TPDFFillMode::pfWinding : TPDFFillMode::pfAlternate);
+    case Paint::FillEvenOdd: {
+      const TPDFFillMode mode = Kind == Paint::Fill ? TPDFFillMode::pfWinding : TPDFFillMode::pfAlternate;
+      if (FillWithCells(mode)) break;
+      ApplyFillState(mode);
       FCanvas.FillPath();
       break;
+    }
     case Paint::FillStroke:
     case Paint::FillStrokeEvenOdd:
       ApplyStrokeState();

@@ -220,6 +220,24 @@ TEST(ContentRun, ShadingsAndPatterns) {
   EXPECT_EQ(p.Canvas.FillColor, 0xFFFFFFu);
 }
 
+TEST(ContentRun, TilingPatternsWithFewCellsAreDrawnCellByCell) {
+  ContentRunner r;
+  r.DefineStream(5, "<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 50 /YStep 50 "
+                    "/Matrix [1 0 0 1 5 0] >>",
+                 "1 1 m");
+  r.Renderer.FMaxX = 100;
+  r.Renderer.FMaxY = 100;
+  r.Run("/Pattern cs /T scn 0 0 100 100 re f 7 7 m", "<< /Pattern << /T 5 0 R >> >>");
+  // Cells at x 5 and 55, y 0, 50 and 100 reach the page: 2 x 3 of them.
+  const Strings moves = r.Calls("move");
+  ASSERT_EQ(moves.size(), 1u + 6u * 2u + 1u);
+  EXPECT_EQ(moves[2], "move 6 1");
+  EXPECT_EQ(moves[12], "move 56 101");
+  EXPECT_EQ(moves.back(), "move 7 7");
+  EXPECT_TRUE(r.Canvas.Clip.empty());  // the page's clip is back
+  EXPECT_TRUE(r.Calls("fill").empty());
+}
+
 TEST(ContentRun, FormMatrixAndBoundingBox) {
   ContentRunner r;
   r.DefineStream(5, "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Matrix [2 0 0 2 0 0] >>",
