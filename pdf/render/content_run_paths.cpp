@@ -7,6 +7,17 @@
 #include "pdf/render/pdf_renderer.h"
 
 namespace pdf {
+namespace {
+
+// The inverse of M; all zeros when M is singular (the canvas then paints no brush).
+TPDFXForm Inverse(const TPDFXForm& M) {
+  const double det = M.eM11 * M.eM22 - M.eM12 * M.eM21;
+  if (!std::isfinite(det) || det == 0) return TPDFXForm{};
+  return TPDFXForm{M.eM22 / det, -M.eM12 / det, -M.eM21 / det, M.eM11 / det,
+                   (M.eM21 * M.eDy - M.eM22 * M.eDx) / det, (M.eM12 * M.eDx - M.eM11 * M.eDy) / det};
+}
+
+}  // namespace
 
 void TPDFContentRun::BeginPathIfNone() {
   if (FPathOpen) return;
@@ -174,10 +185,18 @@ void TPDFContentRun::ApplyFillState(TPDFFillMode Mode) {
   FCanvas.SetFillMode(Mode);
   TZJQPattern* pattern = FState.FillPattern;
   // A shading pattern's matrix maps pattern space to the space the run
-  // started in (the page's, or the form's), not to the current one.
-  const bool shadingPattern = pattern && pattern->PDFPatternType() == TZJQPDFPatternType::ptShading &&
-                              pattern->SourceDict() && pattern->SourceDict()->FindValueByKeyName("PatternType");
-  FCanvas.SetCurrentXForm(shadingPattern ? FPatternBase : R.CanvasMat);
+  // started in (the page's, or the form's). The canvas applies the
+  // transform it is given first and the pattern matrix after it, so it is
+  // given the transform that makes the two, in its order, the pattern
+  // matrix followed by that space's matrix.
+  TPDFXForm transform = R.CanvasMat;
+  if (pattern && pattern->PDFPatternType() == TZJQPDFPatternType::ptShading && pattern->SourceDict() &&
+      pattern->SourceDict()->FindValueByKeyName("PatternType")) {
+    const TPDFXForm pm{pattern->GetMatrix(0), pattern->GetMatrix(1), pattern->GetMatrix(2),
+                       pattern->GetMatrix(3), pattern->GetMatrix(4), pattern->GetMatrix(5)};
+    transform = MultiplyXForm(MultiplyXForm(pm, FPatternBase), Inverse(pm));
+  }
+  FCanvas.SetCurrentXForm(transform);
   if (pattern) {
     // A tiling pattern that cannot be painted paints nothing.
     TZJQPattern* painted = DevicePattern(*pattern);

@@ -95,6 +95,13 @@ std::vector<Fixture> Fixtures() {
                         "/Coords [0 0 0 200] /Extend [true true] /Function << /FunctionType 2 /Domain [0 1] "
                         "/C0 [0.1] /C1 [0.9] /N 1 >> >> >>"}),
                72});
+  f.push_back({"shading pattern placed by its matrix",
+               OnePage("/Resources << /Pattern << /P 5 0 R >> >>",
+                       "1 0 0 -1 0 200 cm 10 10 180 120 re /Pattern cs /P scn f",
+                       {"<< /PatternType 2 /Matrix [180 0 0 -120 10 190] /Shading << /ShadingType 3 "
+                        "/ColorSpace /DeviceRGB /Coords [0.5 0.5 0 0.5 0.5 0.5] /Extend [true true] "
+                        "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 1 0] /C1 [0 0.4 0] /N 1 >> >> >>"}),
+               72});
   f.push_back({"tiling pattern",
                OnePage("/Resources << /Pattern << /T 5 0 R >> >>",
                        "/Pattern cs /T scn 10 10 180 180 re f",
