@@ -133,6 +133,8 @@ void TPDFContentRun::InitState() {
   FArrayCount = 0;
   FState.CTM = R.CanvasMat;
   FPatternBase = R.CanvasMat;
+  FUncolouredGlyph = R.FUncolouredNext;
+  R.FUncolouredNext = false;
   FCanvas.SetCurrentXForm(R.CanvasMat);
 }
 

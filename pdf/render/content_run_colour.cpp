@@ -204,9 +204,24 @@ void TPDFContentRun::ColorFromOperands(const std::string& Designator, TColor& Co
   } else if (StartsWith(Designator, "Pattern")) {
     const size_t colon = Designator.find(':');
     if (colon != std::string::npos) Pattern = FindPattern(std::string_view(Designator).substr(colon + 1));
-    if (!Pattern) Color = 0xFFFFFF;
+    if (!Pattern) {
+      Color = 0xFFFFFF;
+    } else if (Pattern->PatternType() == TZJQPatternType::ptColorTile && Pattern->GetPaintType() == 2 &&
+               Designator.size() > 8 && Designator[7] == '[') {
+      // An uncoloured pattern paints in the colour of the components before
+      // its name, given in its base space; that colour is kept as the
+      // colour of the fill or stroke.
+      const size_t close = Designator.find(']');
+      if (close != std::string::npos && close < colon) {
+        const std::string base = Designator.substr(8, close - 8);
+        const std::string space = base == "DeviceGray" || base == "DeviceRGB" || base == "DeviceCMYK"
+                                      ? base
+                                      : ResolveColorSpace("/" + base);
+        TZJQPattern* none = nullptr;
+        if (!StartsWith(space, "Pattern")) ColorFromOperands(space, Color, nullptr, none, Fill);
+      }
+    }
   }
-  (void)Fill;
 }
 
 // ---------------------------------------------------------------------------
@@ -242,7 +257,9 @@ TZJQPattern* TPDFContentRun::DevicePattern(TZJQPattern& Pattern) {
   const TPDFXForm pm{Pattern.GetMatrix(0), Pattern.GetMatrix(1), Pattern.GetMatrix(2),
                      Pattern.GetMatrix(3), Pattern.GetMatrix(4), Pattern.GetMatrix(5)};
   const TPDFXForm g = MultiplyXForm(pm, FPatternBase);
-  const TPDFRenderer::TDevicePatternKey key{&Pattern, {g.eM11, g.eM12, g.eM21, g.eM22, g.eDx, g.eDy}};
+  const bool uncoloured = Pattern.GetPaintType() == 2;
+  const TColor colour = uncoloured ? FState.FillColor : 0;
+  const TPDFRenderer::TDevicePatternKey key{&Pattern, {g.eM11, g.eM12, g.eM21, g.eM22, g.eDx, g.eDy}, colour};
   const auto known = R.FDevicePatterns.find(key);
   if (known != R.FDevicePatterns.end()) return known->second;
   TZJQPattern*& made = R.FDevicePatterns[key];
@@ -263,7 +280,8 @@ TZJQPattern* TPDFContentRun::DevicePattern(TZJQPattern& Pattern) {
   const double dpi = TPDFRenderer::TileDPI(w, h, 72 * scale);
   const TPDFBox cell{left, bottom, Pattern.GetBBox(2), Pattern.GetBBox(3)};
   std::vector<uint8_t> image;
-  if (!R.RenderTile(source->second.first, source->second.second, image, left, bottom, w, h, dpi, &cell))
+  if (!R.RenderTile(source->second.first, source->second.second, image, left, bottom, w, h, dpi, &cell,
+                    uncoloured ? &colour : nullptr))
     return nullptr;
 
   // Tile pixel (u, v) shows pattern point (left + u Sx, bottom + h - v Sy);
@@ -342,6 +360,12 @@ bool TPDFContentRun::FillWithCells(TPDFFillMode Mode) {
       FCanvas.SetClippingPath(TPDFFillMode::pfWinding);
       FCanvas.NullPath();
       R.FUseInitialState = false;
+      if (pattern->GetPaintType() == 2) {
+        R.FInitialState = TPDFGraphicsState();
+        R.FInitialState.FillColor = R.FInitialState.StrokeColor = FState.FillColor;
+        R.FUseInitialState = true;
+        R.FUncolouredNext = true;
+      }
       R.RenderContentStream(FCanvas, stream, {}, source->second.second);
       FCanvas.SetClippingRegion(inner);
     }

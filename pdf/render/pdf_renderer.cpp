@@ -206,6 +206,7 @@ void TPDFRenderer::RenderContentStream(TPDFRenderCanvas& Canvas, TPDFObject* Sou
   if (!scope.Entered()) {
     FErrorDesc = scope.Error();
     FUseInitialState = false;
+    FUncolouredNext = false;
     return;
   }
   TPDFContentRun run(*this, Canvas, Source, GlyphProc, ContainerRef);
@@ -238,6 +239,12 @@ void TPDFRenderer::DrawWithCanvas(const TPDFPageSetup& Setup, TPDFObject* Source
     canvas.ClosePath();
     canvas.SetClippingPath(TPDFFillMode::pfWinding);
     canvas.NullPath();
+  }
+  if (FHasTileColour) {
+    FInitialState = TPDFGraphicsState();
+    FInitialState.FillColor = FInitialState.StrokeColor = FTileColour;
+    FUseInitialState = true;
+    FUncolouredNext = true;
   }
   if (Source) RenderContentStream(canvas, Source, {}, ContainerRef);
 }
@@ -293,7 +300,7 @@ bool TPDFRenderer::RenderSourceToStream(TPDFObject* Source, TPDFIndRef* Containe
 
 bool TPDFRenderer::RenderTile(TPDFObject* Source, TPDFIndRef* ContainerIR, std::vector<uint8_t>& Target,
                               double PageLeft, double PageBottom, double PageWidth, double PageHeight, double DPI,
-                              const TPDFBox* Clip) {
+                              const TPDFBox* Clip, const TColor* Colour) {
   if (!(PageWidth > 0) || !(PageHeight > 0) || !std::isfinite(PageWidth) || !std::isfinite(PageHeight))
     return false;
   TPDFRunGuard& guard = *FRunGuard;
@@ -307,6 +314,10 @@ bool TPDFRenderer::RenderTile(TPDFObject* Source, TPDFIndRef* ContainerIR, std::
   tile.FImageFactory = FImageFactory;
   tile.FRunGuard = FRunGuard;
   tile.FDPI = DPI;
+  if (Colour) {
+    tile.FHasTileColour = true;
+    tile.FTileColour = *Colour;
+  }
   ++guard.TileDepth;
   struct Leave {
     TPDFRunGuard& Guard;

@@ -104,8 +104,10 @@ class TPDFRenderer {
   // Renders a content source with a renderer of its own at exactly DPI into
   // Target (as RenderSourceToStream), clipped to Clip (source space) when
   // given. False when the tile bounds forbid it.
+  // Colour: for an uncoloured pattern cell, the colour it paints in.
   bool RenderTile(TPDFObject* Source, TPDFIndRef* ContainerIR, std::vector<uint8_t>& Target, double PageLeft,
-                  double PageBottom, double PageWidth, double PageHeight, double DPI, const TPDFBox* Clip);
+                  double PageBottom, double PageWidth, double PageHeight, double DPI, const TPDFBox* Clip,
+                  const TColor* Colour = nullptr);
 
   // The resolution of a tile image for a cell of PageWidth x PageHeight
   // points drawn at DPI.
@@ -161,6 +163,13 @@ class TPDFRenderer {
   TPDFDictionary* ParentResources = nullptr;
   TPDFGraphicsState FInitialState;
   bool FUseInitialState = false;
+  // The next run draws an uncoloured pattern cell: its own colour
+  // operators are ignored (it paints in the colour its state starts with).
+  bool FUncolouredNext = false;
+  // Set on a tile renderer for an uncoloured pattern: the colour its cell
+  // is painted in.
+  bool FHasTileColour = false;
+  TColor FTileColour = 0;
   // Receives render progress (message, data, 2000 + percent) while
   // FGDIPlusSettings.ProgressWindow is not 0.
   std::function<void(int32_t Message, int32_t Data, int32_t Percent)> FOnProgress;
@@ -181,15 +190,16 @@ class TPDFRenderer {
   struct TDevicePatternKey {
     const TZJQPattern* Pattern;
     double M[6];
+    TColor Colour;  // of an uncoloured pattern, else 0
     bool operator==(const TDevicePatternKey& O) const {
-      return Pattern == O.Pattern && std::equal(M, M + 6, O.M);
+      return Pattern == O.Pattern && std::equal(M, M + 6, O.M) && Colour == O.Colour;
     }
   };
   struct TDevicePatternHash {
     size_t operator()(const TDevicePatternKey& K) const {
       size_t h = std::hash<const void*>()(K.Pattern);
       for (double v : K.M) h = h * 1000003u ^ std::hash<double>()(v);
-      return h;
+      return h * 1000003u ^ K.Colour;
     }
   };
   std::unordered_map<TDevicePatternKey, TZJQPattern*, TDevicePatternHash> FDevicePatterns;

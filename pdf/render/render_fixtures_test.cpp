@@ -118,6 +118,13 @@ std::vector<Fixture> Fixtures() {
                                "/Resources << /Pattern << /T 5 0 R >> >>",
                                "/Pattern cs /T scn 10 10 300 300 re f")}),
                72});
+  f.push_back({"uncoloured tiling patterns in the colour given with them",
+               OnePage("/Resources << /ColorSpace << /PCS [/Pattern /DeviceRGB] >> /Pattern << /U 5 0 R >> >>",
+                       "/PCS cs 0 0 1 /U scn 10 10 80 180 re f 1 0 0 /U scn 110 10 80 180 re f",
+                       {Stream("/PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
+                               "/Resources << >>",
+                               "0 1 0 rg 0 0 5 10 re f")}),
+               72});
   f.push_back({"rotated and cropped",
                OnePage("/Rotate 90 /CropBox [20 30 180 190]",
                        "1 0 0 rg 20 30 80 40 re f 0 0 1 rg 100 150 80 40 re f 0 g 3 w 20 30 m 180 190 l S"),
