@@ -125,6 +125,17 @@ std::vector<Fixture> Fixtures() {
                                "/Resources << >>",
                                "0 1 0 rg 0 0 5 10 re f")}),
                72});
+  f.push_back({"tiling pattern of many small cells, coloured and uncoloured",
+               OnePage("/Resources << /ColorSpace << /PCS [/Pattern /DeviceGray] >> "
+                       "/Pattern << /S 5 0 R /U 6 0 R >> >>",
+                       "/Pattern cs /S scn 10 10 80 180 re f /PCS cs 0.5 /U scn 110 10 80 180 re f",
+                       {Stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 2 2] /XStep 2 /YStep 2 "
+                               "/Resources << >>",
+                               "0 0 1 rg 0 0 1 2 re f"),
+                        Stream("/PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 2 2] /XStep 2 /YStep 2 "
+                               "/Resources << >>",
+                               "0 0 1 2 re f")}),
+               144});
   f.push_back({"rotated and cropped",
                OnePage("/Rotate 90 /CropBox [20 30 180 190]",
                        "1 0 0 rg 20 30 80 40 re f 0 0 1 rg 100 150 80 40 re f 0 g 3 w 20 30 m 180 190 l S"),
