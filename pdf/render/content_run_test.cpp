@@ -304,6 +304,33 @@ TEST(ContentRun, WorkIsBounded) {
   EXPECT_LT(r.Calls("move").size(), 20000u);
 }
 
+TEST(ContentRun, AnErrorEndsTheRunAndKeepsWhatWasDrawn) {
+  ContentRunner r;
+  r.Renderer.FRunGuard->Budget = 6;
+  r.Run("0 0 1 1 re f 5 5 m 6 6 l S");
+  EXPECT_EQ(r.Renderer.FErrorDesc, "Rendering exception: page content too large\r\nToken position 15");
+  EXPECT_EQ(r.Calls("fill").size(), 1u);
+  EXPECT_TRUE(r.Calls("stroke").empty());
+}
+
+TEST(ContentRun, ProgressRisesOncePerPercent) {
+  ContentRunner r;
+  std::vector<int32_t> sent;
+  r.Renderer.FGDIPlusSettings.ProgressWindow = 1;
+  r.Renderer.FGDIPlusSettings.ProgressMessage = 7;
+  r.Renderer.FOnProgress = [&](int32_t message, int32_t, int32_t percent) {
+    EXPECT_EQ(message, 7);
+    sent.push_back(percent);
+  };
+  std::string content;
+  for (int i = 0; i < 500; ++i) content += "q Q ";
+  r.Run(content);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_LE(sent.size(), 101u);
+  EXPECT_EQ(sent.back(), 2100);
+  for (size_t i = 1; i < sent.size(); ++i) EXPECT_GT(sent[i], sent[i - 1]);
+}
+
 TEST(ContentRun, CopiedStateStaysSmall) {
   ContentRunner r;
   const std::string longName = "/" + std::string(100000, 'F');
