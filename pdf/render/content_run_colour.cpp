@@ -183,7 +183,8 @@ void TPDFContentRun::ColorFromOperands(const std::string& Designator, TColor& Co
     if (CMYK && cs->Alternate() == "DeviceCMYK") *CMYK = cs->CMYKColor();
   } else if (StartsWith(Designator, "DeviceN")) {
     auto* cs = static_cast<TPDFDeviceNColorSpace*>(R.GetIntCast(HandleOf(Designator, "DeviceN")));
-    if (!cs) return;
+    // PDF allows at most 32 colorants; a longer list is no usable space.
+    if (!cs || cs->ComponentCount() > 32) return;
     TPDFDeviceNColor input(size_t(std::max(cs->ComponentCount(), 0)), 0.0);
     for (size_t i = input.size(); i-- > 0;) input[i] = PopNumber();
     cs->GetColor(input, true);
