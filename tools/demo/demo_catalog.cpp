@@ -44,12 +44,6 @@ std::string folderName(const fs::path& p) {
   return s + "/";
 }
 
-std::string hexColor(const Rgb& c) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "#%02X%02X%02X", int(c.r * 255 + 0.5), int(c.g * 255 + 0.5), int(c.b * 255 + 0.5));
-  return buf;
-}
-
 std::string threeDigits(int n) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%03d", n);
@@ -594,7 +588,7 @@ class TitleWriter {
     const std::string indent(static_cast<std::size_t>(4 + 2 * level), ' ');
     x += indent + "<item text=\"" + xmlEscape(s.chap + " " + s.title) + "\" chap=\"" + s.chap + "\" ichap=\"" +
          s.chap + "\" page=\"" + std::to_string(r.first) + "\" pagelast=\"" + std::to_string(r.second) + "\"";
-    if (level == 0) x += " font-weight=\"bold\" color=\"" + hexColor(fTitle.accent) + "\"";
+    if (level == 0) x += " font-weight=\"bold\"";
     if (s.children.empty()) {
       x += "/>\n";
       return;
