@@ -552,11 +552,18 @@ class TitleWriter {
     for (const auto& e : extras) {
       if (e.folder != open) {
         if (!open.empty()) x += "      </resource>\n";
-        x += "      <resource directory=\"1\" visible=\"1\">\n        <treecaption>" + xmlEscape(e.folder) +
-             "</treecaption>\n";
+        x += "      <resource directory=\"1\" visible=\"1\" stoppnode=\"1\">\n        <treecaption>" +
+             xmlEscape(e.folder) + "</treecaption>\n";
+        x += "        <info>" + xmlEscape(e.folder) + " zu " + xmlEscape(fTitle.title) + "</info>\n";
+        x += "        <description>" +
+             xmlEscape(e.folder == "Lehrerband" ? "Didaktische Hinweise, Erwartungshorizonte und Lösungen zu allen "
+                                                  "Kapiteln des Schülerbuchs.\\nJedes Kapitel als eigene PDF-Datei."
+                                                : "Aufbau, Material und Durchführung der Schülerversuche.\\nMit "
+                                                  "Hinweisen zur Sicherheit im Unterricht.") +
+             "</description>\n";
         open = e.folder;
       }
-      x += "        <resource visible=\"1\">\n";
+      x += "        <resource visible=\"1\" link=\"1\">\n";
       x += "          <file>" + xmlEscape(e.file) + "</file>\n";
       x += "          <treecaption>" + xmlEscape(e.caption) + "</treecaption>\n";
       x += "          <info>" + xmlEscape(e.info) + "</info>\n";
