@@ -602,6 +602,16 @@ void TfrmMain::updateScrollButtons() {
 
 void TfrmMain::setInhaltVisible(bool inhalt) {
   lwInhaltVisible = inhalt;
+  // The view's selectors show the view (when it was chosen elsewhere).
+  if (formLayout == TFormLayout::flMaubrechtOderlin) pgcLWMaubrechtOderlinLeft->setActiveIndex(inhalt ? 0 : 1);
+  if (formLayout == TFormLayout::flOderlinGrundschule && polyMnGrundschule->selectedIndex() != (inhalt ? 0 : 1)) {
+    const int index = inhalt ? 0 : 1;
+    polyMnGrundschule->setSelectedIndex(index);
+    polyMnGrundschule->item(index).tag = 1;
+    polyMnGrundschule->item(1 - index).tag = 0;
+    polyMnGrundschule->setItemHeight(index, 64);
+    polyMnGrundschule->setItemHeight(1 - index, 35);
+  }
   switchInhaltZusatz();
   updateScrollButtons();
 }

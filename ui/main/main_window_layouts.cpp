@@ -773,13 +773,14 @@ void TfrmMain::buildLayoutMaubrechtOderlin() {
   vdtInhalt->setParent(left);
   vdtInhalt->setGeometry(8, 130, left->width() - 8, std::max(20, left->height() - 130 - 40));
   vdtInhalt->setColumnCount(2);
-  vdtInhalt->setColumnWidth(0, 50);
   vdtInhalt->setAutoSizeColumn(1);
+  vdtInhalt->setColumnWidth(0, 50);
   vdtInhalt->setMainColumn(1);
   vdtZusatz->setParent(left);
   vdtZusatz->setGeometry(vdtInhalt->geometry());
   vdtZusatz->setColumnCount(1);
   vdtZusatz->setAutoSizeColumn(0);
+  vdtZusatz->setMainColumn(0);
   vdtZusatz->setIndent(18);
   vdtZusatz->setDefaultNodeHeight(s.getMinNodeHeight(0) + 2);
 
@@ -902,6 +903,9 @@ void TfrmMain::buildLayoutTramwick() {
   vdtInhalt->setMainColumn(0);
   vdtZusatz->setParent(left);
   vdtZusatz->setGeometry(vdtInhalt->geometry());
+  vdtZusatz->setColumnCount(1);
+  vdtZusatz->setAutoSizeColumn(0);
+  vdtZusatz->setMainColumn(0);
 
   pgcLWTramwickRight->show();
   styleTabs(pgcLWTramwickRight, false);
@@ -997,14 +1001,14 @@ void TfrmMain::buildLayoutGrundschule() {
   vdtInhalt->setParent(left);
   vdtInhalt->setGeometry(25, treeTop, kL3TreeWidth, treeHeight);
   vdtInhalt->setColumnCount(2);
-  vdtInhalt->setColumnWidth(0, 16);
   vdtInhalt->setAutoSizeColumn(1);
+  vdtInhalt->setColumnWidth(0, 16);
   vdtInhalt->setMainColumn(1);
   vdtZusatz->setParent(left);
   vdtZusatz->setGeometry(vdtInhalt->geometry());
   vdtZusatz->setColumnCount(2);
-  vdtZusatz->setColumnWidth(0, 16);
   vdtZusatz->setAutoSizeColumn(1);
+  vdtZusatz->setColumnWidth(0, 16);
   vdtZusatz->setMainColumn(1);
   vdtZusatz->setIndent(0);
   vdtZusatz->setDefaultNodeHeight(s.getMinNodeHeight(0));
