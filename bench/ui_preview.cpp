@@ -51,11 +51,12 @@ int main(int argc, char** argv) {
       },
       home + "/bin/");
   environment.workingFolder = home + "/";
+  environment.scanFolders = {dir.path("demo/products")};
   auto module = std::make_unique<catalog::TdModule>(environment);
   catalog::dModule = module.get();
   int result = 0;
   {
-    ui::TfrmMain window(QStringList{QString::fromStdString(dir.path("demo/products"))});
+    ui::TfrmMain window;
     window.setBounds(QRect(0, 0, 1600, 1000));
     window.show();
     // The title whose previews are PDF files.

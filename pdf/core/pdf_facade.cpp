@@ -6,6 +6,7 @@
 #include "pdf/core/objects/pdf_document.h"
 #include "pdf/core/base/pdf_file_helpers.h"
 #include "pdf/core/objects/pdf_page_tree.h"
+#include "pdf/core/objects/pdf_page_renderer_base.h"
 
 namespace pdf {
 namespace {
@@ -128,6 +129,29 @@ int32_t TZerpaPDF::SetMeasurementUnits(int32_t MeasurementUnits) {
   if (MeasurementUnits < 0 || MeasurementUnits > 2) MeasurementUnits = 0;
   if (FSelDoc) FSelDoc->SetScale(kFactors[MeasurementUnits]);
   return 1;
+}
+
+int32_t TZerpaPDF::RenderPageToStream(double DPI, int32_t Page, int32_t Options, TStream& Target) {
+  FLastRenderError.clear();
+  if (!FSelDoc || !FSelDoc->PageTree()) {
+    FLastRenderError = "No document";
+    return 0;
+  }
+  const int32_t selected = SelectedPage();
+  const int32_t count = PageCount();
+  if (Page > count) Page = count;
+  if (Page < 1) Page = count > 0 ? 1 : 0;
+  const TZJQOCGStateList view = FSelDoc->GetViewOCGList();
+  // The selected page is given back however the render ends.
+  struct Reselect {
+    TZerpaPDF& Engine;
+    int32_t PageNumber;
+    ~Reselect() { Engine.SelectPage(PageNumber); }
+  } reselect{*this, selected};
+  const bool written = FSelDoc->PageTree()->RenderPageToStream(DPI * FRenderScale, Page, Options, FJPEGQuality,
+                                                               FGDIPlusSettings, Target, FLastRenderError,
+                                                               FRenderCropType, view, FSelDoc->RenderArea);
+  return written ? 1 : 0;
 }
 
 double TZerpaPDF::PageWidth() const {

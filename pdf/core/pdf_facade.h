@@ -56,6 +56,18 @@ class TZerpaPDF {
   TPDFDocument* SelectedDocument() const { return FSelDoc; }
   size_t DocumentCount() const { return FDocs.size(); }
 
+  // Renders page Page (clamped to 1..PageCount) of the selected document at
+  // DPI x FRenderScale into Target at its position; Options 0 writes a BMP
+  // file whose two resolution fields hold Trunc(DPI x 1000 / 25.4). The
+  // page selected before stays selected, also when the call raises.
+  // FLastRenderError is cleared and then receives the renderer's error text
+  // (a broken content stream still gives 1 and a picture of what was
+  // drawn). 1 when the output was written; 0 with FLastRenderError set when
+  // no page renderer is registered (pdf_page_renderer_base.h) or writing
+  // failed. Failures outside the page content (an absurd bitmap size, for
+  // example) raise a std::exception.
+  int32_t RenderPageToStream(double DPI, int32_t Page, int32_t Options, TStream& Target);
+
   // Rendering defaults read by the page renderer.
   TGDIPlusSettings FGDIPlusSettings;
   int32_t FJPEGQuality = 75;

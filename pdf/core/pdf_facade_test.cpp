@@ -10,7 +10,9 @@
 #include "pdf/core/objects/document_test_util.h"
 #include "pdf/core/base/pdf_byte_stream.h"
 #include "pdf/core/objects/pdf_document.h"
-#include "pdf/core/text/pdf_encoding.h"
+#include "pdf/core/base/pdf_unicode.h"
+#include "pdf/core/objects/pdf_page_renderer_base.h"
+#include "pdf/core/objects/pdf_page_tree.h"
 
 namespace pdf {
 namespace {
@@ -100,6 +102,88 @@ TEST_F(Facade, LoadFromFileSetsTheSourceName) {
   EXPECT_EQ(engine.SelectedDocument()->SourceFileName, UTF8ToWide(path));
   EXPECT_EQ(engine.PageCount(), 2);
   unlink(path);
+}
+
+// A stand-in renderer: records each request and the page selected while it
+// runs, writes a marker, and raises when asked to.
+class RecordingRenderer : public TPDFPageRendererBase {
+ public:
+  bool RenderPageToStream(TPDFPageTree& Tree, const TPDFPageRenderRequest& Request, TStream& Target,
+                          std::string& RenderError) override {
+    Requests.push_back(Request);
+    SelectedDuring.push_back(Tree.Page());
+    if (Raise) throw std::runtime_error("too large");
+    Target.WriteBytes("BM");
+    RenderError = Error;
+    return Written;
+  }
+  std::vector<TPDFPageRenderRequest> Requests;
+  std::vector<int32_t> SelectedDuring;
+  bool Raise = false;
+  bool Written = true;
+  std::string Error;
+};
+
+class FacadeRender : public Facade {
+ protected:
+  void SetUp() override {
+    renderer = std::make_shared<RecordingRenderer>();
+    SetPageRenderer(renderer);
+  }
+  void TearDown() override { SetPageRenderer(nullptr); }
+  std::shared_ptr<RecordingRenderer> renderer;
+};
+
+TEST_F(Facade, RenderWithoutARegisteredRendererFailsCleanly) {
+  SetPageRenderer(nullptr);
+  TVelcaniPDFLibrary1311 engine;
+  TMemoryStream target;
+  EXPECT_EQ(engine.RenderPageToStream(72, 1, 0, target), 0);
+  EXPECT_EQ(engine.FLastRenderError, kNoPageRendererError);
+  EXPECT_EQ(target.GetSize(), 0);
+  EXPECT_EQ(engine.SelectedPage(), 1);
+}
+
+TEST_F(FacadeRender, PagesAreClampedScaledAndTheSelectionComesBack) {
+  TVelcaniPDFLibrary1311 engine;
+  ASSERT_EQ(LoadBytes(engine, PagesPdf(3).Build()), 1);
+  ASSERT_EQ(engine.SelectPage(2), 1);
+  engine.FRenderScale = 1.5;
+  engine.FLastRenderError = "old";
+  struct Case {
+    int32_t asked, rendered;
+  } cases[] = {{0, 1}, {-4, 1}, {1, 1}, {3, 3}, {9, 3}};
+  for (const Case& c : cases) {
+    TMemoryStream target;
+    EXPECT_EQ(engine.RenderPageToStream(100, c.asked, 0, target), 1) << c.asked;
+    EXPECT_EQ(renderer->Requests.back().Page, c.rendered) << c.asked;
+    EXPECT_EQ(engine.SelectedPage(), 2) << c.asked;
+    EXPECT_TRUE(engine.FLastRenderError.empty());
+  }
+  const TPDFPageRenderRequest& last = renderer->Requests.back();
+  EXPECT_DOUBLE_EQ(last.DPI, 150);
+  EXPECT_EQ(last.RenderCropType, 2);
+  EXPECT_EQ(last.Options, 0);
+  EXPECT_EQ(last.JPEGQuality, 75);
+  ASSERT_NE(last.Settings, nullptr);
+  ASSERT_NE(last.OCGStateList, nullptr);
+}
+
+TEST_F(FacadeRender, ContentErrorsAndWriteFailuresReachTheCaller) {
+  TVelcaniPDFLibrary1311 engine;
+  ASSERT_EQ(LoadBytes(engine, PagesPdf(2).Build()), 1);
+  TMemoryStream target;
+  renderer->Error = "Rendering exception: bad";
+  EXPECT_EQ(engine.RenderPageToStream(72, 1, 0, target), 1);
+  EXPECT_EQ(engine.FLastRenderError, "Rendering exception: bad");
+  renderer->Written = false;
+  EXPECT_EQ(engine.RenderPageToStream(72, 1, 0, target), 0);
+
+  // An exception leaves the call, with the selected page given back.
+  ASSERT_EQ(engine.SelectPage(2), 1);
+  renderer->Raise = true;
+  EXPECT_THROW(engine.RenderPageToStream(72, 1, 0, target), std::runtime_error);
+  EXPECT_EQ(engine.SelectedPage(), 2);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 
 #include "catalog/user/data_module.h"
 #include "catalog/model/mat_filter_settings.h"
-#include "catalog/sys/paths.h"
 #include "catalog/threads/thumb_thread.h"
 #include "ui/main/pictures.h"
 #include "ui/platform/align.h"
@@ -57,8 +56,7 @@ const QColor kTitleHeaderColor(0xDD, 0xE6, 0xEF);
 
 QString TfrmMain::titleSelectCaption() { return QStringLiteral("Ferrolin (2.0) ... - Titelauswahl"); }
 
-TfrmMain::TfrmMain(const QStringList& extraScanFolders, QWidget* owner)
-    : Form(owner), extraScanFolders_(extraScanFolders) {
+TfrmMain::TfrmMain(QWidget* owner) : Form(owner) {
   formCreate();
 }
 
@@ -456,11 +454,6 @@ void TfrmMain::formShow() {
   shown_ = true;
 
   catalog::TFR2ProjektListe& products = catalog::dModule->fr2Projekte();
-  auto& scanFolders = products.directoriesToScan();
-  for (const QString& folder : extraScanFolders_) {
-    const std::string stored = catalog::sys::PathToXMLPath(catalog::sys::IncludeTrailingSlash(folder.toStdString()));
-    if (std::find(scanFolders.begin(), scanFolders.end(), stored) == scanFolders.end()) scanFolders.push_back(stored);
-  }
   products.scanDirectories();
 
   if (products.lehrwerke().count() == 0) {

@@ -90,12 +90,10 @@ class TfrmMain : public platform::Form {
   using ExtrasTree = platform::VirtualTree<catalog::TZTreeNodeData>;
   using MaterialsGrid = platform::VirtualTree<TMatGridNodeData>;
 
-  // `extraScanFolders`: folders given on the command line, searched for
-  // product files after the configured ones.
-  explicit TfrmMain(const QStringList& extraScanFolders, QWidget* owner = nullptr);
+  // The folders to scan for products come from the data module, which also
+  // holds those given on the command line.
+  explicit TfrmMain(QWidget* owner = nullptr);
   ~TfrmMain() override;
-
-  const QStringList& extraScanFolders() const { return extraScanFolders_; }
 
   // Window caption and application title of the title selection.
   static QString titleSelectCaption();
@@ -485,7 +483,6 @@ class TfrmMain : public platform::Form {
   // Starts a file through the desktop; false when it could not be started.
   bool startFile(const QString& folder, const QString& file, const QString& caller);
 
-  QStringList extraScanFolders_;
   bool shown_ = false;
   std::unique_ptr<catalog::sys::MainLoop> mainLoop_;
   std::unique_ptr<platform::QueuePump> queuePump_;

@@ -10,7 +10,7 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include "catalog/model/catalog_test_util.h"
+#include "catalog/base/catalog_test_util.h"
 #include "catalog/model/lehrwerk.h"
 #include "catalog/model/lehrwerk_details.h"
 #include "catalog/model/materialien.h"
@@ -88,6 +88,7 @@ class MainWindowTitleTest : public ::testing::Test, platform::testing::WithApp {
         },
         tmp_.path("bin/"));
     e.workingFolder = tmp_.path("work/");
+    e.scanFolders = {tmp_.path("products")};
     module_ = std::make_unique<catalog::TdModule>(e);
     catalog::dModule = module_.get();
     TfrmMain::desktopOpener = [this](const QUrl& url) {
@@ -181,7 +182,7 @@ class MainWindowTitleTest : public ::testing::Test, platform::testing::WithApp {
   TfrmMain& open(const TitleSpec& spec = {}, QSize size = {1200, 800}) {
     newModule();
     writeTitle(spec);
-    window_ = std::make_unique<TfrmMain>(QStringList{QString::fromStdString(tmp_.path("products"))});
+    window_ = std::make_unique<TfrmMain>();
     window_->setBounds(QRect(QPoint(0, 0), size));
     window_->show();
     window_->openLehrwerk(0);
@@ -235,9 +236,10 @@ TEST_F(MainWindowTitleTest, LayoutFromTheLayoutValueAndTheVendor) {
     EXPECT_EQ(w.windowTitle(), "Testbuch 5 - Quendral");
     EXPECT_EQ(w.atnViewModeBig->imageIndex(), c.bigPicture);
     const bool oderlinLook = c.expected == TFormLayout::flMaubrechtOderlin && c.vendor == 2;
-    if (c.expected == TFormLayout::flMaubrechtOderlin)
+    if (c.expected == TFormLayout::flMaubrechtOderlin) {
       EXPECT_EQ(w.lehrwerkTreeViewStyler, oderlinLook ? &module_->programConfiguration().oderlinTreeViewStyler()
                                                       : &module_->programConfiguration().maubrechtTreeViewStyler());
+    }
     // The book page is shown first, on the front cover.
     EXPECT_TRUE(w.lwPagesVisible);
     EXPECT_EQ(w.seiteSelected, pages().U1());
@@ -573,13 +575,15 @@ TEST_F(MainWindowTitleTest, GridFocusPointerAndPopup) {
   module_->userPreferences().setViewModeBook(TViewMode::vmDetailedList);
   w.fillMaterialsGrid(true);
   for (int column = 0; column < 4; ++column) {
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, grid.cellRect(grid.root(4), column).center());
+    const QPoint at = grid.cellRect(grid.root(4), column).center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, grid.mapToGlobal(at));
     QApplication::sendEvent(&grid, &menu);
     EXPECT_TRUE(w.atnMatCopyToClip->isEnabled()) << column;
     EXPECT_EQ(w.atnMatOpen->tag(), 4);
     w.pmMaterialien->hide();
   }
-  QContextMenuEvent menu(QContextMenuEvent::Mouse, grid.cellRect(grid.root(0), 2).center());
+  const QPoint at = grid.cellRect(grid.root(0), 2).center();
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, at, grid.mapToGlobal(at));
   QApplication::sendEvent(&grid, &menu);
   EXPECT_FALSE(w.atnMatCopyToClip->isEnabled());
   w.pmMaterialien->hide();

@@ -63,11 +63,12 @@ int main(int argc, char** argv) {
       },
       homePath + "/bin/");
   environment.workingFolder = homePath + "/";
+  environment.scanFolders = {args[1].toStdString()};
   ui::installCatalogTextPainter();
   auto module = std::make_unique<catalog::TdModule>(environment);
   catalog::dModule = module.get();
   {
-    ui::TfrmMain window(QStringList{args[1]});
+    ui::TfrmMain window;
     window.setBounds(QRect(0, 0, width, height));
     window.show();
     save(window, out, QStringLiteral("00-titles"));

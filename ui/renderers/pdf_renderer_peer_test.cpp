@@ -10,7 +10,7 @@
 
 #include <QImage>
 
-#include "catalog/model/catalog_test_util.h"
+#include "catalog/base/catalog_test_util.h"
 #include "tools/demo/page_painter.h"
 
 namespace ui {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "catalog/model/catalog_test_util.h"
+#include "catalog/base/catalog_test_util.h"
 #include "catalog/sys/bitmap24.h"
 
 namespace ui {

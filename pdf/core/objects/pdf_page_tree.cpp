@@ -3,8 +3,8 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "pdf/core/objects/pdf_document.h"
-#include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/objects/pdf_objects.h"
+#include "pdf/core/objects/pdf_page_renderer_base.h"
 
 namespace pdf {
 namespace {
@@ -32,8 +32,8 @@ int64_t CountOf(TPDFDictionary* Node) {
 
 }  // namespace
 
-TPDFPageTree::TPDFPageTree(TPDFDocument* Document, TPDFDictionary* APages)
-    : FDocument(Document), FPagesDict(Document ? APages : nullptr), FStructure(Document ? Document->Structure() : nullptr) {
+TPDFPageTree::TPDFPageTree(TPDFPageTreeHost* Host, TPDFDictionary* APages)
+    : FHost(Host), FPagesDict(Host ? APages : nullptr), FStructure(Host ? Host->Structure() : nullptr) {
   FRenderFontCol = CreateFontCollection();
   FRenderFontCol->SetInstallFonts(true);
   if (FPagesDict) SetPage(1);
@@ -134,7 +134,7 @@ TPDFDictionary* TPDFPageTree::Repair(TPDFArray* Kids, int32_t Index) {
   page->Add("CropBox", box());
   page->Add("Rotate", store->NewNumeric(0));
   int32_t num = 0, gen = 0;
-  FDocument->RegisterNewObject(page, num, gen);
+  FHost->RegisterNewObject(page, num, gen);
   Kids->Replace(Index, store->NewIndirectRef(num, gen));
   return page;
 }
@@ -181,6 +181,27 @@ void TPDFPageTree::Measure() {
     FPageHeight = h;
   }
   FGotSize = true;
+}
+
+bool TPDFPageTree::RenderPageToStream(double DPI, int32_t Page, int32_t Options, int32_t JPEGQuality,
+                                      const TGDIPlusSettings& GDIPlusSettings, TStream& Target,
+                                      std::string& RenderError, int32_t RenderCropType,
+                                      const TZJQOCGStateList& OCGStateList, const TZJQFloatRect& Clip) {
+  const std::shared_ptr<TPDFPageRendererBase> renderer = GetPageRenderer();
+  if (!renderer) {
+    RenderError = kNoPageRendererError;
+    return false;
+  }
+  TPDFPageRenderRequest request;
+  request.DPI = DPI;
+  request.Page = Page;
+  request.Options = Options;
+  request.JPEGQuality = JPEGQuality;
+  request.Settings = &GDIPlusSettings;
+  request.RenderCropType = RenderCropType;
+  request.OCGStateList = &OCGStateList;
+  request.Clip = Clip;
+  return renderer->RenderPageToStream(*this, request, Target, RenderError);
 }
 
 double TPDFPageTree::PageWidth() {

@@ -12,27 +12,44 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "pdf/core/objects/pdf_font_collection_base.h"
+#include "pdf/core/objects/pdf_view_state.h"
 
 namespace pdf {
 
 class TPDFArray;
 class TPDFDictionary;
-class TPDFDocument;
 class TPDFIndRef;
+class TPDFObject;
 class TPDFStructure;
+class TStream;
+struct TGDIPlusSettings;
+
+// What the page tree asks of the document that holds it; the document
+// (TPDFDocument) is its implementation.
+class TPDFPageTreeHost {
+ public:
+  // The store new objects are made in.
+  virtual TPDFStructure* Structure() const = 0;
+  // Registers Obj as a new indirect object; returns its number and generation.
+  virtual void RegisterNewObject(TPDFObject* Obj, int32_t& ObjNum, int32_t& GenNum) = 0;
+
+ protected:
+  virtual ~TPDFPageTreeHost() = default;
+};
 
 class TPDFPageTree {
  public:
   static constexpr int kMaxDepth = 256;
   static constexpr int kMaxParentChain = 256;
 
-  // A page tree over the root page node APages of Document, with page 1
-  // selected; without a document or node an empty page tree.
-  explicit TPDFPageTree(TPDFDocument* Document, TPDFDictionary* APages = nullptr);
+  // A page tree over the root page node APages of the document Host, with
+  // page 1 selected; without a host or node an empty page tree.
+  explicit TPDFPageTree(TPDFPageTreeHost* Host, TPDFDictionary* APages = nullptr);
   ~TPDFPageTree();
   TPDFPageTree(const TPDFPageTree&) = delete;
   TPDFPageTree& operator=(const TPDFPageTree&) = delete;
@@ -51,12 +68,21 @@ class TPDFPageTree {
   TPDFFontCollectionBase* RRenderFontCol() const { return FRenderFontCol.get(); }
   TPDFDictionary* PagesDict() const { return FPagesDict; }
 
+  // Renders page Page through the registered page renderer
+  // (pdf_page_renderer_base.h) into Target; RenderError receives the
+  // renderer's error text. True when the output was written; false without
+  // a registered renderer or when writing failed. Failures outside the page
+  // content raise.
+  bool RenderPageToStream(double DPI, int32_t Page, int32_t Options, int32_t JPEGQuality,
+                          const TGDIPlusSettings& GDIPlusSettings, TStream& Target, std::string& RenderError,
+                          int32_t RenderCropType, const TZJQOCGStateList& OCGStateList, const TZJQFloatRect& Clip);
+
  private:
   TPDFDictionary* Walk(TPDFArray* Kids, int32_t PageNum, int64_t& Counter, int Depth);
   TPDFDictionary* Repair(TPDFArray* Kids, int32_t Index);
   void Measure();
 
-  TPDFDocument* FDocument;
+  TPDFPageTreeHost* FHost;
   TPDFDictionary* FPagesDict;
   TPDFStructure* FStructure;
   int32_t FPage = 0;

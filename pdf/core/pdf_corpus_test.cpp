@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/core/text/pdf_encoding.h"
+#include "pdf/core/base/pdf_unicode.h"
 #include "pdf/core/pdf_facade.h"
 
 namespace pdf {

@@ -1,5 +1,5 @@
 // Helpers of the catalog tests: a temporary folder that is removed again,
-// and writing small files into it.
+// writing small files into it and reading them back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -45,5 +46,14 @@ class TempFolder {
  private:
   std::string fPath;
 };
+
+inline std::string readFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+inline bool fileExistsAt(const std::string& path) { return std::filesystem::exists(path); }
 
 }  // namespace catalog::testing

@@ -1,4 +1,4 @@
-#include "catalog/model/bundeslaender.h"
+#include "catalog/base/bundeslaender.h"
 
 #include <array>
 

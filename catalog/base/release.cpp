@@ -1,4 +1,4 @@
-#include "catalog/model/release.h"
+#include "catalog/base/release.h"
 
 #include "catalog/base/catalog_error.h"
 #include "catalog/sys/text.h"

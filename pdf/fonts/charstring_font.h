@@ -1,0 +1,69 @@
+#pragma once
+// The glyph programs of a PostScript-outline font as the charstring
+// interpreters read them: the charstrings by glyph, the subroutines and, for
+// CID-keyed CFF fonts, the font DICT of each glyph with its own subroutines.
+//
+// Every byte range is a view into buffers that the owner of the font (the
+// Type 1 decoder) keeps unchanged for as long as the font lives.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace pdf {
+
+class TCharstringFont {
+ public:
+  // 1: Type 1 charstrings (encrypted, key 4330, LenIV leading bytes);
+  // 2: Type 2 charstrings (plain).
+  int CharStringType = 1;
+  // Type 1: plain bytes dropped from the front of each decrypted charstring
+  // and subr; -1 means the charstrings are not encrypted.
+  int LenIV = 4;
+
+  // Names a glyph by its name in a font keyed by names, or by "CID:" and its
+  // CID in a CID-keyed font (then Names stays empty and CIDs holds the CIDs).
+  bool IsCIDKeyed = false;
+  std::vector<std::string_view> Names;
+  std::vector<int32_t> CIDs;
+  std::vector<std::string_view> CharStrings;
+
+  // Type 1: the subr of each number (an empty view where none was stored);
+  // Type 2: the local Subrs INDEX in order.
+  std::vector<std::string_view> Subrs;
+  std::vector<std::string_view> GlobalSubrs;
+  // CID-keyed CFF: the local subroutines of each font DICT and the font
+  // DICT of each glyph (one entry per glyph, 0 where FDSelect gives none).
+  std::vector<std::vector<std::string_view>> FDSubrs;
+  std::vector<uint8_t> FDSelect;
+
+  int GlyphCount() const { return static_cast<int>(CharStrings.size()); }
+
+  // The name of the glyph at Index: its name, or "CID:" + CID; empty outside
+  // the list.
+  std::string GlyphName(int Index) const;
+
+  // The position of a glyph: the glyph of that exact name; else, for a name
+  // "GID:" + digits, the glyph named "CID:" + the same digits, else the
+  // number itself as a position. -1 when none of these is a glyph.
+  int FindGlyph(std::string_view Name) const;
+
+  // The font DICT of the glyph at Index; -1 when FDSelect does not cover it
+  // (always for fonts that are not CID-keyed).
+  int FontDictOf(int Index) const;
+
+  // Forgets the name index (call after changing Names or CIDs).
+  void InvalidateIndex() { FIndexBuilt = false; }
+
+ private:
+  int FindExact(std::string_view Name) const;
+  void BuildIndex() const;
+
+  mutable bool FIndexBuilt = false;
+  mutable std::unordered_map<std::string_view, int> FNameIndex;
+  mutable std::unordered_map<int32_t, int> FCIDIndex;
+};
+
+}  // namespace pdf

@@ -1,0 +1,28 @@
+#pragma once
+// The encryption of Type 1 font programs: the eexec-encrypted private part
+// (key 55665) and the charstrings and Subrs inside it (key 4330), both with
+// the published cipher c1 = 52845, c2 = 22719 on a 16-bit key.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pdf {
+
+inline constexpr uint16_t kType1EexecKey = 55665;
+inline constexpr uint16_t kType1CharStringKey = 4330;
+
+// Decrypts Cipher with the key and drops the first Skip plain bytes (nothing
+// remains when Skip is not below the length).
+std::string Type1Decrypt(std::string_view Cipher, uint16_t Key, size_t Skip);
+
+// Decrypts into Out (which is cleared first); the same result as
+// Type1Decrypt, without a new allocation when Out already has room.
+void Type1DecryptInto(std::string_view Cipher, uint16_t Key, size_t Skip, std::string& Out);
+
+// The eexec portion decrypted: when it contains "eexec", decryption starts one
+// byte after the end of the first occurrence, otherwise at its first byte;
+// the first four plain bytes are dropped.
+std::string Type1DecryptEexec(std::string_view Portion);
+
+}  // namespace pdf

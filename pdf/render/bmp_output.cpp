@@ -1,0 +1,93 @@
+#include "pdf/render/bmp_output.h"
+
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+namespace pdf {
+namespace {
+
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+}  // namespace
+
+uint32_t TPDFBMPOutput::PixelsPerMetre(double DPI) {
+  const double v = DPI * 1000 / 25.4;
+  if (!(v >= 0)) return 0;
+  if (v >= 4294967295.0) return UINT32_MAX;
+  return uint32_t(v);
+}
+
+bool TPDFBMPOutput::Write(const TBitmap& Bitmap, double DPI, TStream& Target, std::string& Error) {
+  const int width = Bitmap.Width(), height = Bitmap.Height();
+  const int bpp = Bitmap.BitsPerPixel() / 8;
+  if (bpp != 3 && bpp != 4) {
+    Error = "Unsupported bitmap format";
+    return false;
+  }
+  const uint32_t stride = (uint32_t(width) * 3 + 3) & ~3u;
+  const uint64_t imageSize = uint64_t(stride) * uint64_t(height);
+  if (imageSize + 54 > UINT32_MAX) {
+    Error = "Bitmap too large for a BMP file";
+    return false;
+  }
+  try {
+    const int64_t start = Target.GetPosition();
+    uint8_t header[54] = {};
+    header[0] = 'B';
+    header[1] = 'M';
+    Put32(header + 2, uint32_t(54 + imageSize));
+    Put32(header + 10, 54);
+    Put32(header + 14, 40);
+    Put32(header + 18, uint32_t(width));
+    Put32(header + 22, uint32_t(height));
+    Put16(header + 26, 1);
+    Put16(header + 28, 24);
+    Put32(header + 34, uint32_t(imageSize));
+    Target.WriteBuffer(header, sizeof header);
+
+    // Rows bottom-up, several at a time.
+    const int rowsPerChunk = std::max(1, int((1u << 20) / std::max<uint32_t>(stride, 1)));
+    std::vector<uint8_t> chunk(size_t(stride) * size_t(std::min(rowsPerChunk, std::max(height, 1))), 0);
+    for (int y = height - 1; y >= 0;) {
+      size_t used = 0;
+      for (int n = 0; n < rowsPerChunk && y >= 0; ++n, --y) {
+        const uint8_t* src = Bitmap.ScanLine(y);
+        uint8_t* dst = chunk.data() + used;
+        if (bpp == 3) {
+          std::memcpy(dst, src, size_t(width) * 3);
+        } else {
+          for (int x = 0; x < width; ++x, src += 4, dst += 3) {
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
+          }
+        }
+        used += stride;
+      }
+      Target.WriteBuffer(chunk.data(), int64_t(used));
+    }
+
+    // The resolution, patched at the BMP's own start.
+    Target.SetPosition(start + 38);
+    uint8_t resolution[8];
+    const uint32_t ppm = PixelsPerMetre(DPI);
+    Put32(resolution, ppm);
+    Put32(resolution + 4, ppm);
+    Target.WriteBuffer(resolution, sizeof resolution);
+  } catch (const std::exception& e) {
+    Error = std::string("Error writing the page bitmap: ") + e.what();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pdf

@@ -1,0 +1,144 @@
+// XObjects (forms run as nested runs, images through the image cache) and
+// inline images of the interpreter.
+#include <cmath>
+
+#include "pdf/render/content_run.h"
+#include "pdf/render/pdf_renderer.h"
+
+namespace pdf {
+namespace {
+
+// Exactly Count numbers, or false.
+bool ReadNumbers(TPDFRenderer& R, TPDFObject* Obj, int Count, double* Out) {
+  auto* array = PDFObjAs<TPDFArray>(R.Resolve(Obj));
+  if (!array || array->Count() != Count) return false;
+  for (int i = 0; i < Count; ++i) {
+    auto* n = PDFObjAs<TPDFNumeric>(R.Resolve(array->GetItem(i)));
+    if (!n || !std::isfinite(n->AsDouble())) return false;
+    Out[i] = n->AsDouble();
+  }
+  return true;
+}
+
+}  // namespace
+
+void TPDFContentRun::PaintXObject(std::string_view Name) {
+  if (!FVisible || !FResources || Name.empty() || Name[0] != '/') return;
+  TPDFIndRef* ref = nullptr;
+  auto* stream = PDFObjAs<TPDFStream>(NamedResource("XObject", Name, &ref));
+  if (!stream || !stream->Dictionary()) return;
+  TPDFDictionary* dict = stream->Dictionary();
+
+  // Optional content of the XObject.
+  if (auto* ocRef = PDFObjAs<TPDFIndRef>(dict->FindValueByKeyName("OC"))) {
+    if (auto* oc = PDFObjAs<TPDFDictionary>(R.FindObject(ocRef))) {
+      bool visible = FVisible;
+      const std::string type = oc->DictType();
+      if (type == "OCMD") {
+        visible = IsOCMDVisible(oc);
+      } else if (type == "OCG") {
+        const std::string text = ocRef->Output();
+        for (const TZJQOCGState& state : R.FOCGStateList)
+          if (state.OCGIndRef && state.OCGIndRef->Output() == text) visible = state.Show;
+      }
+      if (!visible) return;
+    }
+  }
+
+  TPDFObject* subtype = R.Resolve(dict->FindValueByKeyName("Subtype"));
+  auto* name = PDFObjAs<TPDFName>(subtype);
+  if (!name) return;
+  if (name->Name() == "Form")
+    PaintForm(stream, ref);
+  else if (name->Name() == "Image")
+    PaintImage(stream, ref);
+}
+
+void TPDFContentRun::PaintForm(TPDFStream* Stream, TPDFIndRef* Ref) {
+  TPDFDictionary* dict = Stream->Dictionary();
+  double box[4];
+  const bool hasBox = ReadNumbers(R, dict->FindValueByKeyName("BBox"), 4, box);
+  const TPDFXForm callerMatrix = R.CanvasMat;
+  double m[6];
+  if (ReadNumbers(R, dict->FindValueByKeyName("Matrix"), 6, m)) {
+    R.CanvasMat = MultiplyXForm(TPDFXForm{m[0], m[1], m[2], m[3], m[4], m[5]}, R.CanvasMat);
+    FCanvas.SetCurrentXForm(R.CanvasMat);
+  }
+  R.ParentResources = FResources;
+  SaveGraphicsState();
+  R.FUseInitialState = true;
+  R.FInitialState = FState;
+  if (hasBox) {
+    BeginPathIfNone();
+    const TPDFDoublePoint p0 = TransformToDevice(box[0], box[1]), p1 = TransformToDevice(box[0], box[3]),
+                          p2 = TransformToDevice(box[2], box[3]), p3 = TransformToDevice(box[2], box[1]);
+    FCanvas.MoveTo(p0.X, p0.Y);
+    FCanvas.AddLineToPath(p1.X, p1.Y);
+    FCanvas.AddLineToPath(p2.X, p2.Y);
+    FCanvas.AddLineToPath(p3.X, p3.Y);
+    FCanvas.ClosePath();
+    FCanvas.SetClippingPath(TPDFFillMode::pfAlternate);
+    FCanvas.NullPath();
+    FPathOpen = false;
+  }
+  R.RenderContentStream(FCanvas, Stream, {}, Ref);
+  RestoreGraphicsState(true);
+  // Also when the save was beyond the stack's bound.
+  R.CanvasMat = callerMatrix;
+  FCanvas.SetCurrentXForm(R.CanvasMat);
+}
+
+void TPDFContentRun::PaintImage(TPDFStream* Stream, TPDFIndRef* Ref) {
+  const int64_t hash = Ref ? TPDFImageCache::HashOf(Ref->ObjNum, Ref->GenNum) : 0;
+  TPDFRenderImage* image = Ref ? R.FImageCache.Find(hash) : nullptr;
+  FCanvas.SetCurrentXForm(R.CanvasMat);
+  std::unique_ptr<TPDFRenderImage> uncached;
+  if (!image) {
+    const TPDFDoublePoint ul = TransformToDevice(0, 1), ur = TransformToDevice(1, 1), ll = TransformToDevice(0, 0);
+    const double dpi = TPDFPageGeometry::SaneDPI(R.FDPI);
+    TPDFImageLoadContext context;
+    context.ColorManager = R.FColorManager.get();
+    context.OnFindObject = R.FOnFindObject;
+    context.OnDecrypt = R.FOnDecrypt;
+    context.OnEncrypt = R.FOnEncrypt;
+    context.FillColor = FState.FillColor;
+    context.IgnoreICCProfiles = R.FGDIPlusSettings.IgnoreICCProfiles;
+    context.HorizontalSize = std::fabs(ul.X - ur.X) / dpi;
+    context.VerticalSize = std::fabs(ul.Y - ll.Y) / dpi;
+    context.ICCProfileMemo = &FICCMemo;
+    context.ICCProfileMemoObject = &FICCMemoObject;
+    std::unique_ptr<TPDFRenderImage> loaded = R.FImageFactory->LoadXObject(Stream, Ref, context);
+    if (!loaded) return;  // no decoder for images
+    if (loaded->LoadFailed()) {
+      R.FErrorDesc = "Error rendering image";
+      return;
+    }
+    if (Ref) {
+      image = R.FImageCache.Add(hash, std::move(loaded));
+    } else {
+      uncached = std::move(loaded);
+      image = uncached.get();
+    }
+  }
+  image->Draw(FCanvas, R.CanvasMat, FState.FillColor);
+}
+
+void TPDFContentRun::InlineImage() {
+  TPDFImageLoadContext context;
+  context.ColorManager = R.FColorManager.get();
+  context.OnFindObject = R.FOnFindObject;
+  context.FillColor = FState.FillColor;
+  context.IgnoreICCProfiles = R.FGDIPlusSettings.IgnoreICCProfiles;
+  context.ICCProfileMemo = &FICCMemo;
+  context.ICCProfileMemoObject = &FICCMemoObject;
+  TPDFObjectOwner* store = FResources ? FResources->Owner() : (FSource ? FSource->Owner() : nullptr);
+  size_t position = FTokens.Position();
+  std::unique_ptr<TPDFRenderImage> image =
+      R.FImageFactory->LoadInline(FTokens.Text(), position, FResources, store, context);
+  FTokens.SetPosition(position);
+  if (!image || image->LoadFailed()) return;
+  FCanvas.SetCurrentXForm(R.CanvasMat);
+  image->Draw(FCanvas, R.CanvasMat, FState.FillColor);
+}
+
+}  // namespace pdf

@@ -1,0 +1,113 @@
+#include "pdf/render/image_cache.h"
+
+#include <gtest/gtest.h>
+
+#include "pdf/render/render_test_util.h"
+
+namespace pdf {
+namespace {
+
+using testing::ContentRunner;
+
+// A decoder that decodes nothing: counts its loads and draws, and reports
+// the size it is told.
+struct Counts {
+  int loads = 0, draws = 0, inline_ = 0;
+};
+
+class CountingImage : public TPDFRenderImage {
+ public:
+  CountingImage(Counts& C, uint64_t Size, bool Fail) : FCounts(C), FSize(Size), FFail(Fail) {}
+  bool LoadFailed() const override { return FFail; }
+  uint64_t ImageDataSize() const override { return FSize; }
+  void Draw(TPDFRenderCanvas& Canvas, const TPDFXForm&, TColor) override {
+    ++FCounts.draws;
+    Canvas.DrawBitmap(TBitmap(), 0, 0, 0, 0, 0, 0);
+  }
+
+ private:
+  Counts& FCounts;
+  uint64_t FSize;
+  bool FFail;
+};
+
+class CountingFactory : public TPDFRenderImageFactory {
+ public:
+  std::unique_ptr<TPDFRenderImage> LoadXObject(TPDFStream* Stream, TPDFIndRef*, const TPDFImageLoadContext&) override {
+    ++counts.loads;
+    const int size = Stream->Dictionary()->IntValue("Size", 1);
+    return std::make_unique<CountingImage>(counts, uint64_t(size), size < 0);
+  }
+  std::unique_ptr<TPDFRenderImage> LoadInline(std::string_view Content, size_t& Position, TPDFDictionary*,
+                                              TPDFObjectOwner*, const TPDFImageLoadContext&) override {
+    ++counts.inline_;
+    SkipInlineImage(Content, Position);
+    return std::make_unique<CountingImage>(counts, 1, false);
+  }
+  Counts counts;
+};
+
+struct ImageRunner : ContentRunner {
+  ImageRunner() { Renderer.FImageFactory = factory; }
+  std::shared_ptr<CountingFactory> factory = std::make_shared<CountingFactory>();
+};
+
+TEST(ImageCache, AnImageDrawnTwiceIsDecodedOnce) {
+  ImageRunner r;
+  r.DefineStream(5, "<< /Subtype /Image /Size 10 >>", "");
+  r.Run("/Im Do q 2 0 0 2 0 0 cm /Im Do Q", "<< /XObject << /Im 5 0 R >> >>");
+  EXPECT_EQ(r.factory->counts.loads, 1);
+  EXPECT_EQ(r.factory->counts.draws, 2);
+  EXPECT_EQ(r.Renderer.FImageCache.Count(), 1u);
+
+  // Another renderer decodes it again.
+  ImageRunner other;
+  other.DefineStream(5, "<< /Subtype /Image /Size 10 >>", "");
+  other.Run("/Im Do", "<< /XObject << /Im 5 0 R >> >>");
+  EXPECT_EQ(other.factory->counts.loads, 1);
+}
+
+TEST(ImageCache, TrimmedByCountBeforeAnAddition) {
+  ImageRunner r;
+  std::string content, names;
+  for (int i = 0; i < 102; ++i) {
+    r.DefineStream(100 + i, "<< /Subtype /Image >>", "");
+    names += "/I" + std::to_string(i) + " " + std::to_string(100 + i) + " 0 R ";
+  }
+  for (int i = 0; i < 101; ++i) content += "/I" + std::to_string(i) + " Do ";
+  r.Run(content, "<< /XObject << " + names + ">> >>");
+  EXPECT_EQ(r.Renderer.FImageCache.Count(), 101u);
+  TPDFDictionary* page = r.Page("/I101 Do /I0 Do", "<< /XObject << " + names + ">> >>");
+  r.Renderer.RenderContentStream(r.Canvas, page, {}, nullptr);
+  // The 102nd emptied the cache before it was added; the first is decoded again.
+  EXPECT_EQ(r.Renderer.FImageCache.Count(), 2u);
+  EXPECT_EQ(r.factory->counts.loads, 103);
+}
+
+TEST(ImageCache, TrimmedBySize) {
+  TPDFImageCache cache;
+  Counts counts;
+  cache.Add(1, std::make_unique<CountingImage>(counts, 60'000'000, false));
+  cache.Add(2, std::make_unique<CountingImage>(counts, 60'000'000, false));
+  EXPECT_EQ(cache.Count(), 2u);
+  EXPECT_EQ(cache.TotalSize(), 120'000'000u);
+  cache.Add(3, std::make_unique<CountingImage>(counts, 5, false));
+  EXPECT_EQ(cache.Count(), 1u);
+  EXPECT_EQ(cache.Find(1), nullptr);
+  EXPECT_NE(cache.Find(3), nullptr);
+  EXPECT_EQ(TPDFImageCache::HashOf(7, 2), (int64_t(7) << 32) + 2);
+}
+
+TEST(ImageCache, FailedImagesAndInlineImages) {
+  ImageRunner r;
+  r.DefineStream(5, "<< /Subtype /Image /Size -1 >>", "");
+  r.Run("/Bad Do BI /W 1 /H 1 ID x EI /OC /Off BDC BI /W 1 /H 1 ID y EI EMC",
+        "<< /XObject << /Bad 5 0 R >> >>");
+  EXPECT_EQ(r.Renderer.FErrorDesc, "Error rendering image");
+  EXPECT_EQ(r.Renderer.FImageCache.Count(), 0u);
+  EXPECT_EQ(r.factory->counts.inline_, 2);
+  EXPECT_EQ(r.factory->counts.draws, 2);  // inline images are never cached
+}
+
+}  // namespace
+}  // namespace pdf

@@ -1,0 +1,294 @@
+#include "pdf/render/pdf_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_set>
+
+#include "pdf/render/bmp_output.h"
+#include "pdf/render/content_run.h"
+#include "pdf/render/render_numbers.h"
+
+namespace pdf {
+namespace {
+
+constexpr const char* kBoxKeys[] = {"MediaBox", "CropBox", "BleedBox", "TrimBox", "ArtBox"};
+
+void Put16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(uint8_t(v));
+  out.push_back(uint8_t(v >> 8));
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+// A 32-bit bitmap with straight alpha as a BMP file that keeps the alpha
+// (an information header with bit masks, alpha among them), rows bottom-up.
+std::vector<uint8_t> AlphaBMP(const TBitmap& Bitmap) {
+  const uint32_t width = uint32_t(Bitmap.Width()), height = uint32_t(Bitmap.Height());
+  const uint32_t header = 14 + 108, image = width * height * 4;
+  std::vector<uint8_t> out;
+  out.reserve(header + image);
+  out.push_back('B');
+  out.push_back('M');
+  Put32(out, header + image);
+  Put32(out, 0);
+  Put32(out, header);
+  Put32(out, 108);
+  Put32(out, width);
+  Put32(out, height);
+  Put16(out, 1);
+  Put16(out, 32);
+  Put32(out, 3);  // bit fields
+  Put32(out, image);
+  Put32(out, 2835);
+  Put32(out, 2835);
+  Put32(out, 0);
+  Put32(out, 0);
+  Put32(out, 0x00FF0000);
+  Put32(out, 0x0000FF00);
+  Put32(out, 0x000000FF);
+  Put32(out, 0xFF000000);
+  Put32(out, 0x73524742);  // sRGB
+  out.resize(out.size() + 36 + 12, 0);  // end points and gamma
+  for (int y = int(height) - 1; y >= 0; --y) {
+    const uint8_t* row = Bitmap.ScanLine(y);
+    out.insert(out.end(), row, row + size_t(width) * 4);
+  }
+  return out;
+}
+
+// Runs a content source while the guard lists it; refuses a source already
+// running and runs nested deeper than the limit.
+class TRunScope {
+ public:
+  TRunScope(TPDFRunGuard& Guard, const TPDFObject* Source) : FGuard(Guard) {
+    if (Source && std::find(Guard.Active.begin(), Guard.Active.end(), Source) != Guard.Active.end()) {
+      FError = "Rendering exception: content that draws itself";
+      return;
+    }
+    if (Guard.Active.size() >= size_t(TPDFRenderer::kMaxNesting)) {
+      FError = "Rendering exception: content nested too deeply";
+      return;
+    }
+    Guard.Active.push_back(Source);
+    FEntered = true;
+  }
+  ~TRunScope() {
+    if (FEntered) FGuard.Active.pop_back();
+  }
+  bool Entered() const { return FEntered; }
+  const char* Error() const { return FError; }
+
+ private:
+  TPDFRunGuard& FGuard;
+  bool FEntered = false;
+  const char* FError = nullptr;
+};
+
+}  // namespace
+
+TPDFRenderer::TPDFRenderer(TPDFFontCollectionBase* FontCollection)
+    : FFontCol(FontCollection),
+      FColorManager(std::make_unique<TPDFSimpleColorManager>()),
+      FImageFactory(GetRenderImageFactory()) {
+  InitGDIPlusSettings(FGDIPlusSettings);
+}
+
+TPDFRenderer::~TPDFRenderer() { ClearCachedResources(); }
+
+void TPDFRenderer::ClearCachedResources() {
+  FSeparationColors.clear();
+  FLabColors.clear();
+  FDeviceNColors.clear();
+  FIndexedColors.clear();
+  FColorSpaceDesignators.clear();
+  FPatternsBySource.clear();
+  FPatterns.clear();
+  FImageCache.Clear();
+  FContentCache.clear();
+  FContentCacheBytes = 0;
+}
+
+void TPDFRenderer::AddInitialClip(double ClipLeft, double ClipTo, double ClipWidth, double ClipHeight) {
+  FClipBBox = TZJQFloatRect{ClipLeft, ClipTo, ClipWidth, ClipHeight};
+}
+
+// ---------------------------------------------------------------------------
+// Lookups
+
+TPDFObject* TPDFRenderer::FindObject(TPDFIndRef* Ref) const {
+  if (!Ref) return nullptr;
+  return FOnFindObject ? FOnFindObject(Ref) : Ref->Obj();
+}
+
+TPDFObject* TPDFRenderer::Resolve(TPDFObject* Obj) const {
+  auto* ref = PDFObjAs<TPDFIndRef>(Obj);
+  return ref ? FindObject(ref) : Obj;
+}
+
+TPDFObject* TPDFRenderer::FindInheritedValue(TPDFDictionary* Dict, std::string_view Key) const {
+  constexpr int kMaxChain = 64;
+  TPDFDictionary* seen[kMaxChain];
+  int count = 0;
+  for (TPDFDictionary* node = Dict; node && count < kMaxChain;) {
+    if (std::find(seen, seen + count, node) != seen + count) break;
+    seen[count++] = node;
+    if (TPDFObject* value = node->FindValueByKeyName(Key)) return Resolve(value);
+    node = PDFObjAs<TPDFDictionary>(Resolve(node->FindValueByKeyName("Parent")));
+  }
+  return nullptr;
+}
+
+bool TPDFRenderer::GetPageBox(std::string_view Key, TPDFBox& Box) const {
+  TPDFObject* value = FindInheritedValue(FPageDict, Key);
+  if (!value) {
+    if (Key == "CropBox") {
+      value = FindInheritedValue(FPageDict, "MediaBox");
+    } else if (Key != "MediaBox") {
+      value = FindInheritedValue(FPageDict, "CropBox");
+      if (!value) value = FindInheritedValue(FPageDict, "MediaBox");
+    }
+  }
+  auto* array = PDFObjAs<TPDFArray>(value);
+  if (!array || array->Count() < 4 || !array->AllItemsNumeric()) return false;
+  double v[4];
+  for (int i = 0; i < 4; ++i) v[i] = PDFObjAs<TPDFNumeric>(array->GetItem(i))->AsDouble();
+  if (!std::all_of(v, v + 4, [](double x) { return std::isfinite(x); })) return false;
+  Box = TPDFBox{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3])};
+  return true;
+}
+
+int32_t TPDFRenderer::AddIntCast(void* Item) {
+  if (!Item) return 0;
+  const auto known = FIntCastIndex.find(Item);
+  if (known != FIntCastIndex.end()) return kIntCastBase + known->second;
+  const int32_t index = int32_t(FIntCasts.size());
+  FIntCasts.push_back(Item);
+  FIntCastIndex.emplace(Item, index);
+  return kIntCastBase + index;
+}
+
+void* TPDFRenderer::GetIntCast(int32_t Handle) const {
+  if ((Handle & kIntCastBase) != kIntCastBase) return nullptr;
+  const size_t index = size_t(Handle & 0x07FFFFFF);
+  return index < FIntCasts.size() ? FIntCasts[index] : nullptr;
+}
+
+std::shared_ptr<const std::string> TPDFRenderer::DecodedContent(TPDFStream* Stream) {
+  const auto known = FContentCache.find(Stream);
+  if (known != FContentCache.end()) return known->second;
+  TPDFIndRef* ref = nullptr;
+  if (FOnDecrypt && Stream->IsIndirect()) {
+    // The callbacks want a reference; make one of the stream's numbers.
+    TPDFObjectOwner* store = Stream->Owner();
+    if (store) ref = store->NewIndirectRef(Stream->IndObjNum(), Stream->IndGenNum());
+  }
+  if (ref) FOnDecrypt(Stream, ref);
+  auto decoded = std::make_shared<const std::string>(Stream->GetDecodedStreamWithLookup(FOnFindObject));
+  if (ref && FOnEncrypt) FOnEncrypt(Stream, ref);
+  if (FContentCacheBytes + decoded->size() <= kContentCacheBytes) {
+    FContentCacheBytes += decoded->size();
+    FContentCache.emplace(Stream, decoded);
+  }
+  return decoded;
+}
+
+// ---------------------------------------------------------------------------
+// Rendering
+
+void TPDFRenderer::RenderContentStream(TPDFRenderCanvas& Canvas, TPDFObject* Source, std::string_view GlyphProc,
+                                       TPDFIndRef* ContainerRef) {
+  TRunScope scope(*FRunGuard, Source);
+  if (!scope.Entered()) {
+    FErrorDesc = scope.Error();
+    FUseInitialState = false;
+    return;
+  }
+  TPDFContentRun run(*this, Canvas, Source, GlyphProc, ContainerRef);
+  run.Run();
+}
+
+void TPDFRenderer::DrawWithCanvas(const TPDFPageSetup& Setup, TPDFObject* Source, TPDFIndRef* ContainerRef) {
+  FMaxX = Setup.Width;
+  FMaxY = Setup.Height;
+  CanvasMat = Setup.DeviceMatrix;
+  TPDFPicasso picasso;
+  picasso.SetPathCombineMode(FGDIPlusSettings.PathCombineMode);
+  picasso.SetPageHeight(Setup.DisplayedHeight);
+  if (FGDIPlusSettings.UseGDIPlus)
+    picasso.UseGDIPlusModel(FBitmap, FGDIPlusSettings);
+  else
+    picasso.UseGDIModel(FBitmap);
+  StartMatrix = CanvasMat;
+  TPDFPicassoRenderCanvas canvas(picasso);
+  if (Source) RenderContentStream(canvas, Source, {}, ContainerRef);
+}
+
+void TPDFRenderer::Render() {
+  FUseInitialState = false;
+  FColorManager->SetFixedGamma(FGDIPlusSettings.UseGammaCorrection);
+  FDPI = TPDFPageGeometry::SaneDPI(FDPI);
+  TPDFBox chosen, media;
+  const int crop = FCropType >= 1 && FCropType <= 5 ? FCropType : 2;
+  GetPageBox(kBoxKeys[crop - 1], chosen);
+  GetPageBox("MediaBox", media);
+  double rotate = 0;
+  if (auto* n = PDFObjAs<TPDFNumeric>(FindInheritedValue(FPageDict, "Rotate"))) rotate = n->AsDouble();
+  const TPDFPageSetup setup = TPDFPageGeometry::Compute(chosen, media, rotate, FDPI, FClipBBox);
+
+  FBitmap = TBitmap(setup.Width, setup.Height, TPixelFormat::pf32bit);
+  for (int y = 0; y < setup.Height; ++y) std::memset(FBitmap.ScanLine(y), 0xFF, size_t(setup.Width) * 4);
+  DrawWithCanvas(setup, FPageDict, nullptr);
+}
+
+void TPDFRenderer::RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageLeft, double PageBottom,
+                                double PageWidth, double PageHeight) {
+  FUseInitialState = false;
+  FDPI = TPDFPageGeometry::SaneDPI(FDPI);
+  const TPDFPageSetup setup = TPDFPageGeometry::ComputeSource(PageLeft, PageBottom, PageWidth, PageHeight, FDPI);
+  FBitmap = TBitmap(setup.Width, setup.Height, TPixelFormat::pf32bit);
+  FBitmap.SetAlphaFormat(TAlphaFormat::afDefined);
+  DrawWithCanvas(setup, Source, ContainerIR);
+}
+
+double TPDFRenderer::TileDPI(double PageWidth, double PageHeight, double DPI) {
+  DPI = TPDFPageGeometry::SaneDPI(DPI);
+  double d = DPI;
+  if (PageWidth * d / 72 < 10 && PageHeight * d / 72 < 10) d = 10 * DPI;
+  if (PageWidth * d / 72 > kMaxTileSide) d = std::min(d, kMaxTileSide * 72 / PageWidth);
+  if (PageHeight * d / 72 > kMaxTileSide) d = std::min(d, kMaxTileSide * 72 / PageHeight);
+  return d;
+}
+
+bool TPDFRenderer::RenderSourceToStream(TPDFObject* Source, TPDFIndRef* ContainerIR, std::vector<uint8_t>& Target,
+                                        double PageLeft, double PageBottom, double PageWidth, double PageHeight,
+                                        double& Scale) {
+  if (!(PageWidth > 0) || !(PageHeight > 0) || !std::isfinite(PageWidth) || !std::isfinite(PageHeight))
+    return false;
+  TPDFRunGuard& guard = *FRunGuard;
+  if (guard.TileDepth >= kMaxTileNesting || guard.TileBytes >= kMaxTileBytes) return false;
+  TPDFRenderer tile(FFontCol);
+  tile.FGDIPlusSettings = FGDIPlusSettings;
+  tile.FOnFindObject = FOnFindObject;
+  tile.FOnDecrypt = FOnDecrypt;
+  tile.FOnEncrypt = FOnEncrypt;
+  tile.FPageDict = FPageDict;
+  tile.FImageFactory = FImageFactory;
+  tile.FRunGuard = FRunGuard;
+  const double parent = TPDFPageGeometry::SaneDPI(FDPI);
+  tile.FDPI = TileDPI(PageWidth, PageHeight, parent);
+  Scale = parent / tile.FDPI;
+  ++guard.TileDepth;
+  struct Leave {
+    TPDFRunGuard& Guard;
+    ~Leave() { --Guard.TileDepth; }
+  } leave{guard};
+  tile.RenderSource(Source, ContainerIR, PageLeft, PageBottom, PageWidth, PageHeight);
+  Target = AlphaBMP(tile.FBitmap);
+  guard.TileBytes += Target.size();
+  return true;
+}
+
+}  // namespace pdf

@@ -1,0 +1,178 @@
+#pragma once
+// The renderer object: draws one page (or one pattern cell) into a bitmap.
+//
+// Render sizes the bitmap to the page's render box at the resolution (see
+// page_setup.h), paints it white, builds the device matrix, puts a canvas on
+// the bitmap and runs the content interpreter over the page. The renderer
+// keeps what the interpreter makes while it draws, shared by every nested
+// run (forms, pattern cells): colour-space objects, patterns, decoded
+// images, decoded content streams, and the error text of the last run.
+//
+// Nested runs are bounded: a content source already running (a form that
+// draws itself, a pattern whose cell uses the pattern) and nesting deeper
+// than kMaxNesting end that run with an error text; the page goes on. The
+// bound is shared with the renderers made for pattern tiles.
+//
+// A renderer is used by one thread at a time.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "pdf/canvas/bitmap.h"
+#include "pdf/canvas/pdf_color_manager.h"
+#include "pdf/canvas/pdf_color_spaces.h"
+#include "pdf/canvas/pdf_matrix.h"
+#include "pdf/canvas/pdf_pattern.h"
+#include "pdf/core/gdiplus_settings.h"
+#include "pdf/core/objects/pdf_document.h"
+#include "pdf/core/objects/pdf_font_collection_base.h"
+#include "pdf/core/objects/pdf_objects.h"
+#include "pdf/render/graphics_state.h"
+#include "pdf/render/image_cache.h"
+#include "pdf/render/page_setup.h"
+#include "pdf/render/render_canvas.h"
+#include "pdf/render/render_image.h"
+
+namespace pdf {
+
+// The output a renderer draws for; this system draws bitmaps only.
+enum class TPDFRenderDest { rdBitmap };
+
+// Nested runs in progress, shared by a renderer and the tile renderers it makes.
+struct TPDFRunGuard {
+  std::vector<const TPDFObject*> Active;  // sources of the runs in progress
+  int TileDepth = 0;                      // tile renderers in progress
+  uint64_t TileBytes = 0;                 // tile images made so far
+};
+
+class TPDFRenderer {
+ public:
+  static constexpr int kMaxNesting = 32;
+  // Handles of objects passed around as integers start here.
+  static constexpr int32_t kIntCastBase = 0x58000000;
+  // Largest total of decoded content streams kept for reuse.
+  static constexpr size_t kContentCacheBytes = 64u << 20;
+  // Tile images are at most this many pixels a side; tiles inside tiles
+  // are made to a depth of kMaxTileNesting, and one page makes at most
+  // kMaxTileBytes of tile images (patterns beyond paint nothing).
+  static constexpr double kMaxTileSide = 3000;
+  static constexpr int kMaxTileNesting = 4;
+  static constexpr uint64_t kMaxTileBytes = 512u << 20;
+
+  explicit TPDFRenderer(TPDFFontCollectionBase* FontCollection);
+  ~TPDFRenderer();
+  TPDFRenderer(const TPDFRenderer&) = delete;
+  TPDFRenderer& operator=(const TPDFRenderer&) = delete;
+
+  // Frees every cached colour space, pattern, decoded image and content.
+  void ClearCachedResources();
+  void AddInitialClip(double ClipLeft, double ClipTo, double ClipWidth, double ClipHeight);
+  void ClearInitialClip() { FClipBBox = TZJQFloatRect{}; }
+
+  // Draws FPageDict into FBitmap. Raises EPDFRenderError (or the canvas's
+  // error) when the bitmap cannot be made; content errors only set FErrorDesc.
+  void Render();
+  // Draws a content source (a pattern cell stream; ContainerIR its
+  // reference) stretched from the box onto a bitmap at FDPI, without
+  // background: pixels not drawn stay transparent.
+  void RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageLeft, double PageBottom,
+                    double PageWidth, double PageHeight);
+  // Renders a tiling pattern cell with a renderer of its own into Target as
+  // a BMP file with alpha, at the parent's DPI (ten times that for cells
+  // under 10 pixels a side) limited to kMaxTileSide pixels a side. Scale
+  // receives parent DPI / tile DPI. False when nothing was rendered.
+  bool RenderSourceToStream(TPDFObject* Source, TPDFIndRef* ContainerIR, std::vector<uint8_t>& Target,
+                            double PageLeft, double PageBottom, double PageWidth, double PageHeight, double& Scale);
+
+  // The resolution of a tile image for a cell of PageWidth x PageHeight
+  // points drawn at DPI.
+  static double TileDPI(double PageWidth, double PageHeight, double DPI);
+
+  // Runs the interpreter over one content source on Canvas (the page
+  // dictionary, a form or pattern stream, a string, or a Type 3 font
+  // dictionary with GlyphProc as its content).
+  void RenderContentStream(TPDFRenderCanvas& Canvas, TPDFObject* Source, std::string_view GlyphProc,
+                           TPDFIndRef* ContainerRef);
+
+  // Lookups.
+  TPDFObject* FindObject(TPDFIndRef* Ref) const;
+  TPDFObject* Resolve(TPDFObject* Obj) const;
+  // Key's value in Dict or, when absent, up the /Parent chain (bounded,
+  // cycles end it); null when nothing on the way has it.
+  TPDFObject* FindInheritedValue(TPDFDictionary* Dict, std::string_view Key) const;
+  // The page box of Key (CropBox falls back to MediaBox, the other boxes
+  // to CropBox then MediaBox), corners normalised; false when there is
+  // none or it is not an array of at least four numbers.
+  bool GetPageBox(std::string_view Key, TPDFBox& Box) const;
+
+  // Integer handles of objects: the same object always gets the same
+  // handle; 0 for null.
+  int32_t AddIntCast(void* Item);
+  void* GetIntCast(int32_t Handle) const;
+
+  // The decoded data of a content stream, kept for reuse while the cache
+  // has room.
+  std::shared_ptr<const std::string> DecodedContent(TPDFStream* Stream);
+
+  // Settings and results.
+  TBitmap FBitmap;
+  double FDPI = 0;  // 0 is read as 1
+  TPDFDictionary* FPageDict = nullptr;
+  TPDFRenderDest FDestination = TPDFRenderDest::rdBitmap;
+  TPDFObjectOwner* FStructure = nullptr;
+  TPDFFontCollectionBase* FFontCol;
+  TPDFFindObjectEvent FOnFindObject;
+  TPDFCryptStreamEvent FOnDecrypt, FOnEncrypt;
+  TGDIPlusSettings FGDIPlusSettings;
+  std::unique_ptr<TPDFSimpleColorManager> FColorManager;
+  int FMaxX = 0, FMaxY = 0;
+  int32_t FCropType = 2;
+  TZJQOCGStateList FOCGStateList;
+  bool FDrawingAnnot = false;
+  TZJQFloatRect FClipBBox;
+  std::string FErrorDesc;
+
+  // Interpreter state shared by the runs of one render.
+  TPDFXForm CanvasMat = IdentityXForm();
+  TPDFXForm StartMatrix = IdentityXForm();
+  TPDFDictionary* ParentResources = nullptr;
+  TPDFGraphicsState FInitialState;
+  bool FUseInitialState = false;
+  // Receives render progress (message, data, 2000 + percent) while
+  // FGDIPlusSettings.ProgressWindow is not 0.
+  std::function<void(int32_t Message, int32_t Data, int32_t Percent)> FOnProgress;
+
+  // Caches.
+  std::vector<std::unique_ptr<TPDFSeparationColorSpace>> FSeparationColors;
+  std::vector<std::unique_ptr<TPDFLabColorSpace>> FLabColors;
+  std::vector<std::unique_ptr<TPDFDeviceNColorSpace>> FDeviceNColors;
+  std::vector<std::unique_ptr<TPDFIndexedColorSpace>> FIndexedColors;
+  std::vector<std::unique_ptr<TZJQPattern>> FPatterns;
+  // Designators of the colour-space arrays already resolved.
+  std::unordered_map<const TPDFArray*, std::string> FColorSpaceDesignators;
+  // Patterns by their source dictionary.
+  std::unordered_map<const TPDFDictionary*, TZJQPattern*> FPatternsBySource;
+  TPDFImageCache FImageCache;
+  // Makes the decoders of images; the default draws nothing until an image
+  // library is linked (see render_image.h).
+  std::shared_ptr<TPDFRenderImageFactory> FImageFactory;
+
+  // Nesting of runs.
+  std::shared_ptr<TPDFRunGuard> FRunGuard = std::make_shared<TPDFRunGuard>();
+
+ private:
+  void DrawWithCanvas(const TPDFPageSetup& Setup, TPDFObject* Source, TPDFIndRef* ContainerRef);
+
+  std::vector<void*> FIntCasts;
+  std::unordered_map<void*, int32_t> FIntCastIndex;
+  std::unordered_map<const TPDFStream*, std::shared_ptr<const std::string>> FContentCache;
+  size_t FContentCacheBytes = 0;
+};
+
+}  // namespace pdf

@@ -1,0 +1,152 @@
+// Pages built in code, rendered through the facade and compared with
+// pdftoppm's rendering of the same file (see page_metrics.h for the
+// measures): vector art, clips, forms, colour spaces, shadings and
+// patterns, rotated and cropped pages.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pdf/core/base/pdf_byte_stream.h"
+#include "pdf/core/crypto/crypto_test_util.h"
+#include "pdf/core/objects/document_test_util.h"
+#include "pdf/core/pdf_facade.h"
+#include "pdf/render/page_metrics.h"
+#include "pdf/render/page_render_entry.h"
+
+namespace pdf {
+namespace {
+
+// A one-page file: the page's extra entries, its content and further
+// objects numbered from 5.
+std::string OnePage(const std::string& PageEntries, const std::string& Content,
+                    const std::vector<std::string>& Objects = {}) {
+  testing::TestPdf pdf;
+  pdf.Objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Objects.push_back("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.Objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R " + PageEntries +
+                        " >>");
+  pdf.Objects.push_back("<< /Length " + std::to_string(Content.size()) + " >>\nstream\n" + Content +
+                        "\nendstream");
+  for (const std::string& o : Objects) pdf.Objects.push_back(o);
+  return pdf.Build();
+}
+
+std::string Stream(const std::string& Dict, const std::string& Data) {
+  return "<< " + Dict + " /Length " + std::to_string(Data.size()) + " >>\nstream\n" + Data + "\nendstream";
+}
+
+struct Fixture {
+  const char* name;
+  std::string pdf;
+  double dpi;
+};
+
+std::vector<Fixture> Fixtures() {
+  const std::string circle =
+      "100 150 m 127.6 150 150 127.6 150 100 c 150 72.4 127.6 50 100 50 c 72.4 50 50 72.4 50 100 c "
+      "50 127.6 72.4 150 100 150 c h ";
+  std::vector<Fixture> f;
+  f.push_back({"paths",
+               OnePage("", "1 0 0 rg 10 10 80 40 re f 0 0 1 RG 6 w 20 80 m 180 90 l S "
+                           "0 1 0 rg " + circle + "f* 0.2 g 1 J 1 j 12 w 30 170 m 90 185 l 150 170 l S "
+                           "0 J 0 j 3 w [12 6] 0 d 20 60 m 180 60 l S [] 0 d 0.5 0.2 0.8 rg 0 0 1 RG 2 w "
+                           "120 10 m 190 10 l 155 45 l b 0 0 0 1 k 5 100 m 40 140 l 5 140 l f "
+                           "1 0 0 0 k 170 100 25 25 re f 0 1 1 0 K 4 w 170 140 m 195 195 l S"),
+               100});
+  f.push_back({"clips",
+               OnePage("", "q 20 20 160 160 re W n q " + circle + "W* n 0 0 1 rg 0 0 200 200 re f Q "
+                           "1 0 0 rg 0 90 200 20 re f Q 0 g 0 0 200 5 re f "
+                           "q 10 150 m 60 190 l 110 150 l h W n 0.9 0.6 0 rg 0 140 200 60 re f Q"),
+               72});
+  f.push_back({"forms",
+               OnePage("/Resources << /XObject << /Fm 5 0 R >> >>",
+                       "q 1 0 0 1 10 10 cm /Fm Do Q q 0.5 0 0 0.5 100 100 cm /Fm Do Q /Fm Do",
+                       {Stream("/Type /XObject /Subtype /Form /BBox [0 0 80 80] /Matrix [1 0 0 1 5 5] "
+                               "/Resources << >>",
+                               "0 0.5 0 rg -20 -20 200 200 re f 1 1 0 rg 10 10 30 30 re f 0 g 2 w 0 0 m 80 80 l S")}),
+               100});
+  f.push_back({"colour spaces",
+               OnePage("/Resources << /ColorSpace << /Sep [/Separation /Spot /DeviceCMYK 5 0 R] "
+                       "/DN [/DeviceN [/A /B] /DeviceRGB 6 0 R] /Idx [/Indexed /DeviceRGB 2 <FF0000 00FF00 0000FF>] "
+                       "/Lab [/Lab << /WhitePoint [0.9505 1 1.089] /Range [-100 100 -100 100] >>] "
+                       "/Icc [/ICCBased 7 0 R] >> >>",
+                       "/Sep cs 1 sc 0 0 50 50 re f 0.5 sc 50 0 50 50 re f /DN cs 1 0 sc 100 0 50 50 re f "
+                       "0.3 0.9 sc 150 0 50 50 re f /Idx cs 0 sc 0 50 50 50 re f 2 sc 50 50 50 50 re f "
+                       "/Lab cs 50 0 0 sc 100 50 50 50 re f 70 40 -30 sc 150 50 50 50 re f "
+                       "/Icc cs 0.2 0.2 0.2 0 sc 0 100 100 50 re f 0.25 G 0.75 g 10 160 180 30 re B",
+                       {"<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0.8 0.4 0] /N 1 >>",
+                        "<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] /Length 17 >>\nstream\n"
+                        "{ 1 index sub 0 }\nendstream",
+                        Stream("/N 4 /Alternate /DeviceCMYK", "")}),
+               72});
+  f.push_back({"shadings",
+               OnePage("/Resources << /Shading << /Ax 5 0 R /Rad 6 0 R >> /Pattern << /P 7 0 R >> >>",
+                       "q 0 0 100 100 re W n /Ax sh Q q 100 100 100 100 re W n /Rad sh Q "
+                       "/Pattern cs /P scn 0 100 100 100 re f 100 0 100 100 re f",
+                       {"<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [10 0 90 0] /Extend [true true] "
+                        "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>",
+                        "<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [150 150 0 150 150 50] "
+                        "/Extend [false true] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 1 0] /C1 [0 0.5 0] "
+                        "/N 1 >> >>",
+                        "<< /PatternType 2 /Matrix [1 0 0 1 0 0] /Shading << /ShadingType 2 /ColorSpace /DeviceGray "
+                        "/Coords [0 0 0 200] /Extend [true true] /Function << /FunctionType 2 /Domain [0 1] "
+                        "/C0 [0.1] /C1 [0.9] /N 1 >> >> >>"}),
+               72});
+  f.push_back({"tiling pattern",
+               OnePage("/Resources << /Pattern << /T 5 0 R >> >>",
+                       "/Pattern cs /T scn 10 10 180 180 re f",
+                       {Stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 /YStep 20 "
+                               "/Resources << >>",
+                               "1 0 0 rg 0 0 10 10 re f 0 0 1 rg 10 10 10 10 re f")}),
+               72});
+  f.push_back({"rotated and cropped",
+               OnePage("/Rotate 90 /CropBox [20 30 180 190]",
+                       "1 0 0 rg 20 30 80 40 re f 0 0 1 rg 100 150 80 40 re f 0 g 3 w 20 30 m 180 190 l S"),
+               100});
+  return f;
+}
+
+TEST(RenderFixtures, PagesMatchTheReference) {
+  testing::ScratchFolder scratch("pdftoppm", "quendral-render");
+  if (!scratch.available()) GTEST_SKIP() << "pdftoppm missing";
+  RegisterPageRenderer();
+  for (const Fixture& fixture : Fixtures()) {
+    TVelcaniPDFLibrary1311 engine;
+    TMemoryStream source(fixture.pdf);
+    ASSERT_EQ(engine.LoadFromStream(source, u""), 1) << fixture.name;
+    TMemoryStream bmp;
+    ASSERT_EQ(engine.RenderPageToStream(fixture.dpi, 1, 0, bmp), 1) << fixture.name;
+    EXPECT_EQ(engine.FLastRenderError, "") << fixture.name;
+    TRGBPicture ours, reference;
+    ASSERT_TRUE(ours.LoadBMP(std::string(bmp.Bytes()))) << fixture.name;
+
+    scratch.Write("page.pdf", fixture.pdf);
+    // To look at a fixture: QUENDRAL_KEEP_FIXTURES=folder keeps its file there.
+    if (const char* keep = std::getenv("QUENDRAL_KEEP_FIXTURES"))
+      std::ofstream(std::string(keep) + "/" + fixture.name + ".pdf", std::ios::binary) << fixture.pdf;
+    // pdftoppm is the reference; where it differs (it rounds tiling
+    // patterns and thin strokes its own way), mutool may vouch instead.
+    const std::string file = scratch.path("page.pdf").string(), ref = scratch.path("ref").string();
+    const std::string dpi = std::to_string(fixture.dpi);
+    ASSERT_EQ(std::system(("pdftoppm -q -cropbox -r " + dpi + " -singlefile '" + file + "' '" + ref + "'").c_str()), 0);
+    ASSERT_TRUE(reference.LoadPPM(ref + ".ppm")) << fixture.name;
+    auto passes = [](const TPageMetrics& x) { return x.SameSize && x.ShareOff <= 0.005 && x.MeanError <= 8; };
+    TPageMetrics m = ComparePictures(ours, reference);
+    if (!passes(m) && std::system(("mutool draw -q -c rgb -r " + dpi + " -F pnm -o '" + ref + "2.ppm' '" + file +
+                              "' 1 2>/dev/null").c_str()) == 0) {
+      TRGBPicture second;
+      ASSERT_TRUE(second.LoadPPM(ref + "2.ppm")) << fixture.name;
+      const TPageMetrics n = ComparePictures(ours, second);
+      if (passes(n)) m = n;
+    }
+    EXPECT_TRUE(m.SameSize) << fixture.name;
+    EXPECT_LE(m.ShareOff, 0.005) << fixture.name;
+    EXPECT_LE(m.MeanError, 8) << fixture.name;
+  }
+}
+
+}  // namespace
+}  // namespace pdf

@@ -1,0 +1,155 @@
+// pdfrender FILE DPI OUT [--page N] [--password P] [--time]
+//     renders one page (default 1) through the engine's facade, exactly as
+//     the program does, and writes it as BMP (the facade's bytes), PPM or
+//     PNG by OUT's extension.
+// pdfrender FILE DPI OUTDIR --pages A-B [--password P] [--time]
+//     renders pages A to B into OUTDIR/page-NNN.bmp.
+// --time prints the load, render and save times in milliseconds.
+//
+// Exit status: 0 rendered, 1 the load or a render failed, 2 bad usage. A
+// content error of a page is reported on stderr; the page is still written.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pdf/canvas/bitmap.h"
+#include "pdf/canvas/gfx/image.h"
+#include "pdf/core/base/pdf_byte_stream.h"
+#include "pdf/core/base/pdf_number_text.h"
+#include "pdf/core/pdf_facade.h"
+#include "pdf/core/text/pdf_encoding.h"
+#include "pdf/render/page_render_entry.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: pdfrender FILE DPI OUT [--page N] [--password P] [--time]\n"
+               "       pdfrender FILE DPI OUTDIR --pages A-B [--password P] [--time]\n"
+               "OUT ends in .bmp, .ppm or .png\n");
+  return 2;
+}
+
+double Millis(Clock::time_point from) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+bool EndsWith(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool WriteFile(const std::string& name, const void* data, size_t size) {
+  std::ofstream f(name, std::ios::binary | std::ios::trunc);
+  f.write(static_cast<const char*>(data), std::streamsize(size));
+  return bool(f);
+}
+
+// Writes the BMP bytes of the facade as the format OUT's extension names.
+bool Save(const std::string& out, std::string_view bmp) {
+  if (EndsWith(out, ".bmp")) return WriteFile(out, bmp.data(), bmp.size());
+  pdf::TBitmap bitmap;
+  bitmap.LoadFromBytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size()));
+  if (EndsWith(out, ".ppm")) {
+    std::string data = "P6\n" + std::to_string(bitmap.Width()) + " " + std::to_string(bitmap.Height()) + "\n255\n";
+    data.reserve(data.size() + size_t(bitmap.Width()) * bitmap.Height() * 3);
+    for (int y = 0; y < bitmap.Height(); ++y) {
+      const uint8_t* row = bitmap.ScanLine(y);
+      for (int x = 0; x < bitmap.Width(); ++x) {
+        data += char(row[x * 3 + 2]);
+        data += char(row[x * 3 + 1]);
+        data += char(row[x * 3]);
+      }
+    }
+    return WriteFile(out, data.data(), data.size());
+  }
+  std::vector<uint8_t> png;
+  if (pdf::gfx::Image::FromBitmap(bitmap)->Save(png, pdf::gfx::kPngEncoder) != pdf::TGPStatus::gsOk) return false;
+  return WriteFile(out, png.data(), png.size());
+}
+
+// Renders one page into out; false when the render or the save failed.
+bool RenderOne(pdf::TZerpaPDF& engine, double dpi, int page, const std::string& out, bool time) {
+  pdf::TMemoryStream stream;
+  const auto start = Clock::now();
+  int32_t result = 0;
+  try {
+    result = engine.RenderPageToStream(dpi, page, 0, stream);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "page %d: %s\n", page, e.what());
+    return false;
+  }
+  const double render = Millis(start);
+  if (!engine.FLastRenderError.empty()) std::fprintf(stderr, "page %d: %s\n", page, engine.FLastRenderError.c_str());
+  if (result != 1) return false;
+  const auto saveStart = Clock::now();
+  bool saved = false;
+  try {
+    saved = Save(out, stream.Bytes());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", out.c_str(), e.what());
+  }
+  if (!saved) std::fprintf(stderr, "%s: cannot be written\n", out.c_str());
+  if (time) std::printf("page %d render %.1f ms save %.1f ms\n", page, render, Millis(saveStart));
+  return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> positional;
+  std::string password;
+  int page = 1, first = 0, last = 0;
+  bool time = false, range = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--password" && i + 1 < argc) {
+      password = argv[++i];
+    } else if (arg == "--page" && i + 1 < argc) {
+      page = pdf::StrToIntDefA(argv[++i], 0);
+    } else if (arg == "--pages" && i + 1 < argc) {
+      const std::string spec = argv[++i];
+      const size_t dash = spec.find('-');
+      if (dash == std::string::npos) return Usage();
+      first = pdf::StrToIntDefA(spec.substr(0, dash), 0);
+      last = pdf::StrToIntDefA(spec.substr(dash + 1), 0);
+      if (first < 1 || last < first) return Usage();
+      range = true;
+    } else if (arg == "--time") {
+      time = true;
+    } else if (!arg.empty() && arg[0] != '-') {
+      positional.push_back(arg);
+    } else {
+      return Usage();
+    }
+  }
+  if (positional.size() != 3) return Usage();
+  const double dpi = pdf::FastStrToFloat(positional[1]);
+  const std::string& out = positional[2];
+  if (!range && !EndsWith(out, ".bmp") && !EndsWith(out, ".ppm") && !EndsWith(out, ".png")) return Usage();
+
+  pdf::RegisterPageRenderer();
+  pdf::TVelcaniPDFLibrary1311 engine;
+  const auto loadStart = Clock::now();
+  if (engine.LoadFromFile(pdf::UTF8ToWide(positional[0]), pdf::UTF8ToWide(password)) != 1) {
+    std::fprintf(stderr, "%s: load failed, error %d\n", positional[0].c_str(), engine.LastErrorCode());
+    return 1;
+  }
+  if (time) std::printf("load %.1f ms\n", Millis(loadStart));
+  if (!range) return RenderOne(engine, dpi, page, out, time) ? 0 : 1;
+
+  bool ok = true;
+  last = std::min(last, engine.PageCount());
+  for (int p = first; p <= last; ++p) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/page-%03d.bmp", p);
+    ok = RenderOne(engine, dpi, p, out + name, time) && ok;
+  }
+  return ok ? 0 : 1;
+}
