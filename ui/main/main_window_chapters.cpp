@@ -573,8 +573,7 @@ void TfrmMain::updatePageNaviActions() {
     atnLWNextPage->setEnabled(pages.indexOf(seiteSelected) + 1 < pages.count());
   }
   atnLWShowKiosk->setEnabled(false);
-  if (!seiteSelected->fileNameHiRes().empty() && formLayout == TFormLayout::flOderlinGrundschule && lwPagesVisible)
-    atnLWShowKiosk->setEnabled(true);
+  if (!seiteSelected->fileNameHiRes().empty() && lwPagesVisible) enableKioskAction();
 }
 
 // ---- Scrolling the trees ------------------------------------------------------------------

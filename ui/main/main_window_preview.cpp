@@ -208,7 +208,9 @@ void TfrmMain::showPagePreview() {
 }
 
 void TfrmMain::enableKioskAction() {
-  atnLWShowKiosk->setEnabled(formLayout == TFormLayout::flOderlinGrundschule);
+  // The presentation view opens only from the primary-school layout, and
+  // only when one is attached.
+  atnLWShowKiosk->setEnabled(formLayout == TFormLayout::flOderlinGrundschule && onShowKiosk != nullptr);
 }
 
 void TfrmMain::disableKioskAction() { atnLWShowKiosk->setEnabled(false); }
