@@ -251,16 +251,19 @@ void TfrmMain::createMenus() {
   atnViewPageProperties->onExecute = [this](platform::Action&) { atnViewPagePropertiesExecute(); };
   atnMatOpen = newAction(this, "atnMatOpen", "Öffnen");
   atnMatOpen->onExecute = [this](platform::Action& a) {
-    if (onMaterialOpen && a.tag() >= 0) onMaterialOpen(a.tag());
+    if (a.tag() < 0) return;
+    if (onMaterialOpen) onMaterialOpen(a.tag());
+    else openMaterial(a.tag());
   };
   atnMatCopyToClip = newAction(this, "atnMatCopyToClip", "in Zwischenablage");
+  atnMatCopyToClip->onExecute = [this](platform::Action& a) { copyMaterialToClipboard(a.tag()); };
   atnMatProperties = newAction(this, "atnMatProperties", "Eigenschaften");
   atnMatListProperties = newAction(this, "atnMatListProperties", "Eigenschaften");
   atnZusatzInfoEigenschaften = newAction(this, "atnZusatzInfoEigenschaften", "Eigenschaften");
   atnZusatzInfoEigenschaften->setTag(-1);
   // What these commands open is built with the subjects they belong to.
   for (platform::Action* a : {atnBookmarkSet, atnBookmarkManager, atnSearchExtended, atnMainMenuExtrasEinstellungen,
-                              atnMatCopyToClip, atnMatProperties, atnMatListProperties, atnZusatzInfoEigenschaften})
+                              atnMatProperties, atnMatListProperties, atnZusatzInfoEigenschaften})
     a->setEnabled(false);
 
   mainMenu = new QMenuBar(this);

@@ -332,8 +332,16 @@ class TfrmMain : public platform::Form {
   // The cell geometry of the last fill of the title list.
   int titleColumns() const { return titleColumns_; }
 
-  // Opening a material, the presentation view and the dialogs of other
-  // subjects attach here; without a handler the commands do nothing.
+  // Opens the material at an index of the list shown with the desktop's
+  // handler for its kind (a web address in the browser); a file that is not
+  // where the list says is reported.
+  void openMaterial(int itemIndex);
+  // Puts a material's picture on the clipboard.
+  void copyMaterialToClipboard(int itemIndex);
+
+  // Opening a material with the programs the user chose and the
+  // presentation view attach here; without a handler a material opens with
+  // the desktop's handler and the presentation view is not offered.
   std::function<void(int itemIndex)> onMaterialOpen;
   std::function<void()> onShowKiosk;
 
@@ -467,6 +475,10 @@ class TfrmMain : public platform::Form {
   void fillMatGridCells(int count);
   mat_grid::GridStyle gridStyle() const;
   void placeGridTrackBar(int gridTop, int gridHeight);
+  // The folder of a material's file (its list's, or for a search hit its
+  // source list's); empty when it has none.
+  QString materialFolder(const catalog::TMatItem& item) const;
+  void reportMissingMaterial(const catalog::TMatItem& item, const QString& folder, bool askForDisc);
 
   // Worker messages.
   void createMessageQueue();
@@ -482,6 +494,8 @@ class TfrmMain : public platform::Form {
   void atnMainMenuExtrasZusatzExecute(platform::Action& action);
   // Starts a file through the desktop; false when it could not be started.
   bool startFile(const QString& folder, const QString& file, const QString& caller);
+  // Opens a web address through the desktop; reports a failure.
+  void startUrl(const QUrl& url);
 
   bool shown_ = false;
   std::unique_ptr<catalog::sys::MainLoop> mainLoop_;

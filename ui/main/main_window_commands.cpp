@@ -119,12 +119,15 @@ void TfrmMain::atnMainMenuOpenURLExecute() {
   // Only web addresses are opened.
   const QString scheme = address.left(address.indexOf(QStringLiteral("//"))).toLower();
   if (scheme != QLatin1String("http:") && scheme != QLatin1String("https:") && scheme != QLatin1String("ftp:")) return;
-  if (!openThroughDesktop(QUrl(address))) {
-    TfrmMessageDlgLinux box(this);
-    box.init(QStringLiteral("Achtung!"));
-    box.addLine(QStringLiteral("Fehler beim Starten des zugehörigen Programms!"), true);
-    box.showModal();
-  }
+  startUrl(QUrl(address));
+}
+
+void TfrmMain::startUrl(const QUrl& url) {
+  if (openThroughDesktop(url)) return;
+  TfrmMessageDlgLinux box(this);
+  box.init(QStringLiteral("Achtung!"));
+  box.addLine(QStringLiteral("Fehler beim Starten des zugehörigen Programms!"), true);
+  box.showModal();
 }
 
 void TfrmMain::atnMainMenuOpenImprintExecute() {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include "catalog/model/lehrwerk_details.h"
 #include "catalog/model/mat_item.h"
 #include "catalog/model/materialien.h"
+#include "catalog/model/projekt.h"
 #include "catalog/sys/paths.h"
 #include "catalog/user/data_module.h"
 #include "ui/dialogs/message_dlg_linux.h"
@@ -443,6 +445,95 @@ void TfrmMain::gridContextPopup(const QPoint& globalPos, const platform::Virtual
     }
   }
   pmMaterialien->popup(globalPos);
+}
+
+// ---- Opening materials -------------------------------------------------------------------
+
+QString TfrmMain::materialFolder(const catalog::TMatItem& item) const {
+  const catalog::TMaterialien* list = item.parentList() ? item.parentList() : materialienSelected;
+  if (!list) return {};
+  QString folder;
+  if (!list->dataPath().empty()) {
+    folder = qs(catalog::sys::XMLPathToPath(list->dataPath()));
+  } else if (!list->defaultInstallDir().empty()) {
+    folder = QDir::current().absoluteFilePath(qs(catalog::sys::XMLPathToPath(list->defaultInstallDir())));
+  }
+  if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  return folder;
+}
+
+void TfrmMain::reportMissingMaterial(const catalog::TMatItem& item, const QString& folder, bool askForDisc) {
+  TfrmMessageDlgLinux box(this);
+  box.init(QStringLiteral("Achtung!"));
+  box.addLine(QStringLiteral("Datei <b>"), false);
+  box.addLine(qs(item.fileName()).toHtmlEscaped(), false);
+  box.addLine(QStringLiteral("</b>wurde nicht gefunden!<br/>"), !askForDisc);
+  if (askForDisc) {
+    const catalog::TFR2Projekt* product =
+        lehrwerkSelected ? catalog::dModule->fr2Projekte().getProjectByIndex(lehrwerkSelected->projektIndex()) : nullptr;
+    box.addLine(QStringLiteral("Bitte legen Sie den Datenträger mit dem Namen "), true);
+    box.addLine(QStringLiteral("   <b>") + (product ? qs(product->getJolietName(0)).toHtmlEscaped() : QString()) +
+                    QStringLiteral("</b>"),
+                true);
+    box.addLine(QStringLiteral(" in ein Laufwerk ein."), true);
+  }
+  box.addLine(QStringLiteral("<a href=\"details\">Details</a> ..."), false);
+  box.addMoreLine(QString(), true);
+  box.addMoreLine(folder.toHtmlEscaped(), true);
+  if (const catalog::TMaterialien* list = item.parentList())
+    box.addMoreLine(qs(catalog::sys::XMLPathToPath(list->defaultInstallDir())).toHtmlEscaped(), true);
+  box.showModal();
+}
+
+void TfrmMain::openMaterial(int itemIndex) {
+  if (!lehrwerkSelected || !materialienSelected) return;
+  const catalog::TMatItem* item = materialienSelected->getMatItem(itemIndex);
+  if (!item) return;
+  if (item->typ() == catalog::TMatType::mtInetLink || catalog::IsURL(item->fileName())) {
+    const QString address = qs(item->fileName());
+    const QString scheme = address.left(address.indexOf(QStringLiteral("//"))).toLower();
+    if (scheme == QLatin1String("http:") || scheme == QLatin1String("https:") || scheme == QLatin1String("ftp:"))
+      startUrl(QUrl(address));
+    return;
+  }
+  const QString folder = materialFolder(*item);
+  const QString file = qs(catalog::sys::XMLPathToPath(item->fileName()));
+  if (folder.isEmpty() || !catalog::sys::fileExists((folder + file).toStdString())) {
+    reportMissingMaterial(*item, folder, true);
+    return;
+  }
+  startFile(folder, file, QStringLiteral("atnMatOpen"));
+}
+
+void TfrmMain::copyMaterialToClipboard(int itemIndex) {
+  if (!lehrwerkSelected || !materialienSelected) return;
+  const catalog::TMatItem* item = materialienSelected->getMatItem(itemIndex);
+  if (!item) return;
+  const QString folder = materialFolder(*item);
+  const QString file = qs(catalog::sys::XMLPathToPath(item->fileName()));
+  const std::optional<std::string> path = catalog::sys::resolveCaseless((folder + file).toStdString());
+  if (folder.isEmpty() || !path || !catalog::sys::fileExists(*path)) {
+    reportMissingMaterial(*item, folder, false);
+    return;
+  }
+  QImageReader reader(qs(*path));
+  reader.setAllocationLimit(256);
+  const QImage picture = reader.read();
+  TfrmMessageDlgLinux box(this);
+  if (picture.isNull()) {
+    // A file that is no picture is reported, not thrown.
+    box.init(QStringLiteral("Achtung!"));
+    box.addLine(QStringLiteral("Die Datei <b>") + file.toHtmlEscaped() + QStringLiteral("</b>"), true);
+    box.addLine(QStringLiteral("ist kein lesbares Bild."), true);
+    box.showModal();
+    return;
+  }
+  if (QClipboard* clipboard = QApplication::clipboard()) clipboard->setImage(picture);
+  box.init(QStringLiteral("INFO"));
+  box.addLine(QStringLiteral("Datei mit dem Titel<br/>"), false);
+  box.addLine(QStringLiteral("<b>") + qs(item->title()) + QStringLiteral("</b><br/>"), false);
+  box.addLine(QStringLiteral("wurde in die Zwischenablage übernommen."), false);
+  box.showModal();
 }
 
 // ---- Painting -----------------------------------------------------------------------------

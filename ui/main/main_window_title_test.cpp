@@ -169,7 +169,7 @@ class MainWindowTitleTest : public ::testing::Test, platform::testing::WithApp {
       list << "</arbeitsblaetter>";
       tmp_.write("products/" + isbn + "/m" + std::to_string(l) + ".xml", list.str());
     }
-    tmp_.mkdir("files");
+    tmp_.write("files/m1.pdf", "%PDF-1.4");
     tmp_.write("products/" + isbn + "/zu.xml",
                "<zusatzmaterialien version=\"1.2\"><installdir value=\"" + tmp_.path("files/") +
                    "\"/><treeview><resource directory=\"1\" visible=\"1\" stoppnode=\"1\" path=\"" + tmp_.path("files/") +
@@ -571,6 +571,18 @@ TEST_F(MainWindowTitleTest, GridFocusPointerAndPopup) {
   w.onMaterialOpen = [&](int index) { openedIndex = index; };
   QTest::mouseDClick(&grid, Qt::LeftButton, {}, card.center());
   EXPECT_EQ(openedIndex, 1);
+  // Without a handler: the desktop opens files and web addresses; a file
+  // that is not there is reported.
+  w.onMaterialOpen = nullptr;
+  w.openMaterial(1);
+  w.openMaterial(2);
+  ASSERT_EQ(opened_.size(), 2);
+  EXPECT_EQ(opened_[0], QUrl::fromLocalFile(QString::fromStdString(tmp_.path("files/m1.pdf"))).toString());
+  EXPECT_EQ(opened_[1], "https://www.example.org/x.html");
+  const QStringList missing = boxLines([&] { w.openMaterial(0); });
+  ASSERT_GE(missing.size(), 3);
+  EXPECT_EQ(missing[0], "Achtung!");
+  EXPECT_EQ(missing[1] + missing[2] + missing[3], "Datei <b>m0.pdf</b>wurde nicht gefunden!<br/>");
   // "in Zwischenablage" only for a JPEG material, whichever column.
   module_->userPreferences().setViewModeBook(TViewMode::vmDetailedList);
   w.fillMaterialsGrid(true);
