@@ -1,0 +1,158 @@
+#include "pdf/images/jbig2/jbig2_generic_region.h"
+
+#include <cstring>
+#include <vector>
+
+namespace pdf::jbig2 {
+
+namespace {
+
+// The context of a template, built from three windows: pixels of rows y-2
+// and y-1 ending R2Right and R1Right columns right of x, and the R0Bits
+// pixels left of x on row y. Each window keeps its leftmost pixel in its
+// highest bit. The adaptive pixels sit at ATBit when at their nominal place.
+struct TTemplateShape {
+  int R2Right, R2Bits, R2Shift;
+  int R1Right, R1Bits, R1Shift;
+  int R0Bits;
+  int ATCount;
+  int ATBit[4];
+  int8_t NominalX[4], NominalY[4];
+  uint32_t SLTP;  // the context of the typical-prediction bit
+};
+
+constexpr TTemplateShape kShapes[4] = {
+    {2, 5, 11, 3, 7, 4, 4, 4, {4, 10, 11, 15}, {3, -3, 2, -2}, {-1, -1, -2, -2}, 0x9B25},
+    {2, 4, 9, 3, 6, 3, 3, 1, {3, 0, 0, 0}, {3, 0, 0, 0}, {-1, 0, 0, 0}, 0x0795},
+    {1, 3, 7, 2, 5, 2, 2, 1, {2, 0, 0, 0}, {2, 0, 0, 0}, {-1, 0, 0, 0}, 0x00E5},
+    {0, 0, 0, 2, 6, 4, 4, 1, {4, 0, 0, 0}, {2, 0, 0, 0}, {-1, 0, 0, 0}, 0x0195},
+};
+
+constexpr size_t kPad = 4;
+
+inline uint32_t Pix(const uint8_t* Line, int64_t X) { return (Line[X >> 3] >> (7 - (X & 7))) & 1u; }
+
+// Copies row R of the bitmap (zeros outside) into a padded line buffer.
+void LoadLine(const TJBIG2Bitmap& Bitmap, int64_t R, std::vector<uint8_t>& Line) {
+  std::fill(Line.begin(), Line.end(), uint8_t(0));
+  if (R >= 0 && R < Bitmap.getHeight()) std::memcpy(Line.data() + kPad, Bitmap.Row(int32_t(R)), Bitmap.Stride());
+}
+
+template <bool kNominal, bool kSkip>
+void DecodeRows(TMQRegisters& Mq, uint8_t* Cx, const TTemplateShape& S, const TGenericRegionParams& P,
+                TJBIG2Bitmap& B, TJBIG2Budget& Budget) {
+  const int64_t w = B.getWidth(), h = B.getHeight();
+  std::vector<uint8_t> line1(B.Stride() + 2 * kPad), line2(B.Stride() + 2 * kPad);
+  const uint32_t m2 = (1u << S.R2Bits) - 1, m1 = (1u << S.R1Bits) - 1, m0 = (1u << S.R0Bits) - 1;
+  uint32_t atMask = 0;
+  for (int i = 0; i < S.ATCount; ++i) atMask |= 1u << S.ATBit[i];
+  int ltp = 0;
+  for (int64_t y = 0; y < h; ++y) {
+    Budget.Charge(w + 1);
+    uint8_t* row = B.Row(int32_t(y));
+    if (P.TPGDON) {
+      ltp ^= Mq.Decode(Cx[S.SLTP]);
+      if (ltp) {
+        if (y > 0) std::memcpy(row, B.Row(int32_t(y - 1)), B.Stride());
+        continue;
+      }
+    }
+    LoadLine(B, y - 1, line1);
+    LoadLine(B, y - 2, line2);
+    const uint8_t* l1 = line1.data() + kPad;
+    const uint8_t* l2 = line2.data() + kPad;
+    uint32_t w2 = 0, w1 = 0, w0 = 0;
+    for (int k = 0; k < S.R2Right; ++k) w2 = w2 << 1 | Pix(l2, k);
+    for (int k = 0; k < S.R1Right; ++k) w1 = w1 << 1 | Pix(l1, k);
+    for (int64_t x = 0; x < w; ++x) {
+      w2 = w2 << 1 | Pix(l2, x + S.R2Right);
+      w1 = w1 << 1 | Pix(l1, x + S.R1Right);
+      if constexpr (kSkip) {
+        if (P.Skip->getPixel(x, y)) {
+          w0 <<= 1;
+          continue;
+        }
+      }
+      uint32_t cx = (w2 & m2) << S.R2Shift | (w1 & m1) << S.R1Shift | (w0 & m0);
+      if constexpr (!kNominal) {
+        cx &= ~atMask;
+        for (int i = 0; i < S.ATCount; ++i)
+          cx |= uint32_t(B.getPixel(x + P.ATX[i], y + P.ATY[i])) << S.ATBit[i];
+      }
+      const int d = Mq.Decode(Cx[cx]);
+      w0 = w0 << 1 | uint32_t(d);
+      if (d) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+    }
+  }
+}
+
+}  // namespace
+
+void DecodeGenericRegion(TArithmeticDecoder& Decoder, const TGenericRegionParams& Params, TJBIG2Bitmap& Bitmap,
+                         TJBIG2Budget& Budget) {
+  const TTemplateShape& shape = kShapes[Params.Template & 3];
+  bool nominal = true;
+  for (int i = 0; i < shape.ATCount; ++i)
+    nominal = nominal && Params.ATX[i] == shape.NominalX[i] && Params.ATY[i] == shape.NominalY[i];
+  TMQRegisters mq = Decoder.registers();
+  uint8_t* cx = Decoder.genericRegionStats.data();
+  if (Params.Skip) {
+    DecodeRows<false, true>(mq, cx, shape, Params, Bitmap, Budget);
+  } else if (nominal) {
+    DecodeRows<true, false>(mq, cx, shape, Params, Bitmap, Budget);
+  } else {
+    DecodeRows<false, false>(mq, cx, shape, Params, Bitmap, Budget);
+  }
+  Decoder.registers() = mq;
+}
+
+void DecodeRefinementRegion(TArithmeticDecoder& Decoder, const TRefinementParams& P, TJBIG2Bitmap& B,
+                            TJBIG2Budget& Budget) {
+  TMQRegisters mq = Decoder.registers();
+  uint8_t* stats = Decoder.refinementRegionStats.data();
+  const TJBIG2Bitmap& ref = *P.Reference;
+  const int64_t w = B.getWidth(), h = B.getHeight();
+  const bool t0 = P.Template == 0;
+  const uint32_t sltp = t0 ? 0x0100 : 0x0080;
+  int ltp = 0;
+  for (int64_t y = 0; y < h; ++y) {
+    Budget.Charge(w + 1);
+    if (P.TPGRON) ltp ^= mq.Decode(stats[sltp]);
+    const int64_t ry = y - P.DY;
+    for (int64_t x = 0; x < w; ++x) {
+      const int64_t rx = x - P.DX;
+      if (ltp) {
+        // Typical prediction: a uniform 3 x 3 neighbourhood in the reference
+        // gives the pixel without decoding.
+        int sum = 0;
+        for (int j = -1; j <= 1; ++j)
+          for (int i = -1; i <= 1; ++i) sum += ref.getPixel(rx + i, ry + j);
+        if (sum == 0) continue;
+        if (sum == 9) {
+          B.setPixel(x, y, 1);
+          continue;
+        }
+      }
+      uint32_t cx;
+      if (t0) {
+        cx = uint32_t(B.getPixel(x - 1, y)) | uint32_t(B.getPixel(x + 1, y - 1)) << 1 |
+             uint32_t(B.getPixel(x, y - 1)) << 2 | uint32_t(B.getPixel(x + P.ATX[0], y + P.ATY[0])) << 3 |
+             uint32_t(ref.getPixel(rx + 1, ry + 1)) << 4 | uint32_t(ref.getPixel(rx, ry + 1)) << 5 |
+             uint32_t(ref.getPixel(rx - 1, ry + 1)) << 6 | uint32_t(ref.getPixel(rx + 1, ry)) << 7 |
+             uint32_t(ref.getPixel(rx, ry)) << 8 | uint32_t(ref.getPixel(rx - 1, ry)) << 9 |
+             uint32_t(ref.getPixel(rx + 1, ry - 1)) << 10 | uint32_t(ref.getPixel(rx, ry - 1)) << 11 |
+             uint32_t(ref.getPixel(rx + P.ATX[1], ry + P.ATY[1])) << 12;
+      } else {
+        cx = uint32_t(B.getPixel(x - 1, y)) | uint32_t(B.getPixel(x + 1, y - 1)) << 1 |
+             uint32_t(B.getPixel(x, y - 1)) << 2 | uint32_t(B.getPixel(x - 1, y - 1)) << 3 |
+             uint32_t(ref.getPixel(rx + 1, ry + 1)) << 4 | uint32_t(ref.getPixel(rx, ry + 1)) << 5 |
+             uint32_t(ref.getPixel(rx + 1, ry)) << 6 | uint32_t(ref.getPixel(rx, ry)) << 7 |
+             uint32_t(ref.getPixel(rx - 1, ry)) << 8 | uint32_t(ref.getPixel(rx, ry - 1)) << 9;
+      }
+      if (mq.Decode(stats[cx])) B.setPixel(x, y, 1);
+    }
+  }
+  Decoder.registers() = mq;
+}
+
+}  // namespace pdf::jbig2
