@@ -58,7 +58,8 @@ void TPDFImageDecoder::DecodeJBIG2Image(TPDFIndRef* Globals) {
         if (FIndexedBaseColorSpace == "DeviceCMYK") {
           const size_t k = size_t(4 * i);
           TPDFCMYKColor c{byte(k) / 255.0, byte(k + 1) / 255.0, byte(k + 2) / 255.0, byte(k + 3) / 255.0};
-          const TColor rgb = FColorManager->RGB2Color(FColorManager->CMYK2RGB(c));
+          TPDFRGBColor converted = FColorManager->CMYK2RGB(c);
+          const TColor rgb = FColorManager->RGB2Color(converted);
           return TPaletteEntry{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255};
         }
         return Grey(byte(size_t(i)));
