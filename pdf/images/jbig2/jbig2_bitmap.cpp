@@ -49,6 +49,22 @@ int64_t TJBIG2Bitmap::combine(const TJBIG2Bitmap& Source, int64_t X, int64_t Y, 
     const uint8_t* src = Source.Row(int32_t(sy));
     uint8_t* dst = Row(int32_t(Y + sy));
     auto srcByte = [&](int64_t k) -> unsigned { return k >= 0 && k < srcBytes ? src[k] : 0u; };
+    if ((X & 7) == 0 && b1 - b0 >= 2 && (Op == TCombOp::Or || Op == TCombOp::Replace)) {
+      // Whole bytes in the middle line up with the source's.
+      const int64_t shift = X >> 3;
+      for (int64_t i = b0 + 1; i < b1; ++i) {
+        if (Op == TCombOp::Or)
+          dst[i] |= src[i - shift];
+        else
+          dst[i] = src[i - shift];
+      }
+      for (int64_t i : {b0, b1}) {
+        const uint8_t v = uint8_t(srcByte(i - shift));
+        const uint8_t m = uint8_t((i == b0 ? firstMask : 0xFF) & (i == b1 ? lastMask : 0xFF));
+        dst[i] = Op == TCombOp::Or ? uint8_t(dst[i] | (v & m)) : uint8_t((dst[i] & ~m) | (v & m));
+      }
+      continue;
+    }
     for (int64_t i = b0; i <= b1; ++i) {
       const int64_t s = 8 * i - X;  // source bit under the first bit of this byte
       const int64_t k = s >> 3;

@@ -38,7 +38,7 @@ class TJBIG2Budget {
   static constexpr int64_t kMaxTotalPixels = int64_t{1} << 30;
   static constexpr int64_t kMaxBitmaps = int64_t{1} << 20;
   // Units of work: one per decoded pixel, combined byte, symbol or instance.
-  static constexpr int64_t kMaxWork = int64_t{1} << 30;
+  static constexpr int64_t kMaxWork = int64_t{1} << 28;
 
   void CheckBitmap(int64_t Width, int64_t Height);
   void Allocated(int64_t Width, int64_t Height);

@@ -6,6 +6,7 @@
 // refinements of a page rectangle and of halftone regions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -13,6 +14,21 @@
 
 namespace pdf::testing {
 namespace {
+
+// With QUENDRAL_JBIG2_SEEDS set, each stream is also written there in the
+// fuzz target's input format (for fuzzing runs; never committed).
+void WriteSeed(const TJbig2Stream& S) {
+  const char* dir = std::getenv("QUENDRAL_JBIG2_SEEDS");
+  if (!dir) return;
+  std::string name = S.Name;
+  std::replace(name.begin(), name.end(), ' ', '-');
+  std::ofstream out(std::string(dir) + "/" + name + ".bin", std::ios::binary);
+  if (S.Globals.empty() || S.Globals.size() > 0xFFFF) {
+    out << '\0' << S.Data;
+  } else {
+    out << '\x80' << char(S.Globals.size() >> 8) << char(S.Globals.size() & 0xFF) << S.Globals << S.Data;
+  }
+}
 
 void Dump(const std::string& Name, const TPackedImage& Img) {
   const char* dir = std::getenv("QUENDRAL_JBIG2_DUMP");
@@ -35,6 +51,7 @@ TEST(Jbig2Corpus, ImagesMatchJbig2decOrTheSuitePicture) {
   for (const auto& f : files) {
     const bool suite = f.filename().string().rfind("bitmap-", 0) == 0;
     for (const TJbig2Stream& s : Jbig2StreamsOf(f)) {
+      WriteSeed(s);
       std::string error;
       const auto ours = OurDecode(s.Data, s.Globals, &error);
       const auto expected = suite && suitePicture ? suitePicture : Jbig2decDecode(dir, s.Data, s.Globals);

@@ -1,5 +1,6 @@
 #include "pdf/images/jbig2/jbig2_generic_region.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -35,12 +36,62 @@ inline uint32_t Pix(const uint8_t* Line, int64_t X) { return (Line[X >> 3] >> (7
 // Copies row R of the bitmap (zeros outside) into a padded line buffer.
 void LoadLine(const TJBIG2Bitmap& Bitmap, int64_t R, std::vector<uint8_t>& Line) {
   std::fill(Line.begin(), Line.end(), uint8_t(0));
-  if (R >= 0 && R < Bitmap.getHeight()) std::memcpy(Line.data() + kPad, Bitmap.Row(int32_t(R)), Bitmap.Stride());
+  if (R >= 0 && R < Bitmap.getHeight() && Bitmap.Stride() > 0) std::memcpy(Line.data() + kPad, Bitmap.Row(int32_t(R)), Bitmap.Stride());
 }
 
-template <bool kNominal, bool kSkip>
-void DecodeRows(TMQRegisters& Mq, uint8_t* Cx, const TTemplateShape& S, const TGenericRegionParams& P,
-                TJBIG2Bitmap& B, TJBIG2Budget& Budget) {
+// Rows of a template at its nominal adaptive pixels, without skipping: the
+// windows come from three bytes of each line buffer per output byte, and
+// the decoded pixels of a byte are stored at once.
+template <int kTemplate>
+void DecodeRowsNominal(TMQRegisters& Mq, uint8_t* Cx, const TGenericRegionParams& P, TJBIG2Bitmap& B,
+                       TJBIG2Budget& Budget) {
+  constexpr TTemplateShape S = kShapes[kTemplate];
+  const int64_t w = B.getWidth(), h = B.getHeight();
+  const size_t stride = B.Stride();
+  std::vector<uint8_t> line1(stride + 2 * kPad), line2(stride + 2 * kPad);
+  constexpr uint32_t m2 = (1u << S.R2Bits) - 1, m1 = (1u << S.R1Bits) - 1, m0 = (1u << S.R0Bits) - 1;
+  constexpr int sh2 = 15 - S.R2Right, sh1 = 15 - S.R1Right;
+  int ltp = 0;
+  for (int64_t y = 0; y < h; ++y) {
+    Budget.Charge(w + 1);
+    uint8_t* row = B.Row(int32_t(y));
+    if (P.TPGDON) {
+      ltp ^= Mq.Decode(Cx[S.SLTP]);
+      if (ltp) {
+        if (y > 0) std::memcpy(row, B.Row(int32_t(y - 1)), stride);
+        continue;
+      }
+    }
+    LoadLine(B, y - 1, line1);
+    LoadLine(B, y - 2, line2);
+    const uint8_t* l1 = line1.data() + kPad;
+    const uint8_t* l2 = line2.data() + kPad;
+    uint32_t w0 = 0;
+    for (size_t bx = 0; bx < stride; ++bx) {
+      const uint32_t b1 = uint32_t(l1[bx - 1]) << 16 | uint32_t(l1[bx]) << 8 | l1[bx + 1];
+      const uint32_t b2 = uint32_t(l2[bx - 1]) << 16 | uint32_t(l2[bx]) << 8 | l2[bx + 1];
+      uint32_t out = 0;
+      auto pixel = [&](int k) {
+        const uint32_t cx = ((b2 >> (sh2 - k)) & m2) << S.R2Shift | ((b1 >> (sh1 - k)) & m1) << S.R1Shift | (w0 & m0);
+        const int d = Mq.Decode(Cx[cx]);
+        w0 = w0 << 1 | uint32_t(d);
+        out |= uint32_t(d) << (7 - k);
+      };
+      if (int64_t(bx) * 8 + 8 <= w) {
+        pixel(0), pixel(1), pixel(2), pixel(3), pixel(4), pixel(5), pixel(6), pixel(7);
+      } else {
+        for (int k = 0; k < int(w - int64_t(bx) * 8); ++k) pixel(k);
+      }
+      row[bx] = uint8_t(out);
+    }
+  }
+}
+
+// Any adaptive pixels and the skip bitmap: adaptive pixels are read from the
+// bitmap being decoded, so each decoded pixel is stored at once.
+template <bool kSkip>
+void DecodeRowsGeneral(TMQRegisters& Mq, uint8_t* Cx, const TTemplateShape& S, const TGenericRegionParams& P,
+                       TJBIG2Bitmap& B, TJBIG2Budget& Budget) {
   const int64_t w = B.getWidth(), h = B.getHeight();
   std::vector<uint8_t> line1(B.Stride() + 2 * kPad), line2(B.Stride() + 2 * kPad);
   const uint32_t m2 = (1u << S.R2Bits) - 1, m1 = (1u << S.R1Bits) - 1, m0 = (1u << S.R0Bits) - 1;
@@ -73,12 +124,8 @@ void DecodeRows(TMQRegisters& Mq, uint8_t* Cx, const TTemplateShape& S, const TG
           continue;
         }
       }
-      uint32_t cx = (w2 & m2) << S.R2Shift | (w1 & m1) << S.R1Shift | (w0 & m0);
-      if constexpr (!kNominal) {
-        cx &= ~atMask;
-        for (int i = 0; i < S.ATCount; ++i)
-          cx |= uint32_t(B.getPixel(x + P.ATX[i], y + P.ATY[i])) << S.ATBit[i];
-      }
+      uint32_t cx = ((w2 & m2) << S.R2Shift | (w1 & m1) << S.R1Shift | (w0 & m0)) & ~atMask;
+      for (int i = 0; i < S.ATCount; ++i) cx |= uint32_t(B.getPixel(x + P.ATX[i], y + P.ATY[i])) << S.ATBit[i];
       const int d = Mq.Decode(Cx[cx]);
       w0 = w0 << 1 | uint32_t(d);
       if (d) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
@@ -90,6 +137,7 @@ void DecodeRows(TMQRegisters& Mq, uint8_t* Cx, const TTemplateShape& S, const TG
 
 void DecodeGenericRegion(TArithmeticDecoder& Decoder, const TGenericRegionParams& Params, TJBIG2Bitmap& Bitmap,
                          TJBIG2Budget& Budget) {
+  if (Bitmap.getWidth() == 0 || Bitmap.getHeight() == 0) return;
   const TTemplateShape& shape = kShapes[Params.Template & 3];
   bool nominal = true;
   for (int i = 0; i < shape.ATCount; ++i)
@@ -97,11 +145,16 @@ void DecodeGenericRegion(TArithmeticDecoder& Decoder, const TGenericRegionParams
   TMQRegisters mq = Decoder.registers();
   uint8_t* cx = Decoder.genericRegionStats.data();
   if (Params.Skip) {
-    DecodeRows<false, true>(mq, cx, shape, Params, Bitmap, Budget);
+    DecodeRowsGeneral<true>(mq, cx, shape, Params, Bitmap, Budget);
   } else if (nominal) {
-    DecodeRows<true, false>(mq, cx, shape, Params, Bitmap, Budget);
+    switch (Params.Template & 3) {
+      case 0: DecodeRowsNominal<0>(mq, cx, Params, Bitmap, Budget); break;
+      case 1: DecodeRowsNominal<1>(mq, cx, Params, Bitmap, Budget); break;
+      case 2: DecodeRowsNominal<2>(mq, cx, Params, Bitmap, Budget); break;
+      case 3: DecodeRowsNominal<3>(mq, cx, Params, Bitmap, Budget); break;
+    }
   } else {
-    DecodeRows<false, false>(mq, cx, shape, Params, Bitmap, Budget);
+    DecodeRowsGeneral<false>(mq, cx, shape, Params, Bitmap, Budget);
   }
   Decoder.registers() = mq;
 }
