@@ -8,6 +8,7 @@
 // there are ignored.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,20 +38,28 @@ class TJBIG2Budget {
   static constexpr int64_t kMaxBitmapPixels = int64_t{1} << 28;
   static constexpr int64_t kMaxTotalPixels = int64_t{1} << 30;
   static constexpr int64_t kMaxBitmaps = int64_t{1} << 20;
-  // Units of work: one per decoded pixel, combined byte, symbol or instance.
-  static constexpr int64_t kMaxWork = int64_t{1} << 28;
+  // Units of work (one per decoded pixel, combined byte, symbol or instance):
+  // a base amount plus a few times the area of the pages, at most kMaxWork.
+  static constexpr int64_t kBaseWork = int64_t{1} << 25;
+  static constexpr int64_t kWorkPerPagePixel = 2;
+  static constexpr int64_t kMaxWork = int64_t{1} << 27;
 
   void CheckBitmap(int64_t Width, int64_t Height);
   void Allocated(int64_t Width, int64_t Height);
   void Charge(int64_t Units) {
     fWork += Units;
-    if (fWork > kMaxWork) throw EJBIG2Error("JBIG2: decoding work exceeds the budget");
+    if (fWork > fWorkLimit) throw EJBIG2Error("JBIG2: decoding work exceeds the budget");
+  }
+  // A page of the given area raises the work limit.
+  void AddPage(int64_t Pixels) {
+    fWorkLimit = std::min(kMaxWork, fWorkLimit + kWorkPerPagePixel * Pixels);
   }
 
  private:
   int64_t fTotalPixels = 0;
   int64_t fBitmaps = 0;
   int64_t fWork = 0;
+  int64_t fWorkLimit = kBaseWork;
 };
 
 class TJBIG2Bitmap {

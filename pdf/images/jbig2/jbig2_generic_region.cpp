@@ -161,48 +161,61 @@ void DecodeGenericRegion(TArithmeticDecoder& Decoder, const TGenericRegionParams
 
 void DecodeRefinementRegion(TArithmeticDecoder& Decoder, const TRefinementParams& P, TJBIG2Bitmap& B,
                             TJBIG2Budget& Budget) {
+  const int64_t w = B.getWidth(), h = B.getHeight();
+  if (w == 0 || h == 0) return;
   TMQRegisters mq = Decoder.registers();
   uint8_t* stats = Decoder.refinementRegionStats.data();
   const TJBIG2Bitmap& ref = *P.Reference;
-  const int64_t w = B.getWidth(), h = B.getHeight();
+  // The reference moved into the region's coordinates, with a margin of 8
+  // columns and 1 row: moved(x + 8, y + 1) = reference(x - DX, y - DY).
+  TJBIG2Bitmap moved(int32_t(w + 16), int32_t(h + 2));
+  Budget.Charge(moved.combine(ref, P.DX + 8, P.DY + 1, TCombOp::Replace));
+  std::vector<uint8_t> above(B.Stride() + 2 * kPad);
   const bool t0 = P.Template == 0;
+  const bool nominal = !t0 || (P.ATX[0] == -1 && P.ATY[0] == -1 && P.ATX[1] == -1 && P.ATY[1] == -1);
+  // The typical-prediction context: only the reference pixel under x set.
   const uint32_t sltp = t0 ? 0x0100 : 0x0080;
   int ltp = 0;
   for (int64_t y = 0; y < h; ++y) {
     Budget.Charge(w + 1);
     if (P.TPGRON) ltp ^= mq.Decode(stats[sltp]);
-    const int64_t ry = y - P.DY;
+    LoadLine(B, y - 1, above);
+    const uint8_t* c1 = above.data() + kPad;
+    const uint8_t* r0 = moved.Row(int32_t(y));      // reference row above
+    const uint8_t* r1 = moved.Row(int32_t(y + 1));  // reference row of y
+    const uint8_t* r2 = moved.Row(int32_t(y + 2));  // reference row below
+    uint8_t* row = B.Row(int32_t(y));
+    uint32_t left = 0;  // the pixel decoded last on this row
     for (int64_t x = 0; x < w; ++x) {
-      const int64_t rx = x - P.DX;
+      const int64_t m = x + 8;
       if (ltp) {
         // Typical prediction: a uniform 3 x 3 neighbourhood in the reference
         // gives the pixel without decoding.
-        int sum = 0;
-        for (int j = -1; j <= 1; ++j)
-          for (int i = -1; i <= 1; ++i) sum += ref.getPixel(rx + i, ry + j);
-        if (sum == 0) continue;
-        if (sum == 9) {
-          B.setPixel(x, y, 1);
+        const uint32_t sum = Pix(r0, m - 1) + Pix(r0, m) + Pix(r0, m + 1) + Pix(r1, m - 1) + Pix(r1, m) +
+                             Pix(r1, m + 1) + Pix(r2, m - 1) + Pix(r2, m) + Pix(r2, m + 1);
+        if (sum == 0 || sum == 9) {
+          left = sum ? 1 : 0;
+          if (left) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
           continue;
         }
       }
       uint32_t cx;
       if (t0) {
-        cx = uint32_t(B.getPixel(x - 1, y)) | uint32_t(B.getPixel(x + 1, y - 1)) << 1 |
-             uint32_t(B.getPixel(x, y - 1)) << 2 | uint32_t(B.getPixel(x + P.ATX[0], y + P.ATY[0])) << 3 |
-             uint32_t(ref.getPixel(rx + 1, ry + 1)) << 4 | uint32_t(ref.getPixel(rx, ry + 1)) << 5 |
-             uint32_t(ref.getPixel(rx - 1, ry + 1)) << 6 | uint32_t(ref.getPixel(rx + 1, ry)) << 7 |
-             uint32_t(ref.getPixel(rx, ry)) << 8 | uint32_t(ref.getPixel(rx - 1, ry)) << 9 |
-             uint32_t(ref.getPixel(rx + 1, ry - 1)) << 10 | uint32_t(ref.getPixel(rx, ry - 1)) << 11 |
-             uint32_t(ref.getPixel(rx + P.ATX[1], ry + P.ATY[1])) << 12;
+        cx = left | Pix(c1, x + 1) << 1 | Pix(c1, x) << 2 | Pix(r2, m + 1) << 4 | Pix(r2, m) << 5 |
+             Pix(r2, m - 1) << 6 | Pix(r1, m + 1) << 7 | Pix(r1, m) << 8 | Pix(r1, m - 1) << 9 |
+             Pix(r0, m + 1) << 10 | Pix(r0, m) << 11;
+        if (nominal) {
+          cx |= Pix(c1, x - 1) << 3 | Pix(r0, m - 1) << 12;
+        } else {
+          cx |= uint32_t(B.getPixel(x + P.ATX[0], y + P.ATY[0])) << 3 |
+                uint32_t(ref.getPixel(x - P.DX + P.ATX[1], y - P.DY + P.ATY[1])) << 12;
+        }
       } else {
-        cx = uint32_t(B.getPixel(x - 1, y)) | uint32_t(B.getPixel(x + 1, y - 1)) << 1 |
-             uint32_t(B.getPixel(x, y - 1)) << 2 | uint32_t(B.getPixel(x - 1, y - 1)) << 3 |
-             uint32_t(ref.getPixel(rx + 1, ry + 1)) << 4 | uint32_t(ref.getPixel(rx, ry + 1)) << 5 |
-             uint32_t(ref.getPixel(rx + 1, ry)) << 6 | uint32_t(ref.getPixel(rx, ry)) << 7 |
-             uint32_t(ref.getPixel(rx - 1, ry)) << 8 | uint32_t(ref.getPixel(rx, ry - 1)) << 9;
+        cx = left | Pix(c1, x + 1) << 1 | Pix(c1, x) << 2 | Pix(c1, x - 1) << 3 | Pix(r2, m + 1) << 4 |
+             Pix(r2, m) << 5 | Pix(r1, m + 1) << 6 | Pix(r1, m) << 7 | Pix(r1, m - 1) << 8 | Pix(r0, m) << 9;
       }
-      if (mq.Decode(stats[cx])) B.setPixel(x, y, 1);
+      left = uint32_t(mq.Decode(stats[cx]));
+      if (left) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
     }
   }
   Decoder.registers() = mq;

@@ -111,12 +111,15 @@ void TPageInformationSegment::readSegment(TStreamReader& R) {
   pageBitmapHeight = height == 0xFFFFFFFFu ? -1 : int64_t(height);
   const int64_t rows = pageBitmapHeight >= 0 ? pageBitmapHeight : 0;
   pageBitmap = decoder.BitmapFactory().CreateBitmap(pageBitmapWidth, rows);
+  decoder.Budget().AddPage(pageBitmapWidth * rows);
   pageBitmap->clear(defaultPixel());
 }
 
 void TPageInformationSegment::growTo(int64_t Rows) {
   if (pageBitmapHeight >= 0 || !pageBitmap || Rows <= pageBitmap->getHeight()) return;
+  const int64_t added = pageBitmap->getWidth() * (Rows - pageBitmap->getHeight());
   decoder.BitmapFactory().expand(*pageBitmap, Rows, defaultPixel());
+  decoder.Budget().AddPage(added);
 }
 
 void TEndOfStripeSegment::readSegment(TStreamReader& R) {
