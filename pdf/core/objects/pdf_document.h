@@ -57,7 +57,7 @@ class TPDFDocument : public TPDFIndObjHost, public TPDFPageTreeHost {
   static constexpr int64_t kMaxFileSize = 0x7FFFFFFF;
 
   TPDFDocument();
-  ~TPDFDocument();
+  ~TPDFDocument() override;
   TPDFDocument(const TPDFDocument&) = delete;
   TPDFDocument& operator=(const TPDFDocument&) = delete;
 
@@ -98,7 +98,7 @@ class TPDFDocument : public TPDFIndObjHost, public TPDFPageTreeHost {
 
   // The cross-reference reader's callbacks.
   void XRefItem(int32_t O, int64_t N, int32_t G, char T);
-  void XRefTrailer(const std::string& Trailer);
+  void XRefTrailer(TPDFDictionary* Trailer);
   void XRefRead(int64_t Pos);
 
   // Registers Obj as a new indirect object numbered one above the highest

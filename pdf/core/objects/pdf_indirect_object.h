@@ -51,7 +51,7 @@ class TPDFIndObjHost {
   virtual void DecryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum) = 0;
 
  protected:
-  ~TPDFIndObjHost() = default;
+  virtual ~TPDFIndObjHost() = default;
 };
 
 class TPDFIndObj {

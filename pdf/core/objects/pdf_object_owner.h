@@ -6,15 +6,27 @@
 // interface, never on the store itself, so the store may build on them.
 //
 // Every factory creates the object, adds it to the store (which owns it) and
-// returns it. See pdf_structure.h for the exact contracts.
+// returns it. See pdf_structure.h for the exact contracts. The header needs
+// no other header of the object model, so every part of it may include it.
 
 #include <functional>
 #include <string_view>
 
-#include "pdf/core/objects/pdf_object.h"
-#include "pdf/core/objects/pdf_string.h"
-
 namespace pdf {
+
+class TPDFArray;
+class TPDFBoolean;
+class TPDFDictionary;
+class TPDFIndRef;
+class TPDFName;
+class TPDFNull;
+class TPDFNumeric;
+class TPDFObject;
+class TPDFStream;
+class TPDFString;
+
+// How a string is written; the bytes are the same in both modes.
+enum TPDFStringMode { smLiteral, smHex };
 
 // The reference resolver the document installs: (Sender, ObjNum, GenNum,
 // var Obj). TPDFIndRef::Obj calls it with the reference as Sender.

@@ -39,7 +39,7 @@ class TPDFPageTreeHost {
   virtual void RegisterNewObject(TPDFObject* Obj, int32_t& ObjNum, int32_t& GenNum) = 0;
 
  protected:
-  ~TPDFPageTreeHost() = default;
+  virtual ~TPDFPageTreeHost() = default;
 };
 
 class TPDFPageTree {

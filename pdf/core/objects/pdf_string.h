@@ -1,15 +1,14 @@
 #pragma once
-// String objects: byte strings, written in literal or hexadecimal form.
+// String objects: byte strings, written in literal or hexadecimal form
+// (TPDFStringMode, pdf_object_owner.h).
 
 #include <string>
 #include <string_view>
 
 #include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/objects/pdf_object_owner.h"
 
 namespace pdf {
-
-// How a string is written; the bytes are the same in both modes.
-enum TPDFStringMode { smLiteral, smHex };
 
 class TPDFString : public TPDFObject {
  public:

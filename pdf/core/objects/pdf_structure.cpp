@@ -21,7 +21,6 @@ TPDFStructure::TPDFStructure() { Clear(); }
 TPDFStructure::~TPDFStructure() = default;
 
 void TPDFStructure::Clear() {
-  PDFPrecision = "0.0000";
   PDFPrecNum = 4;
   OldFormat = true;
   FCommonNames.clear();

@@ -4,7 +4,6 @@
 // (Decode, DecodeWithLength; see pdf_parser.h) and resolves indirect
 // references through the callback OnIndObjLookup that the document sets.
 
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -15,17 +14,12 @@
 
 namespace pdf {
 
-// Registration of new indirect objects by writers: (Sender, var ObjNum, var
-// GenNum, Obj). Kept for writers; nothing here calls it.
-using TNewIndObjEvent =
-    std::function<void(TPDFObject* Sender, int& ObjNum, int& GenNum, TPDFObject* Obj)>;
-
 class TPDFStructure : public TPDFObjectOwner {
  public:
   TPDFStructure();
   ~TPDFStructure() override;
 
-  // Frees every object and resets PDFPrecision "0.0000", PDFPrecNum 4 and OldFormat true.
+  // Frees every object and resets PDFPrecNum 4 and OldFormat true.
   void Clear();
   // Takes ownership of Obj and appends it; returns it.
   TPDFObject* AddObject(std::unique_ptr<TPDFObject> Obj);
@@ -68,11 +62,6 @@ class TPDFStructure : public TPDFObjectOwner {
   // A hex string token with its angle brackets: its bytes. Uses no state.
   static std::string DecodeHex(std::string_view Source);
 
-  const TNewIndObjEvent& OnNewIndObj() const { return FOnNewIndObj; }
-  void SetOnNewIndObj(TNewIndObjEvent Value) { FOnNewIndObj = std::move(Value); }
-
-  std::string PDFPrecision = "0.0000";
-
  private:
   template <class T>
   T* Make();
@@ -80,7 +69,6 @@ class TPDFStructure : public TPDFObjectOwner {
   std::vector<std::unique_ptr<TPDFObject>> FObjects;
   // Common names already handed out by NewCommonName (never freed before Clear).
   std::vector<TPDFName*> FCommonNames;
-  TNewIndObjEvent FOnNewIndObj;
 };
 
 }  // namespace pdf

@@ -1,8 +1,5 @@
 #include "pdf/core/text/pdf_encoding.h"
 
-#include <fontconfig/fontconfig.h>
-#include <iconv.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +13,7 @@
 #include "pdf/core/text/pdf_resources.h"
 #include "pdf/core/base/pdf_string_list.h"
 #include "pdf/core/base/pdf_text_helpers.h"
+#include "pdf/sysfont/system_fonts.h"
 
 namespace pdf {
 
@@ -193,90 +191,6 @@ void GetStandardFontWidths(int Font, const TPDFCharsetNames& Names, TPDFCharsetW
 
 // ------------------------------------------------------------- font families
 
-namespace {
-
-// fontconfig language of a Windows character set; empty: every font.
-const char* LanguageOfCharset(int Charset) {
-  switch (Charset) {
-    case 0: return "en";       // ANSI (Western)
-    case 128: return "ja";     // Shift-JIS
-    case 129: return "ko";     // Hangul
-    case 130: return "ko";     // Johab
-    case 134: return "zh-cn";  // GB2312
-    case 136: return "zh-tw";  // Big5
-    case 161: return "el";
-    case 162: return "tr";
-    case 163: return "vi";
-    case 177: return "he";
-    case 178: return "ar";
-    case 186: return "lt";     // Baltic
-    case 204: return "ru";
-    case 222: return "th";
-    case 238: return "pl";     // Eastern Europe
-    default: return "";        // 1 (default), 2 (symbol) and others
-  }
-}
-
-const char* CodePageOfCharset(int Charset) {
-  switch (Charset) {
-    case 128: return "CP932";
-    case 129: return "CP949";
-    case 134: return "CP936";
-    case 136: return "CP950";
-    default: return "CP1252";
-  }
-}
-
-// UTF-8 text in a code page; false when it does not convert.
-bool ToCodePage(const std::string& Utf8, const char* CodePage, std::string& Out) {
-  iconv_t cd = iconv_open(CodePage, "UTF-8");
-  if (cd == iconv_t(-1)) return false;
-  std::string in = Utf8;
-  Out.assign(in.size() * 4 + 4, '\0');
-  char* src = in.data();
-  size_t srcLeft = in.size();
-  char* dst = Out.data();
-  size_t dstLeft = Out.size();
-  const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-  iconv_close(cd);
-  if (rc == size_t(-1) || srcLeft != 0) return false;
-  Out.resize(Out.size() - dstLeft);
-  return true;
-}
-
-std::vector<std::string> EnumerateFamilies(int Charset) {
-  std::vector<std::string> names;
-  // A configuration of our own, so fontconfig's process-wide current one stays untouched.
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (!config) return names;
-  FcPattern* pattern = FcPatternCreate();
-  const char* lang = LanguageOfCharset(Charset);
-  FcLangSet* langs = nullptr;
-  if (*lang) {
-    langs = FcLangSetCreate();
-    FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>(lang));
-    FcPatternAddLangSet(pattern, FC_LANG, langs);
-  }
-  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-  FcFontSet* fonts = FcFontList(config, pattern, objects);
-  if (fonts) {
-    for (int i = 0; i < fonts->nfont; ++i) {
-      FcChar8* family = nullptr;
-      for (int k = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, k, &family) == FcResultMatch; ++k) {
-        names.emplace_back(reinterpret_cast<const char*>(family));
-      }
-    }
-    FcFontSetDestroy(fonts);
-  }
-  FcObjectSetDestroy(objects);
-  if (langs) FcLangSetDestroy(langs);
-  FcPatternDestroy(pattern);
-  FcConfigDestroy(config);
-  return names;
-}
-
-}  // namespace
-
 TZerpaPDFStringList& GetSystemFontFamilies(int Charset) {
   static std::mutex mutex;
   static std::map<int, std::unique_ptr<TZerpaPDFStringList>> cache;
@@ -284,15 +198,11 @@ TZerpaPDFStringList& GetSystemFontFamilies(int Charset) {
   auto& slot = cache[Charset];
   if (!slot) {
     slot = std::make_unique<TZerpaPDFStringList>();
-    std::vector<std::string> names;
-    for (const std::string& utf8 : EnumerateFamilies(Charset)) {
-      std::string name;
-      if (!ToCodePage(utf8, CodePageOfCharset(Charset), name)) continue;
-      if (name.empty() || name.size() > 31 || name[0] == '@') continue;
-      names.push_back(std::move(name));
-    }
-    // fontconfig reports families in no particular order; sorting first lets
-    // the comparison with the name added last remove every duplicate.
+    std::vector<std::string> names = sysfont::SystemFontCatalog::Instance().FamiliesInCodePage(Charset);
+    std::erase_if(names, [](const std::string& name) { return name.empty() || name.size() > 31 || name[0] == '@'; });
+    // The installed-font layer sorts by ASCII case only; sorting again with
+    // the engine's comparison lets the comparison with the name added last
+    // remove every duplicate.
     std::stable_sort(names.begin(), names.end(),
                      [](const std::string& a, const std::string& b) { return PDFCompareText(a, b) < 0; });
     for (const std::string& name : names) {

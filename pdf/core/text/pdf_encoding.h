@@ -91,10 +91,13 @@ int StandardGlyphIndex(std::string_view Name);
 void GetStandardFontWidths(int Font, const TPDFCharsetNames& Names, TPDFCharsetWidths& Widths);
 
 // The installed font families of a Windows character set (128 Japanese,
-// 129 Korean, 134 simplified and 136 traditional Chinese, ... ; 1 all), in
-// the set's Windows code page, at most 31 bytes each, without vertical "@"
-// names, case-insensitively unique and sorted. Enumerated once per set for
-// the run; the list is shared and must not be freed.
+// 129 Korean, 134 simplified and 136 traditional Chinese; other sets list
+// every family) as the installed-font layer lists them
+// (sysfont::SystemFontCatalog::FamiliesInCodePage: the Windows names its
+// configuration maps to an installed font included), in the set's Windows
+// code page, at most 31 bytes each, without vertical "@" names,
+// case-insensitively unique and sorted by PDFCompareText. Listed once per
+// set for the run; the list is shared and must not be freed.
 TZerpaPDFStringList& GetSystemFontFamilies(int Charset);
 
 // A fresh copy of the inflated dingbats TrueType font.
