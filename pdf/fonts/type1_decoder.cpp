@@ -3,7 +3,6 @@
 #include "pdf/core/text/pdf_encoding.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "pdf/core/base/pdf_byte_stream.h"
 #include "pdf/core/base/pdf_number_text.h"
@@ -98,7 +97,7 @@ bool TPDFType1Decoder::SplitPFB(std::string_view data) {
     for (int k = 3; k >= 0; --k) length = (length << 8) | static_cast<uint8_t>(data[pos + static_cast<size_t>(k)]);
     pos += 4;
     const size_t take = std::min<size_t>(length, data.size() - pos);
-    if (type != lastType) ++part;
+    if (part < 0 || type != lastType) ++part;
     lastType = type;
     if (part < 3) parts[part]->append(data.substr(pos, take));
     pos += take;
@@ -258,6 +257,7 @@ std::string TPDFType1Decoder::DecryptedEncryptionPortion() const {
   const size_t at = portion.find("eexec");
   if (at != std::string_view::npos) portion = at + 6 < portion.size() ? portion.substr(at + 6) : std::string_view();
   const size_t skip = FFont.LenIV < 0 ? 0 : static_cast<uint16_t>(FFont.LenIV);
+  if (IsType1HexPortion(portion)) return Type1Decrypt(Type1HexToBinary(portion), kType1EexecKey, skip);
   return Type1Decrypt(portion, kType1EexecKey, skip);
 }
 
