@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "catalog/model/bundeslaender.h"
+#include "catalog/base/bundeslaender.h"
 #include "catalog/base/catalog_error.h"
-#include "catalog/model/release.h"
+#include "catalog/base/release.h"
 #include "catalog/base/version.h"
 
 namespace catalog {

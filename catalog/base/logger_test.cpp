@@ -5,7 +5,7 @@
 #include <cctype>
 
 
-#include "catalog/user/user_test_util.h"
+#include "catalog/base/catalog_test_util.h"
 
 namespace catalog {
 namespace {

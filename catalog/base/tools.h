@@ -46,7 +46,8 @@ bool IsGUID(std::string_view s);
 std::string XMLEscape(std::string_view text, bool keepLineBreaks);
 
 // Escapes "&", the double quote, "<" and ">" for an attribute value written
-// in double quotes; the value reads back exactly as given.
+// in double quotes, or for element text; the text reads back exactly as
+// given (as far as the reader does not normalise white space).
 std::string XMLEscapeAttribute(std::string_view text);
 
 // A caption whose lines are separated by "|" as one line with "; " between

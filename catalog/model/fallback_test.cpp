@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "catalog/model/catalog_test_util.h"
+#include "catalog/base/catalog_test_util.h"
 
 namespace catalog {
 namespace {

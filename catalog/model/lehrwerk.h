@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "catalog/model/bundeslaender.h"
+#include "catalog/base/bundeslaender.h"
 #include "catalog/base/catalog_types.h"
 #include "catalog/model/lehrwerk_details.h"
-#include "catalog/model/release.h"
+#include "catalog/base/release.h"
 #include "catalog/sys/bitmap24.h"
 
 namespace catalog {

@@ -6,6 +6,7 @@
 
 #include "catalog/base/catalog_types.h"
 #include "catalog/model/fallback.h"
+#include "catalog/model/treeview_reader.h"
 #include "catalog/sys/paths.h"
 #include "catalog/sys/text.h"
 #include "catalog/base/tools.h"
@@ -245,10 +246,12 @@ int TLehrwerkDetails::readPagePreviews(const TXMLNodeList& nodes, int index) {
     attribute(node, "path", path);
     const bool hasSpred = attribute(node, "spred", spred);
     if (!hasValue || (!hasFile && !hasHires)) continue;
+    // "front" and "back" read as page 0 and name the covers; like every page
+    // they are double pages unless spred says otherwise.
     const bool front = value == "front";
     const bool back = value == "back";
-    const int64_t number = front ? -1 : back ? -4 : pageNumber(value);
-    if (!front && !back && number < 0) continue;
+    const int64_t number = pageNumber(value);
+    if (number < 0) continue;
 
     auto page = std::make_unique<TPageInfo>(static_cast<int32_t>(number));
     page->setDoppelSeite(!(hasSpred && spred != "1"));
@@ -258,10 +261,8 @@ int TLehrwerkDetails::readPagePreviews(const TXMLNodeList& nodes, int index) {
     if (hasHires) page->setFileNameHiRes(path + hires);
     lastMade = page.get();
     if (front) {
-      page->setDoppelSeite(false);
       fPageInfos->setU1(std::move(page));
     } else if (back) {
-      page->setDoppelSeite(false);
       fPageInfos->setU4(std::move(page));
     } else {
       fMinPage = std::min(fMinPage, std::clamp<int>(page->min(), 0, kMaxPageNumber));
@@ -429,21 +430,10 @@ void TLehrwerkDetails::finish() {
 }
 
 int TLehrwerkDetails::loadTreeview(TChapterTree& tv) const {
-  if (fDataBaseFile.empty()) return -3;
-  const std::string fileName = sys::XMLPathToPath(fDataBasePath + fDataBaseFile);
-  if (!sys::fileExists(fileName)) return 2;
   TXmlStreamParser parser;
-  if (!parser.loadFromFile(fileName)) return 2;
+  if (const int result = loadTreeviewFile(fDataBasePath, fDataBaseFile, parser)) return result;
   tv.clear();
-
-  bool inTree = false;
-  while (parser.Scan()) {
-    if (parser.CurPartType() == TPartType::ptStartTag && parser.CurName() == "treeview") {
-      inTree = true;
-      break;
-    }
-  }
-  if (!inTree) return 0;
+  if (!skipToTreeview(parser)) return 0;
 
   const bool oldFormat = fVersion == "1.0";
   // The parent of each level; an end tag, whatever its name, closes a level.

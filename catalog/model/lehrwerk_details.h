@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "catalog/model/bundeslaender.h"
+#include "catalog/base/bundeslaender.h"
 #include "catalog/base/catalog_types.h"
 #include "catalog/model/extra_file.h"
 #include "catalog/model/materialien.h"
 #include "catalog/model/page_info.h"
-#include "catalog/model/release.h"
+#include "catalog/base/release.h"
 #include "catalog/model/tree_node_data.h"
 #include "catalog/model/zusatz_materialien.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog/base/catalog_error.h"
-#include "catalog/model/catalog_test_util.h"
+#include "catalog/base/catalog_test_util.h"
 
 namespace catalog {
 namespace {
@@ -155,6 +155,12 @@ TEST(LehrwerkDetailsTest, PagePreviews) {
   EXPECT_EQ(pages.U1()->fileNameLoRes(), "u1.jpg");
   EXPECT_EQ(pages.U1()->keywords(), "Umschlag");
   EXPECT_EQ(pages.U4()->fileNameLoRes(), "u4.jpg");
+  // The covers read as page 0 and are double pages like any other page: the
+  // front one without spred, the back one with spred="1".
+  EXPECT_EQ(pages.U1()->seitenNummer(), 0);
+  EXPECT_TRUE(pages.U1()->doppelSeite());
+  EXPECT_EQ(pages.U4()->seitenNummer(), 0);
+  EXPECT_TRUE(pages.U4()->doppelSeite());
   ASSERT_EQ(pages.count(), 4);
   const TPageInfo* p2 = pages.getSeiteExact(2);
   ASSERT_NE(p2, nullptr);

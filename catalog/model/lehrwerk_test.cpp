@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalog/model/catalog_test_util.h"
+#include "catalog/base/catalog_test_util.h"
 
 namespace catalog {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "catalog/model/catalog_test_util.h"
+#include "catalog/base/catalog_test_util.h"
 #include "catalog/model/materialien.h"
 
 namespace catalog {

@@ -17,7 +17,7 @@
 #include "catalog/base/catalog_error.h"
 #include "catalog/model/mat_filter_settings.h"
 #include "catalog/model/mat_item.h"
-#include "catalog/model/release.h"
+#include "catalog/base/release.h"
 
 namespace catalog {
 

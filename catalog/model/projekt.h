@@ -13,7 +13,7 @@
 
 #include "catalog/base/catalog_types.h"
 #include "catalog/model/lehrwerk.h"
-#include "catalog/model/release.h"
+#include "catalog/base/release.h"
 #include "catalog/base/version.h"
 #include "catalog/sys/xml_node.h"
 
@@ -52,8 +52,6 @@ class TFR2Projekt {
   const std::vector<std::string>* basicDirectories() const { return fBasicDirectories; }
   // The product list's base folders; not owned.
   void setBasicDirectories(const std::vector<std::string>* dirs) { fBasicDirectories = dirs; }
-  bool preserveDate() const { return fPreserveDate; }
-  bool saveWithBackup() const { return fSaveWithBackup; }
 
   bool isInstalled() const { return fInstalled; }
   const std::string& titel() const { return fTitel; }
@@ -95,8 +93,6 @@ class TFR2Projekt {
   std::string fProjectThumbPath;
   std::string fTitlePreviewsPath;
   const std::vector<std::string>* fBasicDirectories = nullptr;
-  bool fPreserveDate = false;
-  bool fSaveWithBackup = true;
   bool fInstalled = false;
   std::string fTitel;
   std::string fISBN;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog/base/catalog_error.h"
-#include "catalog/model/catalog_test_util.h"
+#include "catalog/base/catalog_test_util.h"
 #include "catalog/base/logger.h"
 
 namespace catalog {
@@ -192,6 +192,37 @@ TEST(ProjektListeTest, ScanSkipsBadFilesAndGoesOn) {
   EXPECT_EQ(list.lehrwerke().getLehrwerk(2)->titel(), "Zebra");
   list.setAllToInstalled();
   EXPECT_TRUE(list.lehrwerke().getLehrwerk(0)->isInstalled());
+}
+
+// A product file saved as UTF-16 gives no element, so the scan passes over
+// it: a catalog may rely on such a file staying hidden.
+TEST(ProjektListeTest, Utf16ProductFilesStayHidden) {
+  const std::string product =
+      "<?xml version=\"1.0\" encoding=\"UTF-16\"?><product><region><title>Versteckt</title></region></product>";
+  auto utf16 = [&](bool bigEndian, bool mark) {
+    std::string out = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+    for (char c : product) {
+      out.push_back(bigEndian ? '\0' : c);
+      out.push_back(bigEndian ? c : '\0');
+    }
+    return out;
+  };
+  TempFolder tmp;
+  tmp.write("scan/a.xml", "<product><region><title>Sichtbar</title></region></product>");
+  tmp.write("scan/le_mark.xml", utf16(false, true));
+  tmp.write("scan/le.xml", utf16(false, false));
+  tmp.write("scan/be_mark.xml", utf16(true, true));
+  tmp.write("scan/be.xml", utf16(true, false));
+  TFR2ProjektListe list;
+  list.directoriesToScan() = {tmp.path("scan/")};
+  list.scanDirectories();
+  ASSERT_EQ(list.lehrwerke().count(), 1);
+  EXPECT_EQ(list.lehrwerke().getLehrwerk(0)->titel(), "Sichtbar");
+  std::string messages;
+  for (const std::string& m : list.scanMessages()) messages += m + "\n";
+  for (const char* name : {"le_mark.xml", "le.xml", "be_mark.xml", "be.xml"}) {
+    EXPECT_NE(messages.find(std::string(name) + " (kein XML-Element)"), std::string::npos) << name << "\n" << messages;
+  }
 }
 
 TEST(ProjektListeTest, Defaults) {

@@ -2,6 +2,7 @@
 
 #include "catalog/base/catalog_error.h"
 #include "catalog/model/fallback.h"
+#include "catalog/model/treeview_reader.h"
 #include "catalog/sys/paths.h"
 #include "catalog/sys/text.h"
 #include "catalog/sys/xml_node.h"
@@ -51,8 +52,43 @@ bool TZusatzFeature::loadInstallFallback(std::string_view dataBasePath) {
   return false;
 }
 
-void TZusatzItem::setPathName(std::string_view p) { fPathName = sys::PathToXMLPath(p); }
-void TZusatzItem::setDefaultPathName(std::string_view p) { fPathNameDefault = sys::PathToXMLPath(p); }
+namespace {
+
+const std::string& orEmpty(const TSharedPath& p) {
+  static const std::string kEmpty;
+  return p ? *p : kEmpty;
+}
+
+TSharedPath storedPath(std::string_view p) { return std::make_shared<const std::string>(sys::PathToXMLPath(p)); }
+
+// The folders a resource hands down to the file items below it, in stored
+// form: the outermost resource's path and the joined default paths.
+struct Inherited {
+  TSharedPath path;
+  TSharedPath defaultPath;
+  int level = 0;
+};
+
+Inherited inheritedFrom(const Inherited* parent, const TZTreeNodeData& node) {
+  if (!parent) return {storedPath(node.path), storedPath(node.defaultPath), 0};
+  Inherited own{parent->path, parent->defaultPath, parent->level + 1};
+  if (!node.defaultPath.empty() && own.level < TZusatzMaterialien::kMaxJoinedLevels &&
+      parent->defaultPath->size() <= TZusatzMaterialien::kMaxJoinedDefaultPath) {
+    own.defaultPath = std::make_shared<const std::string>(*parent->defaultPath + sys::PathToXMLPath(node.defaultPath));
+  }
+  return own;
+}
+
+}  // namespace
+
+const std::string& TZusatzItem::pathName() const { return orEmpty(fPathName); }
+const std::string& TZusatzItem::defaultPathName() const { return orEmpty(fPathNameDefault); }
+void TZusatzItem::setPathName(std::string_view p) { fPathName = storedPath(p); }
+void TZusatzItem::setDefaultPathName(std::string_view p) { fPathNameDefault = storedPath(p); }
+void TZusatzItem::sharePathNames(TSharedPath pathName, TSharedPath defaultPathName) {
+  fPathName = std::move(pathName);
+  fPathNameDefault = std::move(defaultPathName);
+}
 
 TZusatzMaterialien::TZusatzMaterialien() : fRelease(std::make_unique<TRelease>()) {}
 
@@ -115,21 +151,10 @@ int TZusatzMaterialien::loadFromFile() {
 }
 
 int TZusatzMaterialien::loadTreeview(TZTree& tv, bool resetTV, int listIndex) {
-  if (fDataBaseFile.empty()) return -3;
-  const std::string fileName = sys::XMLPathToPath(fDataBasePath + fDataBaseFile);
-  if (!sys::fileExists(fileName)) return 2;
   TXmlStreamParser parser;
-  if (!parser.loadFromFile(fileName)) return 2;
+  if (const int result = loadTreeviewFile(fDataBasePath, fDataBaseFile, parser)) return result;
   if (resetTV) tv.clear();
-
-  bool inTree = false;
-  while (parser.Scan()) {
-    if (parser.CurPartType() == TPartType::ptStartTag && parser.CurName() == "treeview") {
-      inTree = true;
-      break;
-    }
-  }
-  if (!inTree) return 0;
+  if (!skipToTreeview(parser)) return 0;
 
   const bool infoIsCaption = fVersion.compare(TVersion(1, 1, 0, 0)) <= 0;
   // The parent of each open element; the first entry is the treeview level.
@@ -226,9 +251,13 @@ int TZusatzMaterialien::loadTreeview(TZTree& tv, bool resetTV, int listIndex) {
 
 void TZusatzMaterialien::fillMatListFromTV(TZTree& tv) {
   fMatList.clear();
+  // Per node, what it hands down; the walk visits parents first.
+  std::vector<Inherited> inherited;
+  if (fMatListType == TZMatListType::zmltZusatzmaterialien) inherited.resize(tv.size());
   tv.forEachPreOrder([&](TZTree::NodeId id) {
     TZTreeNodeData& node = tv.data(id);
     const TZTree::NodeId parent = tv.parent(id);
+    if (!inherited.empty()) inherited[id] = inheritedFrom(parent == TZTree::kNone ? nullptr : &inherited[parent], node);
     if (node.isDirectory || parent == TZTree::kNone) return;
     auto item = std::make_unique<TZusatzItem>();
     switch (fMatListType) {
@@ -241,12 +270,7 @@ void TZusatzMaterialien::fillMatListFromTV(TZTree& tv) {
       }
       case TZMatListType::zmltZusatzmaterialien: {
         if (node.fileName.empty()) return;
-        std::string defaultPath;
-        for (TZTree::NodeId a = parent; a != TZTree::kNone; a = tv.parent(a)) {
-          item->setPathName(tv.data(a).path);
-          defaultPath.insert(0, tv.data(a).defaultPath);
-        }
-        item->setDefaultPathName(defaultPath);
+        item->sharePathNames(inherited[parent].path, inherited[parent].defaultPath);
         break;
       }
       case TZMatListType::zmltOhne:

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "catalog/model/release.h"
+#include "catalog/base/release.h"
 #include "catalog/sys/tree_model.h"
 #include "catalog/base/tools.h"
 #include "catalog/base/version.h"
@@ -80,16 +80,22 @@ class TZusatzFeature {
   bool fFallbackChecked = false;
 };
 
+// A folder in stored form that several items may share.
+using TSharedPath = std::shared_ptr<const std::string>;
+
 // One file entry of the tree.
 class TZusatzItem {
  public:
   const std::string& fileName() const { return fFileName; }
   void setFileName(std::string_view f) { fFileName = f; }
-  const std::string& pathName() const { return fPathName; }
+  const std::string& pathName() const;
   void setPathName(std::string_view p);
-  const std::string& defaultPathName() const { return fPathNameDefault; }
+  const std::string& defaultPathName() const;
   void setDefaultPathName(std::string_view p);
-  std::string fullFileName() const { return fPathName + fFileName; }
+  // Takes both folders as they are (already in stored form), shared with
+  // the other items below the same resource.
+  void sharePathNames(TSharedPath pathName, TSharedPath defaultPathName);
+  std::string fullFileName() const { return pathName() + fFileName; }
 
   bool approved() const { return fApproved; }
   void setApproved(bool v) { fApproved = v; }
@@ -118,8 +124,8 @@ class TZusatzItem {
 
  private:
   std::string fFileName;
-  std::string fPathName;
-  std::string fPathNameDefault;
+  TSharedPath fPathName;         // null: empty
+  TSharedPath fPathNameDefault;  // null: empty
   bool fApproved = false;
   bool fIsVisible = true;
   bool fIsDirectory = false;
@@ -136,6 +142,16 @@ class TZusatzItem {
 
 class TZusatzMaterialien {
  public:
+  // A file item of a list of extra materials takes the folders of the
+  // resources above it: the outermost one's path, and the default paths of
+  // all of them joined from the outermost down. The join follows at most
+  // this many levels from the top of the tree, and a level adds its default
+  // path only while the join is at most kMaxJoinedDefaultPath bytes long;
+  // deeper or further levels add nothing. Real trees stay far below both
+  // bounds; they keep a hostile file's cost linear in its size.
+  static constexpr int kMaxJoinedLevels = 64;
+  static constexpr std::size_t kMaxJoinedDefaultPath = 4096;
+
   TZusatzMaterialien();
 
   // Reads the header of dataBasePath + dataBaseFile. 0 read; -1 no file
@@ -147,7 +163,9 @@ class TZusatzMaterialien {
   // Adds the file's resources as nodes of tv (emptied first when resetTV).
   // 0 done; 2 the file does not exist or cannot be read; -3 no file name.
   int loadTreeview(TZTree& tv, bool resetTV, int listIndex);
-  // Rebuilds matList from the tree's nodes (see the list kinds).
+  // Rebuilds matList from the tree's nodes (see the list kinds). Items
+  // below the same resource share its folders; each resource's folders are
+  // joined once, from its parent's.
   void fillMatListFromTV(TZTree& tv);
   // Marks the items whose files exist below the given base folders (stored
   // form). The text result is always empty.

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog/base/catalog_error.h"
-#include "catalog/model/catalog_test_util.h"
+#include "catalog/base/catalog_test_util.h"
 
 namespace catalog {
 namespace {
@@ -273,6 +273,49 @@ TEST(ZusatzMaterialienTest, DeepNestingIsWalkedWithoutRecursion) {
   ASSERT_EQ(l.treeResult, 0);
   EXPECT_EQ(l.tree.size(), static_cast<std::size_t>(kDepth));
   l.list.fillMatListFromTV(l.tree);
+}
+
+// A generated tree as deep as a hostile file may make it: every resource
+// carries a default folder and names a file. The items join the default
+// folders of at most the outer kMaxJoinedLevels levels, and the items below
+// those levels share one joined folder instead of each building its own.
+TEST(ZusatzMaterialienTest, DeepTreesJoinABoundedNumberOfLevelsOnce) {
+  constexpr int kDepth = 3000;
+  constexpr int kLevels = TZusatzMaterialien::kMaxJoinedLevels;
+  std::string deep = "<zusatzmaterialien><treeview><resource feature=\"{F}\" path=\"p/\" defaultpath=\"d0/\">";
+  for (int i = 1; i < kDepth; ++i) deep += "<resource defaultpath=\"d" + std::to_string(i) + "/\"><file>f.pdf</file>";
+  for (int i = 0; i < kDepth; ++i) deep += "</resource>";
+  deep += "</treeview></zusatzmaterialien>";
+  TempFolder tmp;
+  Loaded l;
+  load(tmp, l, deep);
+  ASSERT_EQ(l.list.listType(), TZMatListType::zmltZusatzmaterialien);
+  l.list.fillMatListFromTV(l.tree);
+  ASSERT_EQ(l.list.itemCount(), kDepth - 1);
+  std::string joined;
+  for (int level = 0; level < kDepth - 1; ++level) {
+    if (level < kLevels) joined += "d" + std::to_string(level) + "/";
+    const TZusatzItem& item = *l.list.getZusatzItem(level);  // the file of the resource one level further in
+    ASSERT_EQ(item.defaultPathName(), joined) << level;
+    ASSERT_EQ(item.pathName(), "p/");
+  }
+  const TZusatzItem& last = *l.list.getZusatzItem(kDepth - 2);
+  EXPECT_EQ(&last.defaultPathName(), &l.list.getZusatzItem(kLevels - 1)->defaultPathName());
+  EXPECT_EQ(&last.pathName(), &l.list.getZusatzItem(0)->pathName());
+
+  // A join that has grown beyond kMaxJoinedDefaultPath takes no further
+  // folders.
+  const std::string longFolder(TZusatzMaterialien::kMaxJoinedDefaultPath, 'a');
+  Loaded wide;
+  load(tmp, wide,
+       "<zusatzmaterialien><treeview><resource feature=\"{F}\" defaultpath=\"" + longFolder +
+           "/\"><resource defaultpath=\"b/\"><resource><file>f.pdf</file></resource></resource>"
+           "<resource><file>g.pdf</file></resource></resource></treeview></zusatzmaterialien>",
+       "wide.xml");
+  wide.list.fillMatListFromTV(wide.tree);
+  ASSERT_EQ(wide.list.itemCount(), 2);
+  EXPECT_EQ(wide.list.getZusatzItem(0)->defaultPathName(), longFolder + "/");
+  EXPECT_EQ(wide.list.getZusatzItem(1)->defaultPathName(), longFolder + "/");
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ std::string TXMLNode::getAttibuteValue(int index) const {
   return eq == std::string::npos ? std::string() : line.substr(eq + 1);
 }
 
-TXMLNodeList buildXMLNodeList(TXmlStreamParser& parser) {
+TXMLNodeList buildXMLNodeList(TXmlStreamParser& parser, std::string_view contentSeparator) {
   TXMLNodeList list;
   // Indexes of the open elements, innermost last.
   std::vector<std::size_t> open;
@@ -47,7 +47,7 @@ TXMLNodeList buildXMLNodeList(TXmlStreamParser& parser) {
       case TPartType::ptCData: {
         if (open.empty()) break;
         std::string& content = list[open.back()].Content;
-        if (!content.empty()) content.append("\r\n");
+        if (!content.empty()) content.append(contentSeparator);
         content.append(parser.CurContent());
         break;
       }

@@ -35,9 +35,10 @@ using TXMLNodeList = std::vector<TXMLNode>;
 
 // Builds the node list from a loaded scanner: each start or empty tag gives a
 // node; text and CDATA parts are added to the innermost open element (text
-// outside every element is dropped); an end tag closes the innermost open
-// element, and one with no element open ends the list.
-TXMLNodeList buildXMLNodeList(TXmlStreamParser& parser);
+// outside every element is dropped), joined by contentSeparator; an end tag
+// closes the innermost open element, and one with no element open ends the
+// list.
+TXMLNodeList buildXMLNodeList(TXmlStreamParser& parser, std::string_view contentSeparator = "\r\n");
 
 // The node list of a document held in memory.
 TXMLNodeList LoadXMLNodeListFromMemory(std::string_view data);

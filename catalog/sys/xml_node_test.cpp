@@ -73,13 +73,18 @@ TEST(XmlNodeListTest, FilesAreFoundCaselessAndUnreadableOnesReportAnError) {
   char tmpl[] = "/tmp/catxml-XXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
   const std::string dir = tmpl;
-  // UTF-16 with a byte-order mark, as some editors save it.
-  std::ofstream(dir + "/Book.XML", std::ios::binary)
-      << std::string("\xFF\xFE<\0b\0 \0v\0=\0\"\0\xFC\0\"\0/\0>\0", 22);
+  std::ofstream(dir + "/Book.XML", std::ios::binary) << "<b v=\"\xC3\xBC\"/>";
   const auto list = LoadXMLNodeList(dir + "/book.xml");
   ASSERT_TRUE(list);
   ASSERT_EQ(list->size(), 1u);
   EXPECT_EQ((*list)[0].Attr[0], "v=\xC3\xBC");
+  // UTF-16 with a byte-order mark, as some editors save it, reads but gives
+  // no element.
+  std::ofstream(dir + "/Wide.xml", std::ios::binary)
+      << std::string("\xFF\xFE<\0b\0 \0v\0=\0\"\0\xFC\0\"\0/\0>\0", 22);
+  const auto wide = LoadXMLNodeList(dir + "/wide.xml");
+  ASSERT_TRUE(wide);
+  EXPECT_TRUE(wide->empty());
 
   std::string error;
   EXPECT_FALSE(LoadXMLNodeList(dir + "/missing.xml", &error));

@@ -5,7 +5,6 @@
 
 #include "catalog/sys/paths.h"
 #include "catalog/sys/text.h"
-#include "catalog/sys/text_file.h"
 
 namespace catalog {
 
@@ -76,14 +75,8 @@ bool TXmlStreamParser::loadFromMemoryStream(const std::string* stream) {
 }
 
 void TXmlStreamParser::loadFromMemory(std::string_view data) {
-  fForceUtf8 = false;
-  if (const auto utf16 = sys::detectUtf16(data)) {
-    fBuf = sys::utf16ToUtf8(data, *utf16 == sys::TextEncoding::Utf16BE);
-    fForceUtf8 = true;
-  } else {
-    fBuf.assign(data);
-  }
-  // The text ends at the first zero byte.
+  fBuf.assign(data);
+  // The text ends at the first zero byte (so UTF-16 data gives no element).
   if (const void* nul = std::memchr(fBuf.data(), 0, fBuf.size())) {
     fBuf.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - fBuf.data()));
   }
@@ -193,20 +186,12 @@ bool TXmlStreamParser::scanMarkup() {
   }
   if (next == '!') {
     if (fEnd - fPos >= 4 && std::memcmp(fPos, "<!--", 4) == 0) {
-      const char* body = fPos + 4;
-      const char* close = findSeq(body, fEnd, "-->");
-      const char* bodyEnd = close ? close : fEnd;
-      fPos = close ? close + 3 : fEnd;
-      fContent = decode(body, bodyEnd, TextMode::Verbatim, fContentBuf);
+      fContent = verbatimUpTo(fPos + 4, "-->");
       fPartType = TPartType::ptComment;
       return true;
     }
     if (fEnd - fPos >= 9 && std::memcmp(fPos, "<![CDATA[", 9) == 0) {
-      const char* body = fPos + 9;
-      const char* close = findSeq(body, fEnd, "]]>");
-      const char* bodyEnd = close ? close : fEnd;
-      fPos = close ? close + 3 : fEnd;
-      fContent = decode(body, bodyEnd, TextMode::Verbatim, fContentBuf);
+      fContent = verbatimUpTo(fPos + 9, "]]>");
       fPartType = TPartType::ptCData;
       return true;
     }
@@ -253,8 +238,7 @@ void TXmlStreamParser::scanDeclaration() {
 void TXmlStreamParser::setEncoding(std::string_view name) {
   fEncoding = sys::toUpper(name);
   if (fEncoding.empty()) fEncoding = "UTF-8";
-  // Data converted from UTF-16 at load is UTF-8 whatever its declaration says.
-  fUtf8 = fForceUtf8 || fEncoding == "UTF-8" || fEncoding == "UTF8";
+  fUtf8 = fEncoding == "UTF-8" || fEncoding == "UTF8";
 }
 
 void TXmlStreamParser::scanPI() {
@@ -263,11 +247,7 @@ void TXmlStreamParser::scanPI() {
   fAttrs.clear();
   fName = scanName();
   skipBlanks();
-  const char* body = fPos;
-  const char* close = findSeq(body, fEnd, "?>");
-  const char* bodyEnd = close ? close : fEnd;
-  fPos = close ? close + 2 : fEnd;
-  fContent = decode(body, bodyEnd, TextMode::Verbatim, fContentBuf);
+  fContent = verbatimUpTo(fPos, "?>");
   fPartType = TPartType::ptPI;
 }
 
@@ -427,6 +407,12 @@ void TXmlStreamParser::finishAttrs() {
     const char* vb = a.valueInArena ? fArena.data() : fBuf.data();
     fAttrs.push_back({{nb + a.nameOff, a.nameLen}, {vb + a.valueOff, a.valueLen}});
   }
+}
+
+std::string_view TXmlStreamParser::verbatimUpTo(const char* body, std::string_view closer) {
+  const char* close = findSeq(body, fEnd, closer);
+  fPos = close ? close + closer.size() : fEnd;
+  return decode(body, close ? close : fEnd, TextMode::Verbatim, fContentBuf);
 }
 
 std::string_view TXmlStreamParser::decode(const char* begin, const char* end, TextMode mode, std::string& out) {

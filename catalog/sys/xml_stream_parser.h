@@ -9,8 +9,8 @@
 //
 // Text handling:
 //  - The data ends at the first zero byte. A UTF-8 byte-order mark is
-//    skipped; UTF-16 data (with a byte-order mark, or starting with ASCII in
-//    either byte order) is converted to UTF-8 when it is loaded.
+//    skipped. UTF-16 data is not read: it ends at its first zero byte, before
+//    any element (a catalog may keep a file hidden from the readers that way).
 //  - The encoding named by the XML declaration decides how bytes are read:
 //    "UTF-8" (also the default) as UTF-8, where bytes that are not valid
 //    UTF-8 are read one by one as Windows-1252; any other encoding as
@@ -102,6 +102,9 @@ class TXmlStreamParser {
   std::string_view scanName();
   // Decodes a run of the buffer. Returns a view of the buffer when nothing
   // changes, else a view of `out` (which it clears first).
+  // The text from body up to closer (to the end of the data when there is
+  // none), taken as written; the scan goes on after the closer.
+  std::string_view verbatimUpTo(const char* body, std::string_view closer);
   std::string_view decode(const char* begin, const char* end, TextMode mode, std::string& out);
   void decodeSlow(const char* begin, const char* end, TextMode mode, std::string& out);
   bool expandReference(const char*& p, const char* end, TextMode mode, std::string& out, bool& pendingBlank);
@@ -113,7 +116,6 @@ class TXmlStreamParser {
   const char* fPos = nullptr;
   const char* fEnd = nullptr;
   bool fUtf8 = true;
-  bool fForceUtf8 = false;
   std::string fEncoding;
 
   TPartType fPartType = TPartType::ptNone;

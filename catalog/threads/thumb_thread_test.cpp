@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "catalog/model/catalog_test_util.h"
+#include "catalog/base/catalog_test_util.h"
 #include "catalog/model/mat_found_item.h"
 #include "catalog/model/materialien.h"
 #include "catalog/sys/jpeg_image.h"

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "catalog/sys/paths.h"
 
 namespace catalog {
@@ -39,7 +41,6 @@ TdModule::TdModule(TdModuleEnvironment environment)
       fVirtualStoreDir(environment.virtualStoreDir.empty() ? std::string()
                                                            : sys::IncludeTrailingSlash(environment.virtualStoreDir)) {
   fLogger = std::make_unique<TLogger>();
-  fScanDirsFromParam = std::make_unique<std::vector<std::string>>();
 
   fProgramConfiguration = std::make_unique<TProgConfiguration>();
   fProgramConfiguration->loadFromFile(std::string_view(fWorkingFolder + TProgConfiguration::kDefaultConfigFile));
@@ -54,7 +55,7 @@ TdModule::TdModule(TdModuleEnvironment environment)
   fProjektListe = std::make_unique<TFR2ProjektListe>();
   // Product files that are skipped in a scan are noted in the log.
   fProjektListe->setLogger(fLogger.get());
-  addScanAndBaseFolders();
+  addScanAndBaseFolders(environment.scanFolders);
   checkVirtualStore();
 
   sys::MainLoop* loop = environment.mainLoop;
@@ -76,7 +77,6 @@ TdModule::TdModule(TdModuleEnvironment environment)
 }
 
 TdModule::~TdModule() {
-  fScanDirsFromParam.reset();
   fDriveSets.reset();
   fProjektListe.reset();
   fUserPreferences.reset();
@@ -98,7 +98,7 @@ std::string TdModule::personalDocumentsDir() const { return folder(sys::SpecialF
 std::string TdModule::programFilesDir() const { return folder(sys::SpecialFolder::ProgramFiles); }
 std::string TdModule::userFolder() const { return personalAppDataDir() + kMakerFolder + kProgramFolder; }
 
-void TdModule::addScanAndBaseFolders() {
+void TdModule::addScanAndBaseFolders(const std::vector<std::string>& extraScanFolders) {
   auto& scan = fProjektListe->directoriesToScan();
   for (const std::string& f : {personalDocumentsDir() + kMakerFolder + kProductFolder,
                                personalAppDataDir() + kMakerFolder + kProductFolder,
@@ -108,7 +108,11 @@ void TdModule::addScanAndBaseFolders() {
                                fWorkingFolder + kProductsFolder}) {
     scan.push_back(sys::PathToXMLPath(f));
   }
-  if (!fScanDirsFromParam->empty()) scan.push_back(sys::PathToXMLPath(fScanDirsFromParam->front()));
+  for (const std::string& f : extraScanFolders) {
+    if (f.empty()) continue;
+    const std::string stored = sys::PathToXMLPath(sys::IncludeTrailingSlash(f));
+    if (std::find(scan.begin(), scan.end(), stored) == scan.end()) scan.push_back(stored);
+  }
 
   auto& base = fProjektListe->basicDirectories();
   const std::string commonFiles = folder(sys::SpecialFolder::CommonFiles);

@@ -42,6 +42,10 @@ struct TdModuleEnvironment {
   // The main thread's message loop, served while slow drives answer; none
   // when null.
   sys::MainLoop* mainLoop = nullptr;
+  // Further folders to scan for product files (those named on the command
+  // line), appended after the usual ones in the order given; a folder that
+  // is listed already is not added again.
+  std::vector<std::string> scanFolders;
 };
 
 class TdModule {
@@ -84,8 +88,6 @@ class TdModule {
   std::unique_ptr<Tqv2BookmarkList> fBookmarkList;
   std::unique_ptr<TProgConfiguration> fProgramConfiguration;
   std::unique_ptr<TProjectInfoCache> fProjectInfoCache;
-  // Extra scan folders; the program reads no arguments, so it stays empty.
-  std::unique_ptr<std::vector<std::string>> fScanDirsFromParam;
   std::unique_ptr<TDriveSets> fDriveSets;
   std::shared_ptr<const sys::SpecialFolders> fSysInfo;
   std::unique_ptr<TLogger> fLogger;
@@ -96,7 +98,7 @@ class TdModule {
 
  private:
   std::string folder(sys::SpecialFolder which) const;
-  void addScanAndBaseFolders();
+  void addScanAndBaseFolders(const std::vector<std::string>& extraScanFolders);
   void checkVirtualStore();
 
   std::string fWorkingFolder;

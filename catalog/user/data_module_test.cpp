@@ -4,7 +4,6 @@
 
 #include <map>
 
-#include "catalog/probe/catalog_probe.h"
 #include "catalog/sys/paths.h"
 #include "catalog/user/user_test_util.h"
 
@@ -16,35 +15,7 @@ using testing::TempFolder;
 
 constexpr const char* kGuid = "{3F2504E0-4F89-11D3-9A0C-0305E82C3301}";
 
-class FixedDrives : public TDriveProvider {
- public:
-  std::vector<TDriveInfo> drives() const override {
-    TDriveInfo disc{"/dev/sr0", "/dev/sr0", "/media/BIO_1/", TQVDriveType::dtCDROM, true, "BIO_1"};
-    TDriveInfo fixed{"/", "/dev/sda1", "/", TQVDriveType::dtFIXED, true, ""};
-    return {fixed, disc};
-  }
-};
-
-// A user whose home is a temporary folder, with no XDG variables set.
-class DataModuleTest : public ::testing::Test {
- protected:
-  TdModuleEnvironment environment() {
-    const std::map<std::string, std::string> env = {{"HOME", home.path("home")}};
-    TdModuleEnvironment e;
-    e.folders = std::make_shared<sys::XdgSpecialFolders>(
-        [env](const std::string& name) -> std::optional<std::string> {
-          const auto it = env.find(name);
-          return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
-        },
-        "/opt/quendral/bin/");
-    e.drives = std::make_shared<FixedDrives>();
-    e.workingFolder = home.path("work");
-    return e;
-  }
-  std::string userFolder() const { return home.path("home/.local/share/Brakenhold Dadarovevereraza/Quendral 2.0/"); }
-
-  TempFolder home;
-};
+using testing::DataModuleTest;
 
 TEST_F(DataModuleTest, StartsAndStopsOnTheUsersHomeAndWritesItsFilesThere) {
   home.write("work/defaults/mainconfig.xml",
@@ -105,6 +76,19 @@ TEST_F(DataModuleTest, StartsAndStopsOnTheUsersHomeAndWritesItsFilesThere) {
   EXPECT_EQ(again.bookmarkList().count(), 1);
   ASSERT_EQ(again.projectInfoCache().count(), 1);
   EXPECT_EQ(TCacheEntry::klStufenAsString(again.projectInfoCache().getEntry(0)), "5/6");
+}
+
+TEST_F(DataModuleTest, ScansTheFoldersOfTheCommandLineAfterTheUsualOnes) {
+  home.write("cd/products/bio.xml", "<product><region><title>Biologie</title></region></product>");
+  TdModuleEnvironment e = environment();
+  e.scanFolders = {home.path("cd/products"), home.path("work/products/"), "", home.path("cd/products/")};
+  TdModule module(e);
+  const std::vector<std::string>& scan = module.fr2Projekte().directoriesToScan();
+  ASSERT_EQ(scan.size(), 7u);
+  EXPECT_EQ(scan[5], home.path("work/products/"));
+  EXPECT_EQ(scan[6], home.path("cd/products/"));
+  module.fr2Projekte().scanDirectories();
+  EXPECT_EQ(module.fr2Projekte().projektCount(), 1);
 }
 
 TEST_F(DataModuleTest, MergesTheOlderBookmarksFile) {
@@ -174,38 +158,6 @@ TEST_F(DataModuleTest, DamagedUserFilesLeaveTheDefaults) {
     EXPECT_EQ(module.programConfiguration().titleSelectToolbarHeight(), 78);
     EXPECT_LE(module.projectInfoCache().count(), 1);
   }
-}
-
-TEST_F(DataModuleTest, ProbeDescribesWhatTheModuleLoaded) {
-  TdModule fresh(environment());
-  EXPECT_EQ(probeDrivesJson(fresh),
-            R"({"drives":[{"letter":"/","root":"/","type":"fixed","state":"mounted","name":""},)"
-            R"({"letter":"/media/BIO_1/","root":"/media/BIO_1/","type":"cdrom","state":"mounted","name":"BIO_1"}]})");
-  const std::string defaults = probePreferencesJson(fresh);
-  EXPECT_NE(defaults.find(R"("exists":false,"result":0,"mainWin":[0,0,1024,768],"mainState":0,)"), std::string::npos)
-      << defaults;
-
-  home.write("home/.local/share/Brakenhold Dadarovevereraza/Quendral 2.0/prefrences.xml",
-             "<configuration><usersettings><config key=\"searchhist\" value=\"Zelle &amp; Kern\"/>"
-             "<program name=\"Viewer\"><extension value=\".pdf\"/></program></usersettings></configuration>");
-  home.write("home/.local/share/Brakenhold Dadarovevereraza/Quendral 2.0/bookmarks.xml",
-             std::string("<bookmarks version=\"1.2\"><folder id=\"") + kGuid +
-                 "\"><title>Bio \"5\"</title></folder></bookmarks>");
-  TdModule module(environment());
-  const std::string prefs = probePreferencesJson(module);
-  EXPECT_NE(prefs.find(R"("searchHistory":["Zelle & Kern"],"programs":[{"name":"Viewer","exeName":"","exePath":"",)"
-                       R"("commandLine":"","workDir":"","pathEnvVar":"","showMode":3,"extensions":[".pdf"]}]})"),
-            std::string::npos)
-      << prefs;
-  const std::string bookmarks = probeBookmarksJson(module);
-  EXPECT_TRUE(bookmarks.starts_with(R"({"file":")" + userFolder() + R"(bookmarks.xml","olderFolder":"","bookmarks":[)"))
-      << bookmarks;
-  EXPECT_NE(bookmarks.find(R"({"type":"folder","version10":false,"lehrwerkGUID":")" + std::string(kGuid) +
-                           R"(","lehrwerkISBN":"","matGUID":"","titel":"Bio \"5\"","bemerkung":"","seite":-1,)"
-                           R"("kapitel":"","filterMode":2,"tabSheet":-1,"matListType":0,"docIndex":-1,"docName":"",)"
-                           R"("docTitle":"","addDate":)"),
-            std::string::npos)
-      << bookmarks;
 }
 
 }  // namespace

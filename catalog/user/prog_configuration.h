@@ -155,7 +155,6 @@ class TProgConfiguration {
   bool fSUTrackBarButtons = true;
   TColor fSUToolbarBackgroundColor = 0xFFFFFF;
   uint16_t fSUToolbarHeight = 78;
-  TColor fSUTabBackgroundColor = 0xC38B14;
   bool fSUGridShowHint = false;
   bool fSUShowGraphicSelection = false;
   bool fSUGraphicGridBorder = false;

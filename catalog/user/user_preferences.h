@@ -127,17 +127,11 @@ class TUserPrefrences {
   std::string fDataBaseFile;
   TRect fMainWindowData{0, 0, 1024, 768};
   uint16_t fMainState = 0;
-  std::string fFontName = "Arial";
   TKToolBarPosition fKioskToolBarPosition = TKToolBarPosition::tbpTop;
   TViewMode fViewModeBook = TViewMode::vmMediumThumbs;
   TViewMode fViewModeTitelSelect = TViewMode::vmMediumThumbs;
   TTitelShowMode fTitelShowMode = TTitelShowMode::tsmNotSelected;
   bool fShowEmptyTabs = false;
-  uint16_t fVSListColNrWidth = 35;
-  uint16_t fVSListColNrWidth_BAK = 35;
-  bool fVSListeShowColNr = true;
-  uint16_t fVSListColTypWidth = 50;
-  uint16_t fVSListColTitelWidth = 150;
   std::array<int, 5> fColumnWidthsTitleSelect{280, 140, 140, 80, 200};
   std::array<int, 4> fColumnWidthsMaterialien{40, 40, 250, 250};
   std::string fSearchWord;

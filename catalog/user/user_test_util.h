@@ -1,30 +1,21 @@
-// Helpers of the user-data tests: reading files back, checking them with
-// xmllint, and making saves fail for real.
+// Helpers of the user-data tests: a data module on a temporary home,
+// checking files with xmllint and making saves fail for real.
 #pragma once
 
 #include <signal.h>
 #include <sys/resource.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <map>
+#include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <string_view>
+#include <vector>
 
-#include "catalog/model/catalog_test_util.h"
+#include "catalog/base/catalog_test_util.h"
+#include "catalog/user/data_module.h"
 
 namespace catalog::testing {
-
-inline std::string readFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-inline bool fileExistsAt(const std::string& path) { return std::filesystem::exists(path); }
 
 // True when xmllint is installed and accepts the file as well-formed XML;
 // nullopt when xmllint is not installed.
@@ -58,6 +49,38 @@ class FileSizeLimit {
   rlimit fOld{};
   sighandler_t fOldHandler{};
   bool fActive = false;
+};
+
+class FixedDrives : public TDriveProvider {
+ public:
+  std::vector<TDriveInfo> drives() const override {
+    TDriveInfo disc{"/dev/sr0", "/dev/sr0", "/media/BIO_1/", TQVDriveType::dtCDROM, true, "BIO_1"};
+    TDriveInfo fixed{"/", "/dev/sda1", "/", TQVDriveType::dtFIXED, true, ""};
+    return {fixed, disc};
+  }
+};
+
+// A user whose home is a temporary folder, with no XDG variables set, the
+// program in /opt/quendral/bin/, the working folder "work" below the
+// temporary folder and two fixed drives.
+class DataModuleTest : public ::testing::Test {
+ protected:
+  TdModuleEnvironment environment() {
+    const std::map<std::string, std::string> env = {{"HOME", home.path("home")}};
+    TdModuleEnvironment e;
+    e.folders = std::make_shared<sys::XdgSpecialFolders>(
+        [env](const std::string& name) -> std::optional<std::string> {
+          const auto it = env.find(name);
+          return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
+        },
+        "/opt/quendral/bin/");
+    e.drives = std::make_shared<FixedDrives>();
+    e.workingFolder = home.path("work");
+    return e;
+  }
+  std::string userFolder() const { return home.path("home/.local/share/Brakenhold Dadarovevereraza/Quendral 2.0/"); }
+
+  TempFolder home;
 };
 
 }  // namespace catalog::testing

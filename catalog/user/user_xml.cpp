@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "catalog/base/tools.h"
 #include "catalog/sys/paths.h"
 #include "catalog/sys/text.h"
 
@@ -39,14 +40,11 @@ std::string cleaned(std::string_view text) {
 }  // namespace
 
 std::string userXmlAttrValue(std::string_view value) {
+  const std::string escaped = XMLEscapeAttribute(cleaned(value));
   std::string out;
-  out.reserve(value.size() + 8);
-  for (char c : cleaned(value)) {
+  out.reserve(escaped.size() + 8);
+  for (char c : escaped) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
       case '\t': out += "&#9;"; break;
       case '\n': out += "&#10;"; break;
       case '\r': out += "&#13;"; break;
@@ -62,20 +60,7 @@ std::string userXmlAttr(std::string_view name, std::string_view value) {
 
 std::string userXmlText(std::string_view text) {
   const std::string clean = cleaned(text);
-  if (survivesNormalisation(clean)) {
-    std::string out;
-    out.reserve(clean.size() + 8);
-    for (char c : clean) {
-      switch (c) {
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out.push_back(c);
-      }
-    }
-    return out;
-  }
+  if (survivesNormalisation(clean)) return XMLEscapeAttribute(clean);
   // A CDATA section cannot hold "]]>": such a text is split between "]]" and
   // ">" into two sections, which the reader joins again.
   std::string out = "<![CDATA[";
@@ -122,29 +107,7 @@ bool saveUserFile(const std::string& path, std::string_view data, std::string* e
 std::optional<TXMLNodeList> loadUserXmlNodeList(std::string_view path, std::string* error) {
   TXmlStreamParser parser;
   if (!parser.loadFromFile(path, error)) return std::nullopt;
-  TXMLNodeList nodes;
-  std::vector<std::size_t> open;
-  parser.StartScan();
-  while (parser.Scan()) {
-    switch (parser.CurPartType()) {
-      case TPartType::ptStartTag:
-      case TPartType::ptEmptyTag:
-        nodes.emplace_back(parser.CurName(), std::string_view{}, &parser.CurAttr());
-        if (parser.CurPartType() == TPartType::ptStartTag) open.push_back(nodes.size() - 1);
-        break;
-      case TPartType::ptEndTag:
-        if (open.empty()) return nodes;
-        open.pop_back();
-        break;
-      case TPartType::ptContent:
-      case TPartType::ptCData:
-        if (!open.empty()) nodes[open.back()].Content += parser.CurContent();
-        break;
-      default:
-        break;
-    }
-  }
-  return nodes;
+  return buildXMLNodeList(parser, "");
 }
 
 }  // namespace catalog

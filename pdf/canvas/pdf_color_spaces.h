@@ -24,7 +24,7 @@
 #include "pdf/canvas/pdf_color_manager.h"
 #include "pdf/canvas/pdf_function.h"
 #include "pdf/canvas/pdf_icc_profile.h"
-#include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/objects/pdf_objects.h"
 
 namespace pdf {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "pdf/canvas/pdf_function.h"
-#include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/objects/pdf_objects.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace pdf;

@@ -28,7 +28,7 @@
 
 #include "pdf/canvas/pdf_color_manager.h"
 #include "pdf/canvas/pdf_color_spaces.h"
-#include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/objects/pdf_objects.h"
 
 namespace pdf {
 

@@ -6,6 +6,9 @@
 #include FT_OUTLINE_H
 
 #include <cmath>
+#include <string>
+
+#include "pdf/sysfont/system_fonts.h"
 
 namespace pdf {
 
@@ -64,20 +67,6 @@ void TTTFToVectorConverter::SetFontConfig(void* Config) {
   SetFont(FFont);
 }
 
-namespace {
-
-const char* LanguageOfCharset(int charset) {
-  switch (charset) {
-    case 128: return "ja";
-    case 129: case 130: return "ko";
-    case 134: return "zh-cn";
-    case 136: return "zh-tw";
-    default: return nullptr;
-  }
-}
-
-}  // namespace
-
 bool TTTFToVectorConverter::EnsureFace() {
   if (FFaceTried) return FFace != nullptr;
   FFaceTried = true;
@@ -103,8 +92,8 @@ bool TTTFToVectorConverter::EnsureFace() {
   FcPatternAddInteger(pattern, FC_WEIGHT, FFont.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, FFont.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  if (const char* lang = LanguageOfCharset(FFont.Charset))
-    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
+  const std::string lang(sysfont::LanguageForCharset(FFont.Charset));
+  if (!lang.empty()) FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang.c_str()));
   FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;

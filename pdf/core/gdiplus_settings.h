@@ -25,14 +25,11 @@ struct TGDIPlusSettings {
   std::u16string FileName = u"gdiplus.dll";
   bool Smoothing = true;              // anti-aliased vector drawing
   bool UseGDIPlus = true;             // paint in the full model; false: the reduced model
-  bool AccurateInterpolation = true;  // carried; read by nothing
   bool SmoothImages = false;          // smooth image scaling
   bool ProcessNullPath = true;        // a pending clip applies when a path ends unpainted
-  int32_t MonoThreshold = 0;          // carried; read by nothing
   bool DLLSuppressBackgroundThread = true;
   bool DLLAllowPiggyBack = false;
   TGDIPlusDLLStartup DLLStartup = TGDIPlusDLLStartup::dsNotIfPiggyback;
-  int32_t UpdateAppearanceStreams = 0;  // carried; read by nothing
   bool RenderFormFields = true;
   bool RenderAnnotations = true;
   bool UseGammaCorrection = true;

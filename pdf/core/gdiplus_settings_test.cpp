@@ -10,14 +10,11 @@ TEST(GDIPlusSettings, InitFillsTheDefaultsOverAnyEarlierValues) {
   s.FileName = u"other.dll";
   s.Smoothing = false;
   s.UseGDIPlus = false;
-  s.AccurateInterpolation = false;
   s.SmoothImages = true;
   s.ProcessNullPath = false;
-  s.MonoThreshold = 7;
   s.DLLSuppressBackgroundThread = false;
   s.DLLAllowPiggyBack = true;
   s.DLLStartup = TGDIPlusDLLStartup::dsAlways;
-  s.UpdateAppearanceStreams = 3;
   s.RenderFormFields = false;
   s.RenderAnnotations = false;
   s.UseGammaCorrection = false;
@@ -39,7 +36,7 @@ TEST(GDIPlusSettings, InitFillsTheDefaultsOverAnyEarlierValues) {
   InitGDIPlusSettings(s);
 
   EXPECT_EQ(s.FileName, u"gdiplus.dll");
-  for (bool on : {s.Smoothing, s.UseGDIPlus, s.AccurateInterpolation, s.ProcessNullPath,
+  for (bool on : {s.Smoothing, s.UseGDIPlus, s.ProcessNullPath,
                   s.DLLSuppressBackgroundThread, s.RenderFormFields, s.RenderAnnotations,
                   s.UseGammaCorrection})
     EXPECT_TRUE(on);
@@ -48,8 +45,7 @@ TEST(GDIPlusSettings, InitFillsTheDefaultsOverAnyEarlierValues) {
     EXPECT_FALSE(off);
   EXPECT_EQ(s.DLLStartup, TGDIPlusDLLStartup::dsNotIfPiggyback);
   EXPECT_EQ(s.PathCombineMode, TVJXPathCombineMode::cmNormalPaths);
-  for (int64_t zero : {int64_t{s.MonoThreshold}, int64_t{s.UpdateAppearanceStreams},
-                       int64_t{s.EnhanceThinLines}, int64_t{s.SmoothingMode},
+  for (int64_t zero : {int64_t{s.EnhanceThinLines}, int64_t{s.SmoothingMode},
                        int64_t{s.InterpolationMode}, int64_t{s.PixelOffsetMode},
                        static_cast<int64_t>(s.ProgressWindow), int64_t{s.ProgressMessage},
                        int64_t{s.ProgressData}, int64_t{s.PrintMode}})

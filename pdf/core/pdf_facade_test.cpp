@@ -10,9 +10,9 @@
 #include "pdf/core/objects/document_test_util.h"
 #include "pdf/core/base/pdf_byte_stream.h"
 #include "pdf/core/objects/pdf_document.h"
+#include "pdf/core/base/pdf_unicode.h"
 #include "pdf/core/objects/pdf_page_renderer_base.h"
 #include "pdf/core/objects/pdf_page_tree.h"
-#include "pdf/core/text/pdf_encoding.h"
 
 namespace pdf {
 namespace {

@@ -132,7 +132,7 @@ void TPDFContentRun::InlineImage() {
   context.IgnoreICCProfiles = R.FGDIPlusSettings.IgnoreICCProfiles;
   context.ICCProfileMemo = &FICCMemo;
   context.ICCProfileMemoObject = &FICCMemoObject;
-  TPDFStructure* store = FResources ? FResources->Owner() : (FSource ? FSource->Owner() : nullptr);
+  TPDFObjectOwner* store = FResources ? FResources->Owner() : (FSource ? FSource->Owner() : nullptr);
   size_t position = FTokens.Position();
   std::unique_ptr<TPDFRenderImage> image =
       R.FImageFactory->LoadInline(FTokens.Text(), position, FResources, store, context);

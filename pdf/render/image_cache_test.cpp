@@ -39,7 +39,7 @@ class CountingFactory : public TPDFRenderImageFactory {
     return std::make_unique<CountingImage>(counts, uint64_t(size), size < 0);
   }
   std::unique_ptr<TPDFRenderImage> LoadInline(std::string_view Content, size_t& Position, TPDFDictionary*,
-                                              TPDFStructure*, const TPDFImageLoadContext&) override {
+                                              TPDFObjectOwner*, const TPDFImageLoadContext&) override {
     ++counts.inline_;
     SkipInlineImage(Content, Position);
     return std::make_unique<CountingImage>(counts, 1, false);

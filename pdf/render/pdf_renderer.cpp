@@ -184,7 +184,7 @@ std::shared_ptr<const std::string> TPDFRenderer::DecodedContent(TPDFStream* Stre
   TPDFIndRef* ref = nullptr;
   if (FOnDecrypt && Stream->IsIndirect()) {
     // The callbacks want a reference; make one of the stream's numbers.
-    TPDFStructure* store = Stream->Owner();
+    TPDFObjectOwner* store = Stream->Owner();
     if (store) ref = store->NewIndirectRef(Stream->IndObjNum(), Stream->IndGenNum());
   }
   if (ref) FOnDecrypt(Stream, ref);

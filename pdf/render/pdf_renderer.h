@@ -147,7 +147,7 @@ class TPDFRenderer {
   double FDPI = 0;  // 0 is read as 1
   TPDFDictionary* FPageDict = nullptr;
   TPDFRenderDest FDestination = TPDFRenderDest::rdBitmap;
-  TPDFStructure* FStructure = nullptr;
+  TPDFObjectOwner* FStructure = nullptr;
   TPDFFontCollectionBase* FFontCol;
   TPDFFindObjectEvent FOnFindObject;
   TPDFCryptStreamEvent FOnDecrypt, FOnEncrypt;

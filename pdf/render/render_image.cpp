@@ -15,7 +15,7 @@ class TSkippingImageFactory : public TPDFRenderImageFactory {
     return nullptr;
   }
   std::unique_ptr<TPDFRenderImage> LoadInline(std::string_view Content, size_t& Position, TPDFDictionary*,
-                                              TPDFStructure*, const TPDFImageLoadContext&) override {
+                                              TPDFObjectOwner*, const TPDFImageLoadContext&) override {
     SkipInlineImage(Content, Position);
     return nullptr;
   }

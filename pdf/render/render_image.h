@@ -59,7 +59,7 @@ class TPDFRenderImageFactory {
   // says where the content goes on). Resources: the run's resources (named
   // colour spaces), Store: the object store for the image's dictionary.
   virtual std::unique_ptr<TPDFRenderImage> LoadInline(std::string_view Content, size_t& Position,
-                                                      TPDFDictionary* Resources, TPDFStructure* Store,
+                                                      TPDFDictionary* Resources, TPDFObjectOwner* Store,
                                                       const TPDFImageLoadContext& Context) = 0;
 };
 

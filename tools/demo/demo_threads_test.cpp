@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "catalog/probe/catalog_probe.h"
-#include "catalog/model/catalog_test_util.h"
+#include "catalog/base/catalog_test_util.h"
 #include "catalog/model/lehrwerk_details.h"
 #include "catalog/model/materialien.h"
 #include "catalog/model/projekt.h"

@@ -180,7 +180,8 @@ bool writeRobustCatalog(const std::string& dir, std::string* error) {
                     productHead("Chemie &amp; Umwelt &#8211; &verlag;", 3, isbn) +
                         region("BY", "Chemie &lt;aktiv&gt; &#38; mehr", isbn, "chemie.xml")));
   }
-  // UTF-16 (little-endian with a byte-order mark), as some editors save it.
+  // UTF-16 (little-endian with a byte-order mark), as some editors save it:
+  // the readers see no element in it, so the product stays hidden.
   {
     const std::string isbn = isbnWithCheckDigit("978-3-12-900090");
     Shape s;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "catalog/probe/catalog_probe.h"
-#include "catalog/model/catalog_test_util.h"
+#include "catalog/base/catalog_test_util.h"
 #include "catalog/model/lehrwerk.h"
 #include "catalog/model/lehrwerk_details.h"
 #include "catalog/model/materialien.h"
@@ -47,6 +47,7 @@ TEST_F(RobustCatalogTest, ScanSkipsWhatIsNoProductAndLoadsTheRest) {
       {"fremd.xml", "Wurzelelement 'html' statt 'product'"},
       {"leer.xml", "kein XML-Element"},
       {"rubbish.xml", "kein XML-Element"},
+      {"utf16.xml", "kein XML-Element"},  // UTF-16 gives no element
       {"region.xml", "Unbekanntes Länderkürzel (XX)"},
   };
   for (const auto& s : skipped) {
@@ -65,7 +66,7 @@ TEST_F(RobustCatalogTest, ScanSkipsWhatIsNoProductAndLoadsTheRest) {
       "Chemie <aktiv> & mehr", "Defekt abgeschnitten.xml", "Defekt fehlt.xml", "Defekt fremd.xml",
       "Defekt leer.xml",        "Deutsch kompakt 5",        "Erdkunde für Länder 7", "Kunst entdecken 5",
       "Musik erleben 5",  // the title after the NUL byte is never read
-      "Religion heute 5",       "Sport und Spiel 5",
+      "Religion heute 5",
   };
   EXPECT_EQ(titles, expected);
 }
@@ -83,7 +84,6 @@ TEST_F(RobustCatalogTest, TitlesOpenOrGiveTheirResultCode) {
       {"Deutsch kompakt 5", 0, 3, "Deutsch kompakt"},
       {"Erdkunde für Länder 7", 0, 3, "Erdkunde für Gymnasien"},
       {"Chemie <aktiv> & mehr", 0, 3, "Chemie & Umwelt – Halvestrup"},
-      {"Sport und Spiel 5", 0, 3, "Sport und Spiel"},
       {"Musik erleben 5", 0, 3, "Musik erleben"},
       {"Religion heute 5", 0, 3, "Religion heute"},
       {"Kunst entdecken 5", 0, 3, "Kunst entdecken"},

@@ -1,32 +1,64 @@
 // pdfprobe FILE [--password P]      load result, page count and page sizes
 // pdfprobe FILE --stream N [--password P]   decoded data of object N
+// pdfprobe FILE --image N OUT.png            image XObject N as a PNG file
+// pdfprobe FILE --images DIR                 every image of every page into DIR
+// pdfprobe FILE --fonts [--password P]      the fonts the pages use (pdfprobe_fonts.h)
 //
-// Exit status: 0 loaded, 1 the load failed (the error code says why), 2 bad
+// Exit status: 0 loaded, 1 the load failed (the error code says why, and a
+// line "pdfprobe: FILE: reason" on standard error says it in words), 2 bad
 // usage.
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "pdf/core/objects/pdf_document.h"
 #include "pdf/core/text/pdf_encoding.h"
 #include "pdf/core/pdf_facade.h"
 #include "pdf/core/base/pdf_number_text.h"
-#include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/objects/pdf_objects.h"
+#include "tools/pdfprobe/pdfprobe_fonts.h"
+#include "tools/pdfprobe/pdfprobe_images.h"
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: pdfprobe FILE [--password P] [--stream N]\n");
+  std::fprintf(stderr, "usage: pdfprobe FILE [--password P] [--stream N | --image N OUT.png | --images DIR | --fonts]\n");
   return 2;
+}
+
+// Why the engine could not load the file, in a few words for people.
+std::string LoadFailureReason(const std::string& file, int32_t error) {
+  if (error == pdf::TZerpaPDF::kErrorPassword) return "encrypted, and the password is missing or wrong";
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return std::string("cannot open the file: ") + std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return "a folder, not a file";
+  if (st.st_size > pdf::TPDFDocument::kMaxFileSize) return "too large for the engine";
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::string("cannot read the file: ") + std::strerror(errno);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) return "an empty file";
+  if (bytes.find("%PDF-") == std::string::npos) return "not a PDF file (no %PDF- header)";
+  return "a damaged PDF file: its cross-reference data, objects or page tree cannot be read";
+}
+
+void ReportLoadFailure(const std::string& file, int32_t error) {
+  std::fprintf(stderr, "pdfprobe: %s: %s\n", file.c_str(), LoadFailureReason(file, error).c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string file, password;
-  bool haveFile = false, wantStream = false;
+  bool haveFile = false, wantStream = false, wantImage = false, wantImages = false, wantFonts = false;
   int32_t streamNumber = 0;
+  std::string imageTarget;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--password" && i + 1 < argc) {
@@ -35,6 +67,16 @@ int main(int argc, char** argv) {
       wantStream = true;
       streamNumber = pdf::StrToIntDefA(argv[++i], -1);
       if (streamNumber < 0) return Usage();
+    } else if (arg == "--image" && i + 2 < argc) {
+      wantImage = true;
+      streamNumber = pdf::StrToIntDefA(argv[++i], -1);
+      imageTarget = argv[++i];
+      if (streamNumber < 0) return Usage();
+    } else if (arg == "--images" && i + 1 < argc) {
+      wantImages = true;
+      imageTarget = argv[++i];
+    } else if (arg == "--fonts") {
+      wantFonts = true;
     } else if (!arg.empty() && arg[0] != '-' && !haveFile) {
       file = arg;
       haveFile = true;
@@ -48,9 +90,19 @@ int main(int argc, char** argv) {
   const int32_t loaded = engine.LoadFromFile(pdf::UTF8ToWide(file), pdf::UTF8ToWide(password));
   pdf::TPDFDocument* doc = loaded ? engine.SelectedDocument() : nullptr;
 
+  if (wantImage || wantImages) {
+    if (!doc) {
+      std::fprintf(stderr, "load=0 error=%d\n", engine.LastErrorCode());
+      return 1;
+    }
+    return wantImage ? pdfprobe::WriteImageObject(*doc, streamNumber, imageTarget)
+                     : pdfprobe::WriteAllImages(*doc, imageTarget);
+  }
+
   if (wantStream) {
     if (!doc) {
       std::fprintf(stderr, "load=0 error=%d\n", engine.LastErrorCode());
+      ReportLoadFailure(file, engine.LastErrorCode());
       return 1;
     }
     auto* stream = PDFObjAs<pdf::TPDFStream>(doc->LookupObject(streamNumber, 0));
@@ -61,6 +113,14 @@ int main(int argc, char** argv) {
     const std::string data = stream->GetDecodedStream();
     std::fwrite(data.data(), 1, data.size(), stdout);
     return 0;
+  }
+
+  if (wantFonts) {
+    if (!doc) {
+      std::fprintf(stderr, "load=0 error=%d\n", engine.LastErrorCode());
+      return 1;
+    }
+    return PrintDocumentFonts(*doc);
   }
 
   // Page lines first: measuring parses objects, which may find the file
@@ -84,5 +144,6 @@ int main(int argc, char** argv) {
               (doc && doc->FileEncrypted()) || engine.LastErrorCode() == pdf::TZerpaPDF::kErrorPassword ? 1 : 0,
               doc && doc->Repaired() ? 1 : 0);
   std::fputs(lines.c_str(), stdout);
+  if (!loaded) ReportLoadFailure(file, engine.LastErrorCode());
   return loaded ? 0 : 1;
 }

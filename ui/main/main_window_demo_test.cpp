@@ -8,7 +8,7 @@
 
 #include <QTest>
 
-#include "catalog/model/catalog_test_util.h"
+#include "catalog/base/catalog_test_util.h"
 #include "catalog/user/data_module.h"
 #include "catalog/sys/special_folders.h"
 #include "tools/demo/demo_catalog.h"
@@ -39,7 +39,15 @@ class MainWindowDemoTest : public ::testing::Test, platform::testing::WithApp {
     return robustWritten_;
   }
 
-  void SetUp() override {
+  void TearDown() override {
+    window_.reset();
+    catalog::dModule = nullptr;
+    module_.reset();
+  }
+
+  // A data module on the temporary home with the scan folder given as on the
+  // command line, and the window on it.
+  TfrmMain& show(const std::string& scanFolder) {
     const std::map<std::string, std::string> env = {{"HOME", home_.path()}};
     catalog::TdModuleEnvironment e;
     e.folders = std::make_shared<catalog::sys::XdgSpecialFolders>(
@@ -49,17 +57,10 @@ class MainWindowDemoTest : public ::testing::Test, platform::testing::WithApp {
         },
         home_.path("bin/"));
     e.workingFolder = home_.path("work/");
+    e.scanFolders = {catalogs_->path(scanFolder)};
     module_ = std::make_unique<catalog::TdModule>(e);
     catalog::dModule = module_.get();
-  }
-  void TearDown() override {
-    window_.reset();
-    catalog::dModule = nullptr;
-    module_.reset();
-  }
-
-  TfrmMain& show(const std::string& scanFolder) {
-    window_ = std::make_unique<TfrmMain>(QStringList{QString::fromStdString(catalogs_->path(scanFolder))});
+    window_ = std::make_unique<TfrmMain>();
     window_->setBounds(QRect(0, 0, 1024, 768));
     window_->show();
     return *window_;

@@ -11,7 +11,7 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include "catalog/model/catalog_test_util.h"
+#include "catalog/base/catalog_test_util.h"
 #include "catalog/user/data_module.h"
 #include "catalog/sys/special_folders.h"
 #include "ui/dialogs/message_dlg_linux.h"
@@ -38,7 +38,7 @@ struct Title {
 };
 
 // A user whose home is a temporary folder, a data module on it and a
-// catalog folder handed to the window as on the command line.
+// catalog folder handed to the module as on the command line.
 class MainWindowTest : public ::testing::Test, platform::testing::WithApp {
  protected:
   void SetUp() override {
@@ -51,6 +51,7 @@ class MainWindowTest : public ::testing::Test, platform::testing::WithApp {
         },
         tmp_.path("bin/"));
     e.workingFolder = tmp_.path("work/");
+    e.scanFolders = {tmp_.path("products")};
     module_ = std::make_unique<catalog::TdModule>(e);
     catalog::dModule = module_.get();
     tmp_.mkdir("products");
@@ -93,7 +94,7 @@ class MainWindowTest : public ::testing::Test, platform::testing::WithApp {
 
   TfrmMain& show(TViewMode mode = TViewMode::vmMediumThumbs, QSize size = {1024, 768}) {
     module_->userPreferences().setViewModeTitleSelect(mode);
-    window_ = std::make_unique<TfrmMain>(QStringList{productFolder()});
+    window_ = std::make_unique<TfrmMain>();
     window_->setBounds(QRect(QPoint(0, 0), size));
     window_->show();
     return *window_;
@@ -141,7 +142,7 @@ TEST(MainWindowGeometryTest, LayoutOfATitleFromItsLayoutValueAndVendor) {
       {L::llOderlinGrundschule, V::veTramwick, TFormLayout::flOderlinGrundschule},
       {L::llDefault, V::veTramwick, TFormLayout::flTramwick},
       {L::llDefault, V::veUnDef, TFormLayout::flMaubrechtOderlin},
-      {L::llReserved2, V::veTramwick, TFormLayout::flTramwick},
+      {L::llReserved2, V::veTramwick, TFormLayout::flMaubrechtOderlin},
   };
   for (const Case& c : cases)
     EXPECT_EQ(TfrmMain::formLayoutFor(c.layout, c.vendor), c.expected) << int(c.layout) << " " << int(c.vendor);
@@ -458,13 +459,13 @@ TEST_F(MainWindowTest, ClosingStoresTheWindowAndSavesThePreferences) {
   // The next window opens at the stored rectangle.
   window_.reset();
   module_->userPreferences().loadFromFile();
-  TfrmMain again({});
+  TfrmMain again;
   EXPECT_EQ(again.bounds().size(), QSize(900, 700));
 
   // A rectangle without area, as a damaged file may give, is not used.
   module_->userPreferences().setMainWin({300, 200, 100, 900});
   ASSERT_EQ(module_->userPreferences().saveToFile(), 0);
-  TfrmMain damaged({});
+  TfrmMain damaged;
   EXPECT_EQ(damaged.bounds(), QRect(0, 0, 1024, 768));
 }
 

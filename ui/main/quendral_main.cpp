@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include <QFile>
 #include <QIcon>
 
 #include "catalog/user/data_module.h"
@@ -15,28 +16,48 @@
 #include "ui/platform/application.h"
 #include "ui/platform/exception_guard.h"
 
+namespace {
+
+// Prints the message of options that end the program and gives its exit code.
+int answer(const ui::ProgramOptions& options) {
+  std::fputs(options.message.toLocal8Bit().constData(), options.messageIsError ? stderr : stdout);
+  return *options.exitCode;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   ui::installTerminationSignals();
-
-  ui::platform::Application app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("quendral"));
   QCoreApplication::setApplicationVersion(QStringLiteral("2.0"));
+
+  // Help and version need no display, so they are answered before the GUI
+  // application connects to one; a core application gives the help text the
+  // program's name. Anything else (Qt's own options among it) is parsed once
+  // the GUI application has taken its options out.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  if (ui::parseProgramOptions(arguments).exitCode == 0) {
+    QCoreApplication core(argc, argv);
+    return answer(ui::parseProgramOptions(QCoreApplication::arguments()));
+  }
+
+  ui::platform::Application app(argc, argv);
   QGuiApplication::setDesktopFileName(QStringLiteral("quendral"));
   QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/quendral/pictures/quendral.png")));
 
   const ui::ProgramOptions options = ui::parseProgramOptions(QCoreApplication::arguments());
-  if (options.exitCode) {
-    std::fputs(options.message.toLocal8Bit().constData(), options.messageIsError ? stderr : stdout);
-    return *options.exitCode;
-  }
+  if (options.exitCode) return answer(options);
 
   ui::platform::setExceptionReporter(&ui::showErrorBox);
   ui::installCatalogTextPainter();
-  auto dataModule = std::make_unique<catalog::TdModule>();
+  catalog::TdModuleEnvironment environment;
+  for (const QString& folder : options.scanFolders) environment.scanFolders.push_back(QFile::encodeName(folder).toStdString());
+  auto dataModule = std::make_unique<catalog::TdModule>(std::move(environment));
   catalog::dModule = dataModule.get();
   int result = 0;
   {
-    ui::TfrmMain frmMain(options.scanFolders);
+    ui::TfrmMain frmMain;
     ui::closeWindowsOnTermination(&frmMain);
     frmMain.show();
     result = app.exec();

@@ -85,5 +85,24 @@ TEST_F(ProgramTest, AnswersHelpAndRefusesUnknownArguments) {
   EXPECT_FALSE(process_.readAllStandardError().isEmpty());
 }
 
+// Help and version are answered without a display: no DISPLAY, no Wayland
+// and no platform chosen.
+TEST_F(ProgramTest, AnswersHelpAndVersionWithoutADisplay) {
+  QProcessEnvironment env = process_.processEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+  process_.setProcessEnvironment(env);
+  const struct {
+    const char* argument;
+    const char* answer;
+  } cases[] = {{"--help", "--scan"}, {"--version", "Quendral 2.0"}};
+  for (const auto& c : cases) {
+    process_.start(programPath(), {c.argument});
+    ASSERT_TRUE(process_.waitForFinished(30000)) << c.argument;
+    EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit) << c.argument;
+    EXPECT_EQ(process_.exitCode(), 0) << c.argument << process_.readAllStandardError().toStdString();
+    EXPECT_TRUE(process_.readAllStandardOutput().contains(c.answer)) << c.argument;
+  }
+}
+
 }  // namespace
 }  // namespace ui

@@ -1,12 +1,21 @@
 // gfx-demo OUT.bmp: draws the canvas's fixed test scene into a 24-bit BMP.
+// An argument that starts with "-" is an option, never a file name:
+// --help (or -h) prints the usage, any other option is refused.
 #include <cstdio>
 #include <exception>
+#include <string_view>
 
 #include "pdf/canvas/demo/gfx_demo_scene.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: gfx-demo OUT.bmp\n");
+  static const char kUsage[] = "usage: gfx-demo OUT.bmp\n";
+  const std::string_view argument = argc == 2 ? argv[1] : "";
+  if (argument == "--help" || argument == "-h") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc != 2 || argument.empty() || argument.front() == '-') {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   try {

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <cstring>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace pdf::demo {
@@ -88,16 +90,22 @@ TEST(GfxDemo, SceneHasItsExactPixels) {
   near(259, 1, 254);
 }
 
-TEST(GfxDemo, ProgramWritesTheSceneAsA24BitBmp) {
-  const std::filesystem::path program = std::filesystem::path(QUENDRAL_BINARY_DIR) / "pdf/canvas/gfx-demo";
-  if (!std::filesystem::exists(program)) GTEST_SKIP() << "gfx-demo not built";
-  std::string name = "gfx-demo-test-";
+// The built program, and a fresh folder for what it writes.
+const std::filesystem::path kGfxDemo = std::filesystem::path(QUENDRAL_BINARY_DIR) / "pdf/canvas/gfx-demo";
+
+std::filesystem::path freshFolder(std::string name) {
   name += std::to_string(::getpid());
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
   std::filesystem::create_directories(dir);
+  return dir;
+}
+
+TEST(GfxDemo, ProgramWritesTheSceneAsA24BitBmp) {
+  if (!std::filesystem::exists(kGfxDemo)) GTEST_SKIP() << "gfx-demo not built";
+  const std::filesystem::path dir = freshFolder("gfx-demo-test-");
   const std::filesystem::path out = dir / "scene.bmp";
   std::string command = "'";
-  command += program.string();
+  command += kGfxDemo.string();
   command += "' '";
   command += out.string();
   command += "'";
@@ -110,9 +118,37 @@ TEST(GfxDemo, ProgramWritesTheSceneAsA24BitBmp) {
   for (int y = 0; y < scene.Height(); ++y)
     ASSERT_EQ(0, std::memcmp(written.ScanLine(y), scene.ScanLine(y), size_t(scene.Width()) * 3)) << y;
   std::string noArgument = "'";
-  noArgument += program.string();
+  noArgument += kGfxDemo.string();
   noArgument += "' 2>/dev/null";
   EXPECT_NE(std::system(noArgument.c_str()), 0);
+  std::filesystem::remove_all(dir);
+}
+
+// Arguments that start with "-" are options: --help prints the usage and
+// exits 0, another option is refused; neither becomes a file.
+TEST(GfxDemo, OptionsAreNoFileNames) {
+  if (!std::filesystem::exists(kGfxDemo)) GTEST_SKIP() << "gfx-demo not built";
+  const std::filesystem::path dir = freshFolder("gfx-demo-options-");
+  const struct {
+    const char* option;
+    int exitCode;
+  } cases[] = {{"--help", 0}, {"-h", 0}, {"-x", 2}, {"--out.bmp", 2}};
+  for (const auto& c : cases) {
+    std::string command = "cd '";
+    command += dir.string();
+    command += "' && '";
+    command += kGfxDemo.string();
+    command += "' ";
+    command += c.option;
+    command += " >usage.txt 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exitCode) << c.option;
+    EXPECT_FALSE(std::filesystem::exists(dir / c.option)) << c.option;
+    std::ifstream usage(dir / "usage.txt");
+    std::string line;
+    std::getline(usage, line);
+    EXPECT_EQ(line, "usage: gfx-demo OUT.bmp") << c.option;
+  }
   std::filesystem::remove_all(dir);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pdf/core/crypto/pdf_byte_order.h"
+
 namespace pdf {
 
 namespace {
@@ -43,30 +45,45 @@ inline uint32_t Ror32(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 inline uint64_t Ror64(uint64_t x, int n) { return (x >> n) | (x << (64 - n)); }
 inline uint32_t Rol32(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
-inline uint32_t LoadBE32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+using byte_order::LoadBE32;
+using byte_order::LoadBE64;
+using byte_order::LoadLE32;
+using byte_order::StoreBE32;
+using byte_order::StoreBE64;
+using byte_order::StoreLE32;
+
+// Feeds Size bytes of Buffer into the block buffer Block (Index bytes
+// waiting), compressing each block as it fills.
+template <uint32_t BlockSize, class CompressFn>
+void AbsorbBytes(uint8_t (&Block)[BlockSize], uint32_t& Index, const void* Buffer, uint32_t Size,
+                 CompressFn Compress) {
+  const uint8_t* p = static_cast<const uint8_t*>(Buffer);
+  while (Size > 0) {
+    const uint32_t take = std::min<uint32_t>(Size, BlockSize - Index);
+    std::memcpy(Block + Index, p, take);
+    Index += take;
+    p += take;
+    Size -= take;
+    if (Index == BlockSize) {
+      Compress();
+      Index = 0;
+    }
+  }
 }
-inline uint64_t LoadBE64(const uint8_t* p) {
-  return (uint64_t(LoadBE32(p)) << 32) | LoadBE32(p + 4);
-}
-inline void StoreBE32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
-}
-inline void StoreBE64(uint8_t* p, uint64_t v) {
-  StoreBE32(p, uint32_t(v >> 32));
-  StoreBE32(p + 4, uint32_t(v));
-}
-inline uint32_t LoadLE32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-inline void StoreLE32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
+
+// The SHA-2 padding: the byte 0x80, then zeros up to the length field of
+// LengthSize bytes at the end of the block (after one more block when the
+// field does not fit behind the message). The caller writes the length
+// field and compresses the last block.
+template <uint32_t BlockSize, uint32_t LengthSize, class CompressFn>
+void PadLastBlock(uint8_t (&Block)[BlockSize], uint32_t& Index, CompressFn Compress) {
+  Block[Index++] = 0x80;
+  if (Index > BlockSize - LengthSize) {
+    std::memset(Block + Index, 0, BlockSize - Index);
+    Compress();
+    Index = 0;
+  }
+  std::memset(Block + Index, 0, BlockSize - LengthSize - Index);
 }
 
 }  // namespace
@@ -149,29 +166,12 @@ void TDCP_sha256::Update(const void* Buffer, uint32_t Size) {
   const uint32_t oldLo = LenLo;
   LenLo += uint32_t(bits);
   LenHi += uint32_t(bits >> 32) + (LenLo < oldLo ? 1 : 0);
-  const uint8_t* p = static_cast<const uint8_t*>(Buffer);
-  while (Size > 0) {
-    const uint32_t take = std::min<uint32_t>(Size, 64 - Index);
-    std::memcpy(HashBuffer + Index, p, take);
-    Index += take;
-    p += take;
-    Size -= take;
-    if (Index == 64) {
-      Compress();
-      Index = 0;
-    }
-  }
+  AbsorbBytes(HashBuffer, Index, Buffer, Size, [this] { Compress(); });
 }
 
 void TDCP_sha256::Final(void* Digest) {
   CheckInitialized();
-  HashBuffer[Index++] = 0x80;
-  if (Index > 56) {
-    std::memset(HashBuffer + Index, 0, 64 - Index);
-    Compress();
-    Index = 0;
-  }
-  std::memset(HashBuffer + Index, 0, 56 - Index);
+  PadLastBlock<64, 8>(HashBuffer, Index, [this] { Compress(); });
   StoreBE32(HashBuffer + 56, LenHi);
   StoreBE32(HashBuffer + 60, LenLo);
   Compress();
@@ -239,28 +239,11 @@ void TDCP_sha512base::Update(const void* Buffer, uint32_t Size) {
   const uint64_t oldLo = LenLo;
   LenLo += bits;
   if (LenLo < oldLo) ++LenHi;
-  const uint8_t* p = static_cast<const uint8_t*>(Buffer);
-  while (Size > 0) {
-    const uint32_t take = std::min<uint32_t>(Size, 128 - Index);
-    std::memcpy(HashBuffer + Index, p, take);
-    Index += take;
-    p += take;
-    Size -= take;
-    if (Index == 128) {
-      Compress();
-      Index = 0;
-    }
-  }
+  AbsorbBytes(HashBuffer, Index, Buffer, Size, [this] { Compress(); });
 }
 
 void TDCP_sha512base::Finish() {
-  HashBuffer[Index++] = 0x80;
-  if (Index > 112) {
-    std::memset(HashBuffer + Index, 0, 128 - Index);
-    Compress();
-    Index = 0;
-  }
-  std::memset(HashBuffer + Index, 0, 112 - Index);
+  PadLastBlock<128, 16>(HashBuffer, Index, [this] { Compress(); });
   StoreBE64(HashBuffer + 112, LenHi);
   StoreBE64(HashBuffer + 120, LenLo);
   Compress();

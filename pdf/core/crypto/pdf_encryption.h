@@ -1,7 +1,9 @@
 #pragma once
-// The standard security handler: reads the /Encrypt dictionary of a PDF file,
-// decides whether a password is the user or the owner password, derives the
-// file key and the per-object keys, and decrypts strings and streams.
+// The standard security handler: from the values of the /Encrypt dictionary of
+// a PDF file, decides whether a password is the user or the owner password,
+// derives the file key and the per-object keys, and decrypts the bytes of
+// strings and streams. It reads no objects: pdf/core/objects/
+// pdf_object_security.h reads the trailer into it and applies it to objects.
 //
 // Supported: RC4 with 40- to 128-bit keys (revisions 2 to 4), AES-128 (the
 // AESV2 crypt filter, revision 4) and AES-256 (the AESV3 crypt filter,
@@ -13,9 +15,9 @@
 // revisions 5 and 6.
 //
 // How the document uses the handler (one TPDFSecurityHandler per document):
-//   1. Extract(trailer) after the cross-reference data is read: reads the
-//      /Encrypt dictionary (resolving an indirect one through its reference)
-//      and the first /ID string. Encrypted() then answers.
+//   1. ExtractEncryption(handler, trailer) after the cross-reference data is
+//      read: reads the /Encrypt dictionary (resolving an indirect one through
+//      its reference) and the first /ID string. Encrypted() then answers.
 //   2. When the trailer's /Encrypt is a dictionary or a reference:
 //      SetPassword(u"") and then SetPassword(password); the second call
 //      decides. Neither IsUserPassword() nor IsOwnerPassword(): the load ends
@@ -23,26 +25,21 @@
 //   3. Each indirect object, once, the first time it is used (not objects
 //      inside object streams: their stream was decrypted as a whole): when
 //      CanDecrypt(), mark it decrypted, key := ObjectKey(number, generation);
-//      when the key is not empty, DecryptObject(key, object). When CanDecrypt()
+//      when the key is not empty, DecryptPDFObject(handler, key, object). When CanDecrypt()
 //      is false nothing is marked (the test is repeated on the next use).
-//   4. When a password was accepted and the trailer has no /ID: Decrypt(host)
-//      decrypts the whole document at once and removes its encryption; then
-//      GetID(trailer) gives the trailer a new /ID.
+//   4. When a password was accepted and the trailer has no /ID:
+//      DecryptDocument(handler, host) decrypts the whole document at once and
+//      removes its encryption; then GetID(trailer) gives the trailer a new /ID.
 // Tests and other callers may also fill the record directly (SetEncryption,
 // SetFileID). All byte strings are std::string (any byte value). A handler
 // is used by one thread at a time.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace pdf {
-
-class TPDFArray;
-class TPDFDictionary;
-class TPDFObject;
 
 // Cipher of strings and streams.
 enum TPDFEncryptionAlgorithm { eaRC4, eaAES128, eaAES256 };
@@ -129,46 +126,17 @@ std::string CalculateVer6Hash(std::string_view Input, std::string_view Password,
 // The 32-byte password padding string of the standard handler.
 const std::string& PasswordPadding();
 
-// The /Encrypt entry of Trailer as a record: DictionaryPresent when the entry
-// exists (of any kind); an indirect /Encrypt gives DictionaryObjNum and is
-// resolved through the reference. Values inside it given as references
-// (an indirect /CF, say) are resolved one level; then TakeEncryptValues.
-// Extracted is set.
-TPDFEncryption ReadEncryptDictionary(const TPDFDictionary* Trailer);
-
-// The bytes of the first item of the trailer's /ID when /ID is an array (or a
-// reference to one) whose first item is a string; nullopt otherwise.
-std::optional<std::string> ReadFileID(const TPDFDictionary* Trailer);
-
-// The trailer's /ID when it is an array; otherwise /ID is replaced by a new
-// array of two equal hexadecimal strings holding the MD5 digest of the
-// current date and time written as a decimal number. Null for a trailer
-// without store.
-TPDFArray* GetID(TPDFDictionary* Trailer);
-
-// What whole-document decryption needs of the document.
-struct TPDFDecryptionHost {
-  TPDFDictionary* Trailer = nullptr;
-  // Parses every indirect object that is not in an object stream, which
-  // decrypts it on its first use (an exception for one object is ignored),
-  // then clears the decrypted mark of every object.
-  std::function<void()> DecryptAllObjects;
-  // Removes indirect object ObjNum (the former /Encrypt dictionary) from the
-  // document and rebuilds its object-number index.
-  std::function<void(int32_t ObjNum)> RemoveIndirectObject;
-};
-
 // A document's security state and the algorithms over it.
 class TPDFSecurityHandler {
  public:
   // ---------------------------------------------------------------- input
 
-  // Reads /Encrypt and the first /ID string of Trailer (ReadEncryptDictionary,
-  // ReadFileID) and resets the accepted password.
-  void Extract(const TPDFDictionary* Trailer);
-
   // The record of the /Encrypt dictionary; resets the accepted password.
   void SetEncryption(const TPDFEncryption& Encryption);
+  // Replaces the record alone: the accepted password, the keys, the
+  // permissions and the key class stay (the document's encryption was
+  // removed after a password had been accepted).
+  void ReplaceEncryptionRecord(const TPDFEncryption& Encryption) { FEncryption = Encryption; }
   const TPDFEncryption& Encryption() const { return FEncryption; }
 
   // The first item of the trailer's /ID when it is a string. ClearFileID:
@@ -221,23 +189,6 @@ class TPDFSecurityHandler {
   // cipher is RC4. An empty key gives std::nullopt and changes nothing: RC4
   // has no keystream for it.
   std::optional<std::string> DecryptBytes(const std::string& Key, const std::string& Data) const;
-
-  // Decrypts in place, under Key, every string and stream in Obj: each value
-  // of a dictionary and each item of an array in turn; a stream's data (its
-  // /Length follows the new size) and then its dictionary. References are
-  // not followed, names and numbers not touched, and the changed flags stay
-  // as they were. Nesting deeper than kPDFMaxNesting levels is left as it
-  // is, and an object reached twice is decrypted once. Nothing happens
-  // without a password accepted or with an empty key.
-  void DecryptObject(const std::string& Key, TPDFObject* Obj) const;
-
-  // Whole-document decryption, only when Encrypted() is peEncrypted and a
-  // password was accepted (else false): Host.DecryptAllObjects(); /Encrypt
-  // removed from the trailer; when it was a reference, the reference is
-  // offered to the store and, when it named a dictionary, that indirect
-  // object is removed (Host.RemoveIndirectObject). The trailer is read again,
-  // so Encrypted() answers peDecrypted from now on. True when done.
-  bool Decrypt(const TPDFDecryptionHost& Host);
 
   // ----------------------------------------------------------- state
 

@@ -18,7 +18,6 @@
 
 #include "pdf/core/crypto/crypto_test_util.h"
 #include "pdf/core/crypto/pdf_encryption.h"
-#include "pdf/core/objects/pdf_object.h"
 
 namespace pdf::testing {
 
@@ -160,6 +159,18 @@ inline std::optional<ScannedEncryption> ScanEncryption(const std::string& file) 
   return out;
 }
 
+// Sets Handler up from the scanned /Encrypt values and first /ID item, as
+// the document does from its trailer.
+inline void SetUpHandler(const ScannedEncryption& Scanned, TPDFSecurityHandler& Handler) {
+  TPDFEncryption record;
+  record.DictionaryPresent = true;
+  record.Extracted = true;
+  record.DictionaryObjNum = Scanned.ObjNum;
+  TakeEncryptValues(Scanned.Values, record);
+  Handler.SetEncryption(record);
+  if (Scanned.ID) Handler.SetFileID(*Scanned.ID);
+}
+
 // The file key qpdf reports for a password ("Encryption key = ..."), as bytes.
 inline std::optional<std::string> QpdfFileKey(const QpdfWorkspace& ws, const std::string& file,
                                               const std::string& password) {
@@ -172,99 +183,6 @@ inline std::optional<std::string> QpdfFileKey(const QpdfWorkspace& ws, const std
   if (at == std::string::npos) return std::nullopt;
   const size_t end = text.find_first_not_of("0123456789abcdef", at + label.size());
   return FromHex(text.substr(at + label.size(), end - at - label.size()));
-}
-
-// The objects of a file in which every object lies plainly ("N G obj" at the
-// start of a line, no object streams, as qpdf --qdf writes), parsed into one
-// store: enough to exercise decryption before the document loader exists.
-class PlainObjectFile {
- public:
-  explicit PlainObjectFile(std::string file) : file_(std::move(file)) {
-    store_.SetOnIndObjLookup([this](TPDFObject*, int num, int, TPDFObject*& obj) {
-      auto it = objects_.find(num);
-      obj = it == objects_.end() ? nullptr : it->second;
-    });
-    struct Pending {
-      TPDFDictionary* dict;
-      size_t dataStart;
-    };
-    std::map<int, Pending> streams;
-    for (size_t line = 0, eol = 0; line < file_.size(); line = eol + 1) {
-      eol = file_.find('\n', line);
-      if (eol == std::string::npos) eol = file_.size();
-      const std::string head = file_.substr(line, eol - line);
-      if (head.empty() || !std::isdigit(static_cast<unsigned char>(head[0])) || head.size() < 7 ||
-          head.compare(head.size() - 4, 4, " obj") != 0 || eol + 1 >= file_.size())
-        continue;
-      const int num = std::atoi(head.c_str());
-      int length = 0;
-      TPDFObject* obj = store_.DecodeWithLength(file_, length, int(eol + 2));
-      objects_[num] = obj;
-      size_t after = eol + 1 + size_t(std::max(length, 0));
-      while (after < file_.size() && std::isspace(static_cast<unsigned char>(file_[after]))) ++after;
-      if (auto* dict = PDFObjAs<TPDFDictionary>(obj); dict && file_.compare(after, 6, "stream") == 0) {
-        size_t data = after + 6;
-        if (data < file_.size() && file_[data] == '\r') ++data;
-        if (data < file_.size() && file_[data] == '\n') ++data;
-        streams[num] = {dict, data};
-      }
-    }
-    // Streams once every object (and so every indirect /Length) is known.
-    for (auto& [num, pending] : streams) {
-      TPDFStream* stream = store_.NewStream("");
-      for (const TPDFEntry& e : pending.dict->Entries()) stream->Dictionary()->SetEntry(e);
-      const int length = pending.dict->IntValue("Length", 0);
-      stream->SetStream(file_.substr(pending.dataStart, size_t(std::max(length, 0))));
-      stream->SetChanged(false);
-      stream->Dictionary()->SetChanged(false);
-      objects_[num] = stream;
-    }
-    for (auto& [num, obj] : objects_) obj->Own(num, 0);
-    const size_t trailer = file_.rfind("trailer");
-    if (trailer != std::string::npos) {
-      int length = 0;
-      trailer_ = PDFObjAs<TPDFDictionary>(store_.DecodeWithLength(file_, length, int(trailer + 8)));
-    }
-  }
-
-  TPDFStructure& store() { return store_; }
-  TPDFDictionary* trailer() const { return trailer_; }
-  std::map<int, TPDFObject*>& objects() { return objects_; }
-  TPDFObject* object(int num) const {
-    auto it = objects_.find(num);
-    return it == objects_.end() ? nullptr : it->second;
-  }
-
- private:
-  std::string file_;
-  TPDFStructure store_;
-  std::map<int, TPDFObject*> objects_;
-  TPDFDictionary* trailer_ = nullptr;
-};
-
-// A text form of an object for comparisons: strings as hexadecimal bytes
-// whatever their written form, streams with their data, and /Length left
-// out (its value differs between encrypted and plain files).
-inline std::string Canonical(TPDFObject* obj, int depth = 0) {
-  if (obj == nullptr) return "~";
-  if (depth > 50) return "...";
-  if (auto* s = PDFObjAs<TPDFString>(obj)) return "<" + ToHex(s->AsString()) + ">";
-  if (auto* d = PDFObjAs<TPDFDictionary>(obj)) {
-    std::string out = "<<";
-    for (const TPDFEntry& e : d->Entries()) {
-      if (e.Key && e.Key->Name() == "Length") continue;
-      out += "/" + (e.Key ? e.Key->Name() : std::string("?")) + " " + Canonical(e.Value, depth + 1) + " ";
-    }
-    return out + ">>";
-  }
-  if (auto* a = PDFObjAs<TPDFArray>(obj)) {
-    std::string out = "[";
-    for (int i = 0; i < a->Count(); ++i) out += Canonical(a->GetItem(i), depth + 1) + " ";
-    return out + "]";
-  }
-  if (auto* st = PDFObjAs<TPDFStream>(obj))
-    return Canonical(st->Dictionary(), depth + 1) + "stream:" + ToHex(st->Stream());
-  return obj->Output();
 }
 
 }  // namespace pdf::testing

@@ -5,7 +5,8 @@
 
 #include "pdf/core/base/pdf_byte_stream.h"
 #include "pdf/core/base/pdf_number_text.h"
-#include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/objects/pdf_object_security.h"
+#include "pdf/core/objects/pdf_objects.h"
 #include "pdf/core/objects/pdf_page_tree.h"
 #include "pdf/core/objects/pdf_raw_analyser.h"
 #include "pdf/core/base/pdf_string_list.h"
@@ -164,9 +165,9 @@ bool TPDFDocument::HeaderTest() {
 }
 
 bool TPDFDocument::LoadXRef() {
-  TPDFXRefReader reader(FSource);
+  TPDFXRefReader reader(FSource, FStructure.get());
   reader.OnXRefItem = [this](int32_t O, int64_t N, int32_t G, char T) { XRefItem(O, N, G, T); };
-  reader.OnXRefTrailer = [this](const std::string& Trailer) { XRefTrailer(Trailer); };
+  reader.OnXRefTrailer = [this](TPDFDictionary* Trailer) { XRefTrailer(Trailer); };
   reader.OnXRefRead = [this](int64_t Pos) { XRefRead(Pos); };
   FTrailer = nullptr;
   FXRefTable.clear();
@@ -265,12 +266,10 @@ void TPDFDocument::XRefItem(int32_t O, int64_t N, int32_t G, char T) {
   FXRefTable.push_back(entry);
 }
 
-void TPDFDocument::XRefTrailer(const std::string& Trailer) {
-  if (FTrailer) return;
-  auto* dict = As<TPDFDictionary>(FStructure->Decode(Trailer));
-  if (!dict) return;
-  for (const char* key : {"Prev", "Type", "W", "Index", "Length", "Filter"}) dict->DeleteEntryByKeyName(key);
-  FTrailer = dict;
+void TPDFDocument::XRefTrailer(TPDFDictionary* Trailer) {
+  if (FTrailer || !Trailer) return;
+  for (const char* key : {"Prev", "Type", "W", "Index", "Length", "Filter"}) Trailer->DeleteEntryByKeyName(key);
+  FTrailer = Trailer;
 }
 
 void TPDFDocument::XRefRead(int64_t Pos) {
@@ -557,12 +556,12 @@ bool TPDFDocument::CanDecrypt() const { return FSecurity.CanDecrypt(); }
 
 void TPDFDocument::DecryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum) {
   const std::string key = FSecurity.ObjectKey(ObjNum, GenNum);
-  if (!key.empty()) FSecurity.DecryptObject(key, Obj);
+  if (!key.empty()) DecryptPDFObject(FSecurity, key, Obj);
 }
 
 bool TPDFDocument::PasswordStep(std::u16string_view Password) {
   FFileEncrypted = true;
-  FSecurity.Extract(FTrailer);
+  ExtractEncryption(FSecurity, FTrailer);
   FSecurity.SetPassword(u"");
   FSecurity.SetPassword(Password);
   if (!FSecurity.IsUserPassword() && !FSecurity.IsOwnerPassword()) return false;
@@ -587,7 +586,7 @@ bool TPDFDocument::PasswordStep(std::u16string_view Password) {
                         FIndObjList.end());
       BuildObjectIndex();
     };
-    if (FSecurity.Decrypt(host)) GetID(FTrailer);
+    if (DecryptDocument(FSecurity, host)) GetID(FTrailer);
   }
   return true;
 }

@@ -22,15 +22,16 @@
 #include <vector>
 
 #include "pdf/core/crypto/pdf_encryption.h"
-#include "pdf/core/objects/pdf_indirect_object.h"
 #include "pdf/core/base/pdf_integer_set.h"
+#include "pdf/core/objects/pdf_indirect_object.h"
+#include "pdf/core/objects/pdf_page_tree.h"
+#include "pdf/core/objects/pdf_view_state.h"
 
 namespace pdf {
 
 class TPDFDictionary;
 class TPDFIndRef;
 class TPDFObject;
-class TPDFPageTree;
 class TPDFStream;
 class TPDFStructure;
 class TStream;
@@ -47,18 +48,7 @@ struct TPDFXRefEntry {
   bool Compact = false;
 };
 
-struct TZJQFloatRect {
-  double x = 0, y = 0, w = 0, h = 0;
-};
-
-// One optional content group and whether it is visible for viewing.
-struct TZJQOCGState {
-  TPDFIndRef* OCGIndRef = nullptr;  // null when the /OCGs item is no reference
-  bool Show = true;
-};
-using TZJQOCGStateList = std::vector<TZJQOCGState>;
-
-class TPDFDocument {
+class TPDFDocument : public TPDFIndObjHost, public TPDFPageTreeHost {
  public:
   // Nested first-time parses (an indirect /Length, an object stream) deeper
   // than this give null instead of recursing further.
@@ -67,7 +57,7 @@ class TPDFDocument {
   static constexpr int64_t kMaxFileSize = 0x7FFFFFFF;
 
   TPDFDocument();
-  ~TPDFDocument();
+  ~TPDFDocument() override;
   TPDFDocument(const TPDFDocument&) = delete;
   TPDFDocument& operator=(const TPDFDocument&) = delete;
 
@@ -79,7 +69,7 @@ class TPDFDocument {
   // The indirect object with that number (generation not compared), or null.
   TPDFIndObj* FindObj(int32_t ObjNum, int32_t GenNum = 0) const;
   // FindObj followed by the object's parse; null when absent.
-  TPDFObject* LookupObject(int32_t ObjNum, int32_t GenNum = 0);
+  TPDFObject* LookupObject(int32_t ObjNum, int32_t GenNum = 0) override;
 
   // The catalog; a catalog that is no dictionary is replaced by a new empty
   // one registered as a new object.
@@ -89,14 +79,14 @@ class TPDFDocument {
 
   TPDFPageTree* PageTree() const { return FPageTree.get(); }
   TPDFDictionary* Trailer() const { return FTrailer; }
-  TPDFStructure* Structure() const { return FStructure.get(); }
+  TPDFStructure* Structure() const override { return FStructure.get(); }
   double Scale() const { return FScale; }
   void SetScale(double Value) { FScale = Value; }
   int32_t DecodeMode() const { return FDecodeMode; }
   void SetDecodeMode(int32_t Value) { FDecodeMode = Value; }
   bool Repaired() const { return FRepaired; }
   // An object was found away from where the cross-reference data says.
-  void SetRepaired() { FRepaired = true; }
+  void SetRepaired() override { FRepaired = true; }
   bool Linearized() const { return FLinearized; }
   const std::string& Version() const { return FVersion; }
   int32_t PageCount() const;
@@ -108,12 +98,12 @@ class TPDFDocument {
 
   // The cross-reference reader's callbacks.
   void XRefItem(int32_t O, int64_t N, int32_t G, char T);
-  void XRefTrailer(const std::string& Trailer);
+  void XRefTrailer(TPDFDictionary* Trailer);
   void XRefRead(int64_t Pos);
 
   // Registers Obj as a new indirect object numbered one above the highest
   // number; returns its number and generation.
-  void RegisterNewObject(TPDFObject* Obj, int32_t& ObjNum, int32_t& GenNum);
+  void RegisterNewObject(TPDFObject* Obj, int32_t& ObjNum, int32_t& GenNum) override;
 
   // Optional content.
   int32_t OCGCount();
@@ -127,20 +117,20 @@ class TPDFDocument {
   TPDFEncrypted Encrypted() const { return FSecurity.Encrypted(); }
   bool FileEncrypted() const { return FFileEncrypted; }
   const TPDFSecurityHandler& Security() const { return FSecurity; }
-  bool CanDecrypt() const;
+  bool CanDecrypt() const override;
   // Decrypts every string and stream of an object of ObjNum/GenNum in place.
-  void DecryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum);
+  void DecryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum) override;
 
   // For the indirect objects: the held file, the decoded object streams and
   // the nesting guard of first-time parses.
-  std::string_view Source() const { return FSource; }
-  TPDFObjectStream* DecodedObjectStream(TPDFStream* Stream, int32_t StreamObjNum);
+  std::string_view Source() const override { return FSource; }
+  TPDFObjectStream* DecodedObjectStream(TPDFStream* Stream, int32_t StreamObjNum) override;
   // Where a scan of the whole file finds the header of ObjNum GenNum (the
   // last one in the file), or -1. The scan runs once, on the first call: only
   // files with an object that is not where the cross-reference data says.
-  int64_t ScannedLocation(int32_t ObjNum, int32_t GenNum);
-  bool EnterLookup();
-  void LeaveLookup() { --FLookupDepth; }
+  int64_t ScannedLocation(int32_t ObjNum, int32_t GenNum) override;
+  bool EnterLookup() override;
+  void LeaveLookup() override { --FLookupDepth; }
 
   // Entries collected by the last cross-reference reading (for tests).
   const std::vector<TPDFXRefEntry>& XRefTable() const { return FXRefTable; }

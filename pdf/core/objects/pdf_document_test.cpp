@@ -6,7 +6,7 @@
 
 #include "pdf/core/objects/document_test_util.h"
 #include "pdf/core/base/pdf_byte_stream.h"
-#include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/objects/pdf_objects.h"
 #include "pdf/core/objects/pdf_page_tree.h"
 
 namespace pdf {

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "pdf/core/objects/pdf_document.h"
 #include "pdf/core/base/pdf_number_text.h"
-#include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/objects/pdf_objects.h"
 #include "pdf/core/base/pdf_text_helpers.h"
 
 namespace pdf {

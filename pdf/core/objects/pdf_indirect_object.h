@@ -14,8 +14,8 @@ namespace pdf {
 
 class TPDFArray;
 class TPDFDictionary;
-class TPDFDocument;
 class TPDFObject;
+class TPDFStream;
 class TPDFStructure;
 
 // One decoded object stream, kept by the document for its lifetime.
@@ -26,9 +26,37 @@ struct TPDFObjectStream {
   int32_t N = 0;
 };
 
+// What an indirect object asks of the document that holds it; the document
+// (TPDFDocument) is its implementation.
+class TPDFIndObjHost {
+ public:
+  // The held file.
+  virtual std::string_view Source() const = 0;
+  // The store the objects are parsed into.
+  virtual TPDFStructure* Structure() const = 0;
+  // The parsed object with that number, or null.
+  virtual TPDFObject* LookupObject(int32_t ObjNum, int32_t GenNum = 0) = 0;
+  // The decoded object stream Stream (object StreamObjNum), kept by the host.
+  virtual TPDFObjectStream* DecodedObjectStream(TPDFStream* Stream, int32_t StreamObjNum) = 0;
+  // Where a scan of the whole file finds the header of ObjNum GenNum, or -1.
+  virtual int64_t ScannedLocation(int32_t ObjNum, int32_t GenNum) = 0;
+  // An object was found away from where the cross-reference data says.
+  virtual void SetRepaired() = 0;
+  // The nesting guard of first-time parses: false when nested too deep;
+  // every successful EnterLookup is followed by one LeaveLookup.
+  virtual bool EnterLookup() = 0;
+  virtual void LeaveLookup() = 0;
+  // Whether objects are to be decrypted, and the decryption of one object.
+  virtual bool CanDecrypt() const = 0;
+  virtual void DecryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum) = 0;
+
+ protected:
+  virtual ~TPDFIndObjHost() = default;
+};
+
 class TPDFIndObj {
  public:
-  explicit TPDFIndObj(TPDFDocument* AParent) : FParent(AParent) {}
+  explicit TPDFIndObj(TPDFIndObjHost* AParent) : FParent(AParent) {}
   TPDFIndObj(const TPDFIndObj&) = delete;
   TPDFIndObj& operator=(const TPDFIndObj&) = delete;
 
@@ -69,7 +97,7 @@ class TPDFIndObj {
   // Start (0-based); Dict itself otherwise.
   TPDFObject* DetectStream(TPDFDictionary* Dict, std::string_view Text, int64_t Start, bool FromFile);
 
-  TPDFDocument* FParent;
+  TPDFIndObjHost* FParent;
   int32_t FObjNum = 0;
   int32_t FGenNum = 0;
   int32_t FPosition = 0;

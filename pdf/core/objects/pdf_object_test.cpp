@@ -1,4 +1,4 @@
-#include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/objects/pdf_objects.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,7 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "pdf/core/objects/pdf_document.h"
-#include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/objects/pdf_objects.h"
 #include "pdf/core/objects/pdf_page_renderer_base.h"
 
 namespace pdf {
@@ -33,8 +32,8 @@ int64_t CountOf(TPDFDictionary* Node) {
 
 }  // namespace
 
-TPDFPageTree::TPDFPageTree(TPDFDocument* Document, TPDFDictionary* APages)
-    : FDocument(Document), FPagesDict(Document ? APages : nullptr), FStructure(Document ? Document->Structure() : nullptr) {
+TPDFPageTree::TPDFPageTree(TPDFPageTreeHost* Host, TPDFDictionary* APages)
+    : FHost(Host), FPagesDict(Host ? APages : nullptr), FStructure(Host ? Host->Structure() : nullptr) {
   FRenderFontCol = CreateFontCollection();
   FRenderFontCol->SetInstallFonts(true);
   if (FPagesDict) SetPage(1);
@@ -135,7 +134,7 @@ TPDFDictionary* TPDFPageTree::Repair(TPDFArray* Kids, int32_t Index) {
   page->Add("CropBox", box());
   page->Add("Rotate", store->NewNumeric(0));
   int32_t num = 0, gen = 0;
-  FDocument->RegisterNewObject(page, num, gen);
+  FHost->RegisterNewObject(page, num, gen);
   Kids->Replace(Index, store->NewIndirectRef(num, gen));
   return page;
 }

@@ -16,27 +16,40 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "pdf/core/objects/pdf_document.h"
 #include "pdf/core/objects/pdf_font_collection_base.h"
+#include "pdf/core/objects/pdf_view_state.h"
 
 namespace pdf {
 
 class TPDFArray;
 class TPDFDictionary;
-class TPDFDocument;
 class TPDFIndRef;
+class TPDFObject;
 class TPDFStructure;
 class TStream;
 struct TGDIPlusSettings;
+
+// What the page tree asks of the document that holds it; the document
+// (TPDFDocument) is its implementation.
+class TPDFPageTreeHost {
+ public:
+  // The store new objects are made in.
+  virtual TPDFStructure* Structure() const = 0;
+  // Registers Obj as a new indirect object; returns its number and generation.
+  virtual void RegisterNewObject(TPDFObject* Obj, int32_t& ObjNum, int32_t& GenNum) = 0;
+
+ protected:
+  virtual ~TPDFPageTreeHost() = default;
+};
 
 class TPDFPageTree {
  public:
   static constexpr int kMaxDepth = 256;
   static constexpr int kMaxParentChain = 256;
 
-  // A page tree over the root page node APages of Document, with page 1
-  // selected; without a document or node an empty page tree.
-  explicit TPDFPageTree(TPDFDocument* Document, TPDFDictionary* APages = nullptr);
+  // A page tree over the root page node APages of the document Host, with
+  // page 1 selected; without a host or node an empty page tree.
+  explicit TPDFPageTree(TPDFPageTreeHost* Host, TPDFDictionary* APages = nullptr);
   ~TPDFPageTree();
   TPDFPageTree(const TPDFPageTree&) = delete;
   TPDFPageTree& operator=(const TPDFPageTree&) = delete;
@@ -69,7 +82,7 @@ class TPDFPageTree {
   TPDFDictionary* Repair(TPDFArray* Kids, int32_t Index);
   void Measure();
 
-  TPDFDocument* FDocument;
+  TPDFPageTreeHost* FHost;
   TPDFDictionary* FPagesDict;
   TPDFStructure* FStructure;
   int32_t FPage = 0;

@@ -6,7 +6,7 @@
 
 #include "pdf/core/objects/document_test_util.h"
 #include "pdf/core/objects/pdf_document.h"
-#include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/objects/pdf_objects.h"
 
 namespace pdf {
 namespace {

@@ -4,8 +4,16 @@
 #include <exception>
 
 #include "pdf/core/base/pdf_number_text.h"
-#include "pdf/core/objects/pdf_object.h"
 #include "pdf/core/base/pdf_text_helpers.h"
+#include "pdf/core/objects/pdf_array.h"
+#include "pdf/core/objects/pdf_boolean.h"
+#include "pdf/core/objects/pdf_dictionary.h"
+#include "pdf/core/objects/pdf_name.h"
+#include "pdf/core/objects/pdf_null.h"
+#include "pdf/core/objects/pdf_numeric.h"
+#include "pdf/core/objects/pdf_object_owner.h"
+#include "pdf/core/objects/pdf_reference.h"
+#include "pdf/core/objects/pdf_string.h"
 
 namespace pdf {
 

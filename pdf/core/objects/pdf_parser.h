@@ -1,7 +1,8 @@
 #pragma once
 // The reader of PDF object syntax: turns the bytes of one object (with
-// everything nested in it) into objects of a store. TPDFStructure::Decode and
-// DecodeWithLength delegate here.
+// everything nested in it) into objects of a store, made through the store's
+// factories (TPDFObjectOwner). TPDFStructure::Decode and DecodeWithLength
+// delegate here.
 //
 // The reader never fails: what it cannot read becomes a new null object of
 // the store. Positions are 1-based, as the callers count them.
@@ -30,11 +31,11 @@
 namespace pdf {
 
 class TPDFObject;
-class TPDFStructure;
+class TPDFObjectOwner;
 
 class TPDFParser {
  public:
-  explicit TPDFParser(TPDFStructure& Store) : FStore(Store) {}
+  explicit TPDFParser(TPDFObjectOwner& Store) : FStore(Store) {}
 
   // Parses one object of Source from the 1-based StartPos. ObjectLength
   // receives the bytes from StartPos to just after the object, including
@@ -55,7 +56,7 @@ class TPDFParser {
   TPDFObject* ReadHexString();
   TPDFObject* ReadName();
 
-  TPDFStructure& FStore;
+  TPDFObjectOwner& FStore;
   std::string_view FSource;
   int FLen = 0;  // n
   int FPos = 1;  // p, 1-based

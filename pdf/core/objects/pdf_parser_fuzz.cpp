@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/objects/pdf_objects.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/objects/pdf_objects.h"
 
 namespace pdf {
 namespace {

@@ -1,5 +1,4 @@
-// The filter chain of a stream object: /Filter and /DecodeParms read from its
-// dictionary and the byte-level decoders applied in order.
+#include "pdf/core/objects/pdf_stream_decode.h"
 
 #include <exception>
 #include <utility>
@@ -7,8 +6,12 @@
 
 #include "pdf/core/filters/pdf_filters.h"
 #include "pdf/core/filters/pdf_lzw.h"
-#include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/objects/pdf_array.h"
+#include "pdf/core/objects/pdf_dictionary.h"
+#include "pdf/core/objects/pdf_name.h"
+#include "pdf/core/objects/pdf_numeric.h"
 #include "pdf/core/objects/pdf_parser.h"
+#include "pdf/core/objects/pdf_reference.h"
 
 namespace pdf {
 
@@ -97,12 +100,12 @@ std::string ApplyFilter(const TFilterStep& Step, std::string Data, const TPDFFin
 
 }  // namespace
 
-std::string TPDFStream::GetDecodedStreamWithLookup(const TPDFFindObjectEvent& Lookup,
-                                                   TPDFFilterStatus* Status) const {
-  std::string Result = FStream;
+std::string PDFDecodeStreamData(const TPDFDictionary* Dict, std::string_view Data,
+                                const TPDFFindObjectEvent& Lookup, TPDFFilterStatus* Status) {
+  std::string Result(Data);
   try {
-    if (FDictionary == nullptr) return Result;
-    for (const TFilterStep& Step : ReadFilterList(*FDictionary, Lookup))
+    if (Dict == nullptr) return Result;
+    for (const TFilterStep& Step : ReadFilterList(*Dict, Lookup))
       Result = ApplyFilter(Step, Result, Lookup, Status);
   } catch (const std::exception&) {
     // Out of memory in a step: the data as far as it was decoded.

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/objects/pdf_objects.h"
 
 namespace pdf {
 namespace {

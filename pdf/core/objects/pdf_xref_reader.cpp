@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "pdf/core/base/pdf_number_text.h"
-#include "pdf/core/objects/pdf_object.h"
+#include "pdf/core/objects/pdf_objects.h"
+#include "pdf/core/objects/pdf_stream_decode.h"
 #include "pdf/core/base/pdf_text_helpers.h"
 
 namespace pdf {
@@ -37,7 +38,11 @@ int64_t NumberAsInt64(TPDFObject* Obj) {
 
 }  // namespace
 
-TPDFXRefReader::TPDFXRefReader(std::string_view Source) : FSource(Source) {}
+TPDFXRefReader::TPDFXRefReader(std::string_view Source, TPDFStructure* Store)
+    : FSource(Source), FOwnStore(Store ? nullptr : std::make_unique<TPDFStructure>()),
+      FStore(Store ? Store : FOwnStore.get()) {}
+
+TPDFXRefReader::~TPDFXRefReader() = default;
 
 std::string_view TPDFXRefReader::ReadAt(int64_t Pos, int64_t Count) const {
   int64_t p = Pos + FOffset;
@@ -185,17 +190,18 @@ bool TPDFXRefReader::ReadTableTrailer(int64_t Pos) {
     if (t == std::string_view::npos) continue;
     const std::string_view rest = block.substr(t + 7);
     if (rest.find("<<") == std::string_view::npos || rest.find(">>") == std::string_view::npos) continue;
-    TPDFStructure store;
-    auto* dict = PDFObjAs<TPDFDictionary>(store.Decode(std::string(rest)));
+    auto* dict = PDFObjAs<TPDFDictionary>(FStore->Decode(rest));
     if (!dict) continue;
-    if (OnXRefTrailer) OnXRefTrailer(dict->Output());
-    if (auto* xrefStm = NumberEntry(dict, "XRefStm")) {
-      FHybrid = true;
-      ReadXRef(NumberAsInt64(xrefStm));
-    }
+    auto* xrefStm = NumberEntry(dict, "XRefStm");
+    const int64_t xrefStmPos = NumberAsInt64(xrefStm);
     auto* prev = NumberEntry(dict, "Prev");
-    if (!prev) return true;
     const int64_t prevPos = NumberAsInt64(prev);
+    if (OnXRefTrailer) OnXRefTrailer(dict);
+    if (xrefStm) {
+      FHybrid = true;
+      ReadXRef(xrefStmPos);
+    }
+    if (!prev) return true;
     if (prevPos == FLastStartPos) continue;
     FLastStartPos = prevPos;
     if (prevPos <= 0 || ReadXRef(prevPos)) return true;
@@ -224,9 +230,8 @@ bool TPDFXRefReader::ReadStream(int64_t Pos) {
   }
   std::string window(rest.substr(0, headEnd));
 
-  TPDFStructure store;
   int dictLength = 0;
-  auto* dict = PDFObjAs<TPDFDictionary>(store.DecodeWithLength(window, dictLength, 1));
+  auto* dict = PDFObjAs<TPDFDictionary>(FStore->DecodeWithLength(window, dictLength, 1));
   if (!dict) return false;
   auto* type = PDFObjAs<TPDFName>(dict->FindValueByKeyName("Type", false));
   if (!type || type->Name() != "XRef") return false;
@@ -303,9 +308,10 @@ bool TPDFXRefReader::ReadStream(int64_t Pos) {
       }
     }
     if (haveData) {
-      TPDFStream* stream = store.NewStream(data, false);
-      stream->SetDict(dict);
-      const std::string decoded = stream->GetDecodedStream();
+      // References in /Filter and /DecodeParms resolve to nothing: the
+      // objects are not known before the cross-reference data is read.
+      const std::string decoded =
+          PDFDecodeStreamData(dict, data, [](TPDFIndRef*) -> TPDFObject* { return nullptr; });
       const int64_t decodedSize = static_cast<int64_t>(decoded.size());
       int64_t at = 0;
       // Entries stop where the decoded data ends; width 0 entries carry no
@@ -345,7 +351,7 @@ bool TPDFXRefReader::ReadStream(int64_t Pos) {
       }
     }
   }
-  if (OnXRefTrailer) OnXRefTrailer(dict->Output());
+  if (OnXRefTrailer) OnXRefTrailer(dict);
   if (prev >= 1) return ReadXRef(prev);
   return true;
 }

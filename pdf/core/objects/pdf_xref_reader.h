@@ -4,7 +4,8 @@
 // /XRefStm and /Prev to every earlier section, reporting entries, trailers and
 // section positions through callbacks. It keeps no table itself: the document
 // collects the entries, and the first entry reported for an object number is
-// the newest.
+// the newest. Trailers are parsed once, into the store the reader is given,
+// and reported as those dictionaries.
 //
 // Hostile data stays bounded: a chain that returns to a section already read
 // ends with failure, the chain is at most kMaxSections long, and entry counts
@@ -12,13 +13,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 
 namespace pdf {
 
-class TPDFObject;
+class TPDFDictionary;
+class TPDFStructure;
 
 class TPDFXRefReader {
  public:
@@ -26,15 +29,20 @@ class TPDFXRefReader {
   // stream's number N and the index G, for 'f' the next free object and
   // generation; other types report ' ' with N and G 0.
   using TXRefItemEvent = std::function<void(int32_t O, int64_t N, int32_t G, char T)>;
-  // A trailer (or cross-reference stream dictionary) written out as PDF text.
-  using TXRefTrailerEvent = std::function<void(const std::string& Trailer)>;
+  // A trailer (or cross-reference stream dictionary) as parsed into the
+  // reader's store. The reader has read what it needs of it before it
+  // reports it, so the receiver may change it.
+  using TXRefTrailerEvent = std::function<void(TPDFDictionary* Trailer)>;
   // A section is read at Pos (Pos >= 0), or the section read at -Pos failed.
   using TXRefReadEvent = std::function<void(int64_t Pos)>;
 
   static constexpr int kMaxSections = 400;
 
-  // A reader over the file's bytes, which must outlive it.
-  explicit TPDFXRefReader(std::string_view Source);
+  // A reader over the file's bytes, which must outlive it. Trailers are
+  // parsed into Store (which must outlive the reader), or without one into
+  // a store of the reader's own that lives as long as the reader.
+  explicit TPDFXRefReader(std::string_view Source, TPDFStructure* Store = nullptr);
+  ~TPDFXRefReader();
 
   // The value of the last "startxref" of the file; 0 when none is found.
   int64_t FindXRefPos() const;
@@ -61,6 +69,8 @@ class TPDFXRefReader {
   void ReportItem(int32_t O, int64_t N, int32_t G, char T);
 
   std::string_view FSource;
+  std::unique_ptr<TPDFStructure> FOwnStore;
+  TPDFStructure* FStore;
   bool FHasXRefStream = false;
   bool FHybrid = false;
   int64_t FLastStartPos = -1;

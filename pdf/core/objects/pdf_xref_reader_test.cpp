@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pdf/core/objects/pdf_objects.h"
+
 #include <string>
 #include <vector>
 
@@ -22,7 +24,7 @@ struct Recorder {
   std::vector<int64_t> reads;
   void Attach(TPDFXRefReader& reader) {
     reader.OnXRefItem = [this](int32_t O, int64_t N, int32_t G, char T) { items.push_back({O, N, G, T}); };
-    reader.OnXRefTrailer = [this](const std::string& T) { trailers.push_back(T); };
+    reader.OnXRefTrailer = [this](TPDFDictionary* T) { trailers.push_back(T->Output()); };
     reader.OnXRefRead = [this](int64_t P) { reads.push_back(P); };
   }
   std::vector<int32_t> Numbers() const {

@@ -1,10 +1,10 @@
 #pragma once
 // The PDF engine's character knowledge: glyph names of the built-in
 // simple-font encodings, the Unicode value of a glyph name (glyph list), the
-// widths of the 14 standard fonts, PDF text strings (PDFDocEncoding or
-// UTF-16 with a byte-order mark), the UTF-8/UTF-16 converters, installed font
-// families per Windows character set, and the dingbats font used for a
-// non-embedded ZapfDingbats.
+// widths of the 14 standard fonts, installed font families per Windows
+// character set, and the dingbats font used for a non-embedded ZapfDingbats.
+// PDF text strings and the UTF-8/UTF-16 converters are in the base layer
+// (pdf_unicode.h, included here for the callers of both).
 //
 // The tables are constant or built once on first use; every function may be
 // called from any thread.
@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "pdf/core/base/pdf_unicode.h"
 
 namespace pdf {
 
@@ -88,44 +90,14 @@ int StandardGlyphIndex(std::string_view Name);
 // codes 32-254 by code and leaves the others; other numbers change nothing.
 void GetStandardFontWidths(int Font, const TPDFCharsetNames& Names, TPDFCharsetWidths& Widths);
 
-// Decodes a PDF text string: FE FF mark big-endian UTF-16 (invalid units
-// become U+FFFD), FF FE mark little-endian units as they are, otherwise
-// PDFDocEncoding.
-std::u16string PDFTextToWide(std::string_view S);
-
-// UTF-8 to UTF-16 with malformed sequences as U+FFFD, a leading byte-order
-// mark dropped.
-std::u16string UTF8ToWide(std::string_view S);
-// UTF-16 (after StripWideLengthMarker) to UTF-8: pairs combined, U+FFFD for
-// unpaired surrogates and forbidden code points, a leading U+FEFF dropped.
-std::string WideToUTF8(std::u16string_view S);
-
-// The converters behind them. Options:
-//   SourceForm (UTF-16 input): 0 none (false), 1 LE pairs combined, 2 BE
-//     pairs combined, 3 LE unit by unit, other BE unit by unit.
-//   TargetForm (UTF-16 output): 0 none (false), 1 LE up to U+10FFFF, 2 BE up
-//     to U+10FFFF, 3 LE up to U+FFFF, 4 BE up to U+FFFF, other accepts none.
-//     Big-endian output units hold their bytes swapped.
-//   BOMMode: 1 drop a U+FEFF that would be written first; 2 begin the output
-//     with a byte-order mark; other nothing special.
-//   ErrorMode (invalid character): 0 stop, false, output cut back to the
-//     byte-order mark; 1 stop, false, output kept; 2 skip; 3 write U+FFFD;
-//     other write it unchanged.
-//   Stop: non-zero produces nothing (but a requested mark) and gives false.
-// Invalid: ill-formed input, a code point above the target's limit, a
-// surrogate, a noncharacter, and U+FFFD itself.
-bool ConvertUTF8ToUTF16(std::string_view S, std::u16string& Out, int Stop, int ErrorMode, int BOMMode,
-                        int TargetForm);
-bool ConvertUTF16(std::u16string_view S, std::u16string& Out, int SourceForm, int ErrorMode, int BOMMode,
-                  int TargetForm);
-bool ConvertUTF16ToUTF8(std::u16string_view S, std::string& Out, int SourceForm, int ErrorMode,
-                        int BOMMode, int Stop);
-
 // The installed font families of a Windows character set (128 Japanese,
-// 129 Korean, 134 simplified and 136 traditional Chinese, ... ; 1 all), in
-// the set's Windows code page, at most 31 bytes each, without vertical "@"
-// names, case-insensitively unique and sorted. Enumerated once per set for
-// the run; the list is shared and must not be freed.
+// 129 Korean, 134 simplified and 136 traditional Chinese; other sets list
+// every family) as the installed-font layer lists them
+// (sysfont::SystemFontCatalog::FamiliesInCodePage: the Windows names its
+// configuration maps to an installed font included), in the set's Windows
+// code page, at most 31 bytes each, without vertical "@" names,
+// case-insensitively unique and sorted by PDFCompareText. Listed once per
+// set for the run; the list is shared and must not be freed.
 TZerpaPDFStringList& GetSystemFontFamilies(int Charset);
 
 // A fresh copy of the inflated dingbats TrueType font.

@@ -2,7 +2,8 @@
 // The engine's built-in character tables, generated into pdf_encoding_data.cpp
 // by tools/gen-pdf-encodings: the PDF Latin character set with its codes in
 // the four Latin encodings, the widths of the 14 standard fonts, the Symbol
-// font's encoding and the MacExpert codes, and PDFDocEncoding.
+// font's encoding and the MacExpert codes. The PDFDocEncoding table is in the
+// base layer (pdf/core/base/pdf_doc_encoding_data.h).
 
 #include <cstdint>
 
@@ -48,7 +49,5 @@ extern const uint16_t kLatinWidths[kLatinFontCount][kLatinGlyphCount];
 extern const TSymbolGlyph kSymbolGlyphs[kSymbolGlyphCount];
 extern const TMacExpertGlyph kMacExpertGlyphs[kMacExpertGlyphCount];
 extern const uint16_t kZapfDingbatsWidths[kZapfDingbatsWidthCount];
-// Unicode value of each PDFDocEncoding code; U+FFFD for undefined codes.
-extern const uint16_t kPDFDocEncoding[256];
 
 }  // namespace pdf::encoding_data

@@ -70,11 +70,6 @@ TEST(EncodingDataTest, SpotValues) {
   EXPECT_TRUE(euroFound);
   EXPECT_EQ(std::string(kMacExpertGlyphs[0].Name), "AEsmall");
   EXPECT_EQ(kMacExpertGlyphs[0].Code, 190);
-  EXPECT_EQ(kPDFDocEncoding[0x16], 0x0017);
-  EXPECT_EQ(kPDFDocEncoding[0x80], 0x2022);
-  EXPECT_EQ(kPDFDocEncoding[0x9F], 0xFFFD);
-  EXPECT_EQ(kPDFDocEncoding[0xA0], 0x20AC);
-  EXPECT_EQ(kPDFDocEncoding[0x41], 0x0041);
 }
 
 }  // namespace

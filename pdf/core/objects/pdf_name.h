@@ -1,0 +1,34 @@
+#pragma once
+// Name objects, and the list of frequent names that a store shares.
+
+#include <string>
+#include <string_view>
+
+#include "pdf/core/objects/pdf_object.h"
+
+namespace pdf {
+
+class TPDFName : public TPDFObject {
+ public:
+  static constexpr char kSpyType = kSpyName;
+  explicit TPDFName(TPDFObjectOwner* AOwner) : TPDFObject(AOwner, kSpyType) {}
+
+  // The bytes without the leading "/" (escapes decoded).
+  const std::string& Name() const { return FValue; }
+  void SetTo(std::string_view Value);
+  // A shared name that RemoveObject never frees.
+  bool Common() const { return FCommon; }
+  void SetCommon(bool Value) { FCommon = Value; }
+
+  // "/" and the bytes; bytes 0-32, 127-255 and # % ( ) / < > [ ] { } as "#XX".
+  void OutputTo(std::string& Text, int Depth) const override;
+
+ private:
+  std::string FValue;
+  bool FCommon = false;
+};
+
+// Whether Name is one of the store's frequent (common) names.
+bool IsCommonPDFName(std::string_view Name);
+
+}  // namespace pdf

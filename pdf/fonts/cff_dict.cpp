@@ -1,0 +1,165 @@
+#include "pdf/fonts/cff_dict.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace pdf {
+
+namespace {
+
+enum class TForm { fNumber, fSID, fArray, fPrivate };
+
+struct TEntry {
+  int Op;  // 0-21, or 1200 + second byte for escaped operators
+  const char* Key;
+  TForm Form;
+};
+
+constexpr TEntry kTopEntries[] = {
+    {0, "version", TForm::fSID},          {1, "Notice", TForm::fSID},
+    {2, "FullName", TForm::fSID},         {3, "FamilyName", TForm::fSID},
+    {4, "Weight", TForm::fSID},           {5, "FontBBox", TForm::fArray},
+    {1200, "Copyright", TForm::fSID},     {1201, "isFixedPitch", TForm::fNumber},
+    {1202, "italicAngle", TForm::fNumber}, {1203, "UnderlinePosition", TForm::fNumber},
+    {1204, "UnderlineThickness", TForm::fNumber}, {1205, "PaintType", TForm::fNumber},
+    {1206, "CharstringType", TForm::fNumber}, {1207, "FontMatrix", TForm::fArray},
+    {1208, "StrokeWidth", TForm::fNumber}, {1220, "SyntheticBase", TForm::fNumber},
+    {1221, "PostScript", TForm::fSID},    {1222, "BaseFontName", TForm::fSID},
+    {1223, "BaseFontBlend", TForm::fArray}, {1230, "ROS", TForm::fArray},
+    {1231, "CIDFontVersion", TForm::fNumber}, {1232, "CIDFontRevision", TForm::fNumber},
+    {1233, "CIDFontType", TForm::fNumber}, {1234, "CIDCount", TForm::fNumber},
+    {1235, "UIDBase", TForm::fNumber},    {1236, "FDArray", TForm::fNumber},
+    {1237, "FDSelect", TForm::fNumber},   {1238, "FontName", TForm::fSID},
+    {13, "UniqueID", TForm::fNumber},     {14, "XUID", TForm::fArray},
+    {15, "charset", TForm::fNumber},      {16, "Encoding", TForm::fNumber},
+    {17, "CharStrings", TForm::fNumber},  {18, "Private", TForm::fPrivate},
+};
+
+constexpr TEntry kPrivateEntries[] = {
+    {6, "BlueValues", TForm::fArray},     {7, "OtherBlues", TForm::fArray},
+    {8, "FamilyBlues", TForm::fArray},    {9, "FamilyOtherBlues", TForm::fArray},
+    {10, "StdHW", TForm::fNumber},        {11, "StdVW", TForm::fNumber},
+    {1209, "BlueScale", TForm::fNumber},  {1210, "BlueShift", TForm::fNumber},
+    {1211, "BlueFuzz", TForm::fNumber},   {1212, "StemSnapH", TForm::fArray},
+    {1213, "StemSnapV", TForm::fArray},   {1214, "ForceBold", TForm::fNumber},
+    {1217, "LanguageGroup", TForm::fNumber}, {1218, "ExpansionFactor", TForm::fNumber},
+    {1219, "initialRandomSeed", TForm::fNumber}, {19, "Subrs", TForm::fNumber},
+    {20, "defaultWidthX", TForm::fNumber}, {21, "nominalWidthX", TForm::fNumber},
+};
+
+const TEntry* FindEntry(TCFFDictKind Kind, int Op) {
+  if (Kind == TCFFDictKind::dkTop) {
+    for (const TEntry& e : kTopEntries)
+      if (e.Op == Op) return &e;
+  } else {
+    for (const TEntry& e : kPrivateEntries)
+      if (e.Op == Op) return &e;
+  }
+  return nullptr;
+}
+
+// A real number's nibbles as text; Pos moves past its last byte.
+std::string ReadReal(std::string_view Dict, size_t& Pos) {
+  static const char* const kNibbles[] = {"0", "1", "2", "3", "4", "5", "6", "7",
+                                         "8", "9", ".", "E", "E-", "", "-", ""};
+  std::string text;
+  while (Pos < Dict.size()) {
+    const uint8_t b = static_cast<uint8_t>(Dict[Pos++]);
+    const int hi = b >> 4, lo = b & 15;
+    if (hi == 15) break;
+    text += kNibbles[hi];
+    if (lo == 15) break;
+    text += kNibbles[lo];
+  }
+  return text;
+}
+
+// A string as a literal string token.
+std::string LiteralString(std::string_view S) {
+  std::string out = "(";
+  for (const char c : S) {
+    if (c == '(' || c == ')' || c == '\\') out += '\\';
+    out += c;
+  }
+  out += ')';
+  return out;
+}
+
+}  // namespace
+
+std::string CFFDictToText(std::string_view Dict, TCFFDictKind Kind, const TCFFStringLookup& Strings) {
+  std::vector<std::string> stack;
+  std::string text = "<< ";
+  size_t pos = 0;
+  while (pos < Dict.size()) {
+    const uint8_t b0 = static_cast<uint8_t>(Dict[pos++]);
+    if (b0 <= 21) {
+      int op = b0;
+      if (b0 == 12) {
+        if (pos >= Dict.size()) break;
+        op = 1200 + static_cast<uint8_t>(Dict[pos++]);
+      }
+      const TEntry* entry = FindEntry(Kind, op);
+      if (entry == nullptr) continue;
+      switch (entry->Form) {
+        case TForm::fNumber:
+          if (stack.empty()) break;
+          text += std::string("/") + entry->Key + " " + stack.back() + " ";
+          stack.pop_back();
+          break;
+        case TForm::fSID: {
+          if (stack.empty()) break;
+          const int sid = std::atoi(stack.back().c_str());
+          stack.pop_back();
+          text += std::string("/") + entry->Key + " " + LiteralString(Strings(sid)) + " ";
+          break;
+        }
+        case TForm::fArray: {
+          text += std::string("/") + entry->Key + " [";
+          for (size_t k = 0; k < stack.size(); ++k) {
+            if (k > 0) text += ' ';
+            text += stack[k];
+          }
+          text += "] ";
+          stack.clear();
+          break;
+        }
+        case TForm::fPrivate: {
+          if (stack.size() < 2) break;
+          const std::string offset = stack.back();
+          stack.pop_back();
+          const std::string size = stack.back();
+          stack.pop_back();
+          text += std::string("/") + entry->Key + " [" + offset + " " + size + "] ";
+          break;
+        }
+      }
+    } else if (b0 == 28) {
+      if (pos + 2 > Dict.size()) break;
+      const auto v = static_cast<int16_t>((static_cast<uint8_t>(Dict[pos]) << 8) | static_cast<uint8_t>(Dict[pos + 1]));
+      pos += 2;
+      stack.push_back(std::to_string(v));
+    } else if (b0 == 29) {
+      if (pos + 4 > Dict.size()) break;
+      uint32_t v = 0;
+      for (int k = 0; k < 4; ++k) v = (v << 8) | static_cast<uint8_t>(Dict[pos + static_cast<size_t>(k)]);
+      pos += 4;
+      stack.push_back(std::to_string(static_cast<int32_t>(v)));
+    } else if (b0 == 30) {
+      std::string real = ReadReal(Dict, pos);
+      stack.push_back(real.empty() ? std::string("0") : std::move(real));
+    } else if (b0 >= 32 && b0 <= 246) {
+      stack.push_back(std::to_string(int{b0} - 139));
+    } else if (b0 >= 247 && b0 <= 254) {
+      if (pos >= Dict.size()) break;
+      const int b1 = static_cast<uint8_t>(Dict[pos++]);
+      stack.push_back(std::to_string(b0 <= 250 ? (b0 - 247) * 256 + b1 + 108 : -(b0 - 251) * 256 - b1 - 108));
+    }
+    // 22-27, 31 and 255 are skipped.
+  }
+  text += ">>";
+  return text;
+}
+
+}  // namespace pdf

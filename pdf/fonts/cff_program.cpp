@@ -1,0 +1,303 @@
+#include "pdf/fonts/cff_program.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "pdf/core/objects/pdf_objects.h"
+#include "pdf/fonts/cff_dict.h"
+#include "pdf/fonts/cff_index.h"
+#include "pdf/fonts/cff_standard_strings.h"
+#include "pdf/fonts/charstring_font.h"
+
+namespace pdf {
+
+namespace {
+
+class TCFFReader {
+ public:
+  TCFFReader(std::string_view Data, TPDFStructure& Store) : FData(Data), FStore(Store) {}
+
+  bool Read(bool ForceCIDFont, TCharstringFont& Font, TCFFFontInfo& Info);
+
+ private:
+  std::string_view String(int SID) const;
+  TPDFDictionary* ParseDict(std::string_view Dict, TCFFDictKind Kind);
+  // An offset from the program start, or -1 when it lies outside the data.
+  int64_t Offset(TPDFDictionary* Dict, std::string_view Key) const;
+  bool Byte(size_t Pos, uint32_t& Value) const;
+  bool Card16(size_t Pos, uint32_t& Value) const;
+  bool FontMatrix(TPDFDictionary* Dict, TCFFFontInfo& Info);
+  // The local Subrs of the Private DICT named by Dict's Private entry.
+  TCharstringList PrivateSubrs(TPDFDictionary* Dict);
+  // The SID or CID of every glyph the charset covers (glyph 0 has 0).
+  std::vector<int32_t> Charset(TPDFDictionary* Top, size_t Glyphs, int64_t& Predefined);
+  void Encoding(TPDFDictionary* Top, const std::vector<std::string_view>& GlyphNames, TCFFFontInfo& Info);
+  std::vector<uint8_t> FDSelect(TPDFDictionary* Top, size_t Glyphs);
+
+  std::string_view FData;
+  TPDFStructure& FStore;
+  TCFFIndexView FStrings;
+};
+
+std::string_view TCFFReader::String(int SID) const {
+  if (SID >= 0 && SID < kCFFStandardStringCount) return CFFStandardString(SID);
+  const int64_t index = int64_t{SID} - kCFFStandardStringCount;
+  return index >= 0 ? FStrings.Object(static_cast<size_t>(index)) : std::string_view();
+}
+
+TPDFDictionary* TCFFReader::ParseDict(std::string_view Dict, TCFFDictKind Kind) {
+  const std::string text = CFFDictToText(Dict, Kind, [this](int SID) { return String(SID); });
+  return PDFObjAs<TPDFDictionary>(FStore.Decode(text));
+}
+
+int64_t TCFFReader::Offset(TPDFDictionary* Dict, std::string_view Key) const {
+  const auto* number = PDFObjAs<TPDFNumeric>(Dict->FindValueByKeyName(Key));
+  if (number == nullptr) return -1;
+  const double value = number->AsDouble();
+  return value >= 0 && value < static_cast<double>(FData.size()) ? static_cast<int64_t>(value) : -1;
+}
+
+bool TCFFReader::Byte(size_t Pos, uint32_t& Value) const {
+  if (Pos >= FData.size()) return false;
+  Value = static_cast<uint8_t>(FData[Pos]);
+  return true;
+}
+
+bool TCFFReader::Card16(size_t Pos, uint32_t& Value) const {
+  if (Pos > FData.size() || FData.size() - Pos < 2) return false;
+  Value = (uint32_t{static_cast<uint8_t>(FData[Pos])} << 8) | static_cast<uint8_t>(FData[Pos + 1]);
+  return true;
+}
+
+bool TCFFReader::FontMatrix(TPDFDictionary* Dict, TCFFFontInfo& Info) {
+  const auto* matrix = PDFObjAs<TPDFArray>(Dict->FindValueByKeyName("FontMatrix"));
+  if (matrix == nullptr || matrix->Count() < 6 || !matrix->AllItemsNumeric()) return false;
+  for (int k = 0; k < 6; ++k) Info.FontMatrix[static_cast<size_t>(k)] = PDFObjAs<TPDFNumeric>(matrix->GetItem(k))->AsDouble();
+  Info.HasFontMatrix = true;
+  return true;
+}
+
+TCharstringList TCFFReader::PrivateSubrs(TPDFDictionary* Dict) {
+  const auto* priv = PDFObjAs<TPDFArray>(Dict->FindValueByKeyName("Private"));
+  if (priv == nullptr || priv->Count() < 2) return {};
+  const auto* offsetNumber = PDFObjAs<TPDFNumeric>(priv->GetItem(0));
+  const auto* sizeNumber = PDFObjAs<TPDFNumeric>(priv->GetItem(1));
+  if (offsetNumber == nullptr || sizeNumber == nullptr) return {};
+  const double offset = offsetNumber->AsDouble();
+  const double size = sizeNumber->AsDouble();
+  if (!(offset >= 0 && offset < static_cast<double>(FData.size()) && size >= 0)) return {};
+  const size_t start = static_cast<size_t>(offset);
+  const size_t length = std::min(static_cast<size_t>(std::min(size, 1e15)), FData.size() - start);
+  TPDFDictionary* dict = ParseDict(FData.substr(start, length), TCFFDictKind::dkPrivate);
+  if (dict == nullptr) return {};
+  const auto* subrs = PDFObjAs<TPDFNumeric>(dict->FindValueByKeyName("Subrs"));
+  if (subrs == nullptr) return {};
+  const double at = offset + subrs->AsDouble();
+  if (!(at >= 0 && at < static_cast<double>(FData.size()))) return {};
+  TCFFIndexView subrIndex;
+  subrIndex.Open(FData, static_cast<size_t>(at));
+  return TCharstringList(subrIndex);
+}
+
+std::vector<int32_t> TCFFReader::Charset(TPDFDictionary* Top, size_t Glyphs, int64_t& Predefined) {
+  std::vector<int32_t> values;
+  const auto* charset = PDFObjAs<TPDFNumeric>(Top->FindValueByKeyName("charset"));
+  const double value = charset != nullptr ? charset->AsDouble() : 0;
+  if (value < 3) {
+    Predefined = value >= 1 ? 1 : 0;
+    values.resize(Glyphs);
+    for (size_t k = 0; k < Glyphs; ++k) values[k] = static_cast<int32_t>(k);
+    return values;
+  }
+  Predefined = -1;
+  const int64_t start = Offset(Top, "charset");
+  if (start < 0 || Glyphs == 0) return values;
+  values.reserve(Glyphs);
+  values.push_back(0);
+  uint32_t format = 0;
+  size_t pos = static_cast<size_t>(start);
+  if (!Byte(pos++, format)) return values;
+  if (format == 0) {
+    uint32_t sid = 0;
+    while (values.size() < Glyphs && Card16(pos, sid)) {
+      values.push_back(static_cast<int32_t>(sid));
+      pos += 2;
+    }
+  } else if (format == 1 || format == 2) {
+    while (values.size() < Glyphs) {
+      uint32_t first = 0, left = 0;
+      if (!Card16(pos, first)) break;
+      if (format == 1 ? !Byte(pos + 2, left) : !Card16(pos + 2, left)) break;
+      pos += format == 1 ? 3 : 4;
+      for (uint32_t k = 0; k <= left && values.size() < Glyphs; ++k) values.push_back(static_cast<int32_t>(first + k));
+    }
+  }
+  return values;
+}
+
+void TCFFReader::Encoding(TPDFDictionary* Top, const std::vector<std::string_view>& GlyphNames, TCFFFontInfo& Info) {
+  const auto* encoding = PDFObjAs<TPDFNumeric>(Top->FindValueByKeyName("Encoding"));
+  const double value = encoding != nullptr ? encoding->AsDouble() : 0;
+  if (Info.Encoding == nullptr) return;
+  if (value < 1) {
+    GetEncodingGlyphNames(TPDFEncodingVector::peStandard, *Info.Encoding);
+    return;
+  }
+  if (value < 2) return;
+  Info.Encoding->fill(".notdef");
+  const int64_t start = Offset(Top, "Encoding");
+  if (start < 0) return;
+  size_t pos = static_cast<size_t>(start);
+  uint32_t format = 0, count = 0;
+  if (!Byte(pos, format) || !Byte(pos + 1, count)) return;
+  pos += 2;
+  const auto assign = [&](uint32_t Code, size_t Glyph) {
+    if (Code < 256 && Glyph < GlyphNames.size()) (*Info.Encoding)[Code] = GlyphNames[Glyph];
+  };
+  size_t glyph = 1;
+  if ((format & 0x7F) == 0) {
+    for (uint32_t k = 0; k < count; ++k) {
+      uint32_t code = 0;
+      if (!Byte(pos + k, code)) break;
+      assign(code, glyph++);
+    }
+  } else if ((format & 0x7F) == 1) {
+    for (uint32_t r = 0; r < count; ++r) {
+      uint32_t first = 0, left = 0;
+      if (!Byte(pos + 2 * r, first) || !Byte(pos + 2 * r + 1, left)) break;
+      for (uint32_t k = 0; k <= left; ++k) assign(first + k, glyph++);
+    }
+  }
+}
+
+std::vector<uint8_t> TCFFReader::FDSelect(TPDFDictionary* Top, size_t Glyphs) {
+  std::vector<uint8_t> select(Glyphs, 0);
+  const int64_t start = Offset(Top, "FDSelect");
+  if (start < 0) return select;
+  size_t pos = static_cast<size_t>(start);
+  uint32_t format = 0;
+  if (!Byte(pos++, format)) return select;
+  if (format == 0) {
+    for (size_t g = 0; g < Glyphs; ++g) {
+      uint32_t fd = 0;
+      if (!Byte(pos + g, fd)) break;
+      select[g] = static_cast<uint8_t>(fd);
+    }
+  } else if (format == 3) {
+    uint32_t ranges = 0, first = 0;
+    if (!Card16(pos, ranges) || !Card16(pos + 2, first)) return select;
+    pos += 4;
+    for (uint32_t r = 0; r < ranges; ++r) {
+      uint32_t fd = 0, next = 0;
+      if (!Byte(pos, fd) || !Card16(pos + 1, next)) break;
+      pos += 3;
+      for (uint32_t g = first; g < next && g < Glyphs; ++g) select[g] = static_cast<uint8_t>(fd);
+      first = next;
+    }
+  }
+  return select;
+}
+
+bool TCFFReader::Read(bool ForceCIDFont, TCharstringFont& Font, TCFFFontInfo& Info) {
+  if (FData.size() < 4) return false;
+  const size_t headerSize = static_cast<uint8_t>(FData[2]);
+  size_t pos = headerSize > 4 ? headerSize : 4;
+  TCFFIndexView names, strings, globals;
+  names.Open(FData, pos);
+  const TCFFIndex tops = ReadCFFIndex(FData, names.End());
+  strings.Open(FData, tops.End);
+  globals.Open(FData, strings.End());
+  FStrings = strings;
+  Font.GlobalSubrs = TCharstringList(globals);
+  Font.CharStringType = 2;
+  bool found = false;
+  for (const std::string_view topData : tops.Objects) {
+    TPDFDictionary* top = ParseDict(topData, TCFFDictKind::dkTop);
+    if (top == nullptr) continue;
+    Info.IsCIDFont = top->FindValueByKeyName("ROS") != nullptr || ForceCIDFont;
+    const bool topMatrix = FontMatrix(top, Info);
+    const int64_t charStrings = Offset(top, "CharStrings");
+    TCFFIndexView glyphs;
+    if (charStrings >= 0) glyphs.Open(FData, static_cast<size_t>(charStrings));
+    if (glyphs.Count() > 0) {
+      found = true;
+      const size_t count = glyphs.Count();
+      int64_t predefined = -1;
+      const std::vector<int32_t> values = Charset(top, count, predefined);
+      // The name of every glyph by its index, for the encoding.
+      std::vector<std::string_view> glyphNames(values.size());
+      for (size_t g = 0; g < values.size(); ++g) glyphNames[g] = String(values[g]);
+      Font.IsCIDKeyed = Info.IsCIDFont;
+      Font.Names.clear();
+      Font.CIDs.clear();
+      Font.CharStrings.clear();
+      if (Info.IsCIDFont) {
+        Font.CIDs = values;
+      } else {
+        Font.Names = glyphNames;
+      }
+      if (predefined == 1) {
+        // The Expert charsets leave .notdef out: glyph k is listed at k - 1.
+        Font.Names.erase(Font.Names.begin());
+        if (!Font.CIDs.empty()) Font.CIDs.erase(Font.CIDs.begin());
+        std::vector<std::string_view> listed;
+        listed.reserve(values.size());
+        for (size_t g = 1; g < values.size(); ++g) listed.push_back(glyphs.Object(g));
+        Font.UseCharStringList(std::move(listed));
+      } else {
+        Font.UseCharStringIndex(glyphs, static_cast<int>(values.size()), predefined == 0);
+      }
+      Font.InvalidateIndex();
+      Encoding(top, glyphNames, Info);
+    }
+    if (Info.IsCIDFont) {
+      Font.FDSelect = FDSelect(top, static_cast<size_t>(Font.GlyphCount()));
+      Font.FDSubrs.clear();
+      const int64_t fdArray = Offset(top, "FDArray");
+      if (fdArray >= 0) {
+        for (const std::string_view fdData : ReadCFFIndex(FData, static_cast<size_t>(fdArray)).Objects) {
+          TPDFDictionary* fd = ParseDict(fdData, TCFFDictKind::dkTop);
+          if (fd == nullptr) {
+            Font.FDSubrs.emplace_back();
+            continue;
+          }
+          if (!topMatrix) FontMatrix(fd, Info);
+          Font.FDSubrs.push_back(PrivateSubrs(fd));
+        }
+      }
+    } else {
+      Font.FDSelect.clear();
+      Font.FDSubrs.clear();
+    }
+    Font.Subrs = PrivateSubrs(top);
+  }
+  return found;
+}
+
+}  // namespace
+
+int64_t FindOpenTypeCFFTable(std::string_view Data) {
+  const auto card = [&](size_t Pos, size_t Size) -> int64_t {
+    if (Pos > Data.size() || Data.size() - Pos < Size) return -1;
+    int64_t value = 0;
+    for (size_t k = 0; k < Size; ++k) value = (value << 8) | static_cast<uint8_t>(Data[Pos + k]);
+    return value;
+  };
+  const int64_t tables = card(4, 2);
+  for (int64_t t = 0; t < tables; ++t) {
+    const size_t record = 12 + static_cast<size_t>(t) * 16;
+    if (card(record, 4) < 0) break;
+    if (Data.substr(record, 4) != "CFF ") continue;
+    const int64_t offset = card(record + 8, 4);
+    return offset > 0 && offset < static_cast<int64_t>(Data.size()) ? offset : -1;
+  }
+  return -1;
+}
+
+bool ReadCFFProgram(std::string_view Data, bool ForceCIDFont, TPDFStructure& Store, TCharstringFont& Font,
+                    TCFFFontInfo& Info) {
+  return TCFFReader(Data, Store).Read(ForceCIDFont, Font, Info);
+}
+
+}  // namespace pdf

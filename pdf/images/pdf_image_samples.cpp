@@ -1,0 +1,428 @@
+// Uncompressed samples to pixels: unpacking of 1, 2, 4, 8 and 16 bits per
+// component, the colour spaces to RGB, Indexed palettes and colour keys,
+// stencils, and the colour post-conversions shared with the codecs.
+//
+// Bitmaps made here: bilevel grey images and stencils are 1-bit (palette
+// black, white), other grey, Separation and Indexed images 8-bit with a
+// palette of 256 entries (so a post-conversion that maps a pixel by one
+// byte rewrites only the palette), the others 24-bit.
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "pdf/canvas/pdf_icc_profile.h"
+#include "pdf/images/pdf_cmyk_converter.h"
+#include "pdf/images/pdf_image_decoder.h"
+
+namespace pdf {
+
+namespace {
+
+// Row bytes of n x W samples of BPC bits (W bytes for an unsupported depth).
+int64_t RowBytes(int64_t n, int64_t w, int bpc) {
+  switch (bpc) {
+    case 1: return (n * w + 7) / 8;
+    case 2: return (n * w + 3) / 4;
+    case 4: return (n * w + 1) / 2;
+    case 8: return n * w;
+    case 16: return 2 * n * w;
+    default: return w;
+  }
+}
+
+// The first Count samples of a row, one byte each (16-bit: the high byte).
+void UnpackRow(const uint8_t* row, int bpc, size_t count, uint8_t* out) {
+  switch (bpc) {
+    case 1:
+      for (size_t k = 0; k < count; ++k) out[k] = (row[k >> 3] >> (7 - (k & 7))) & 1;
+      break;
+    case 2:
+      for (size_t k = 0; k < count; ++k) out[k] = (row[k >> 2] >> (6 - 2 * (k & 3))) & 3;
+      break;
+    case 4:
+      for (size_t k = 0; k < count; ++k) out[k] = (k & 1) ? (row[k >> 1] & 15) : (row[k >> 1] >> 4);
+      break;
+    case 8: std::memcpy(out, row, count); break;
+    case 16:
+      for (size_t k = 0; k < count; ++k) out[k] = row[2 * k];
+      break;
+    default: std::memset(out, 0, count); break;
+  }
+}
+
+// Sample values to 0..255.
+std::array<uint8_t, 256> ScaleTable(int bpc) {
+  std::array<uint8_t, 256> t{};
+  for (int v = 0; v < 256; ++v) {
+    switch (bpc) {
+      case 1: t[size_t(v)] = v ? 255 : 0; break;
+      case 2: t[size_t(v)] = uint8_t((v & 3) * 85); break;
+      case 4: t[size_t(v)] = uint8_t((v & 15) * 17); break;
+      default: t[size_t(v)] = uint8_t(v); break;
+    }
+  }
+  return t;
+}
+
+TPaletteEntry EntryOf(TColor c) {
+  return TPaletteEntry{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255};
+}
+
+// Reads rows of a sample buffer with zeros past its end.
+class TRowReader {
+ public:
+  TRowReader(const std::string& data, int64_t rowBytes) : fData(data), fRowBytes(size_t(rowBytes)), fRow(fRowBytes) {}
+  const uint8_t* Row(int r) {
+    const size_t start = size_t(r) * fRowBytes;
+    if (start + fRowBytes <= fData.size()) return reinterpret_cast<const uint8_t*>(fData.data()) + start;
+    std::fill(fRow.begin(), fRow.end(), 0);
+    if (start < fData.size()) std::memcpy(fRow.data(), fData.data() + start, fData.size() - start);
+    return fRow.data();
+  }
+
+ private:
+  const std::string& fData;
+  size_t fRowBytes;
+  std::vector<uint8_t> fRow;
+};
+
+}  // namespace
+
+void TPDFImageDecoder::ConvertRawSamples() {
+  FValidImage = true;
+  const bool stencil = FMaskType == TPDFMaskType::mtStencil;
+  bool inverted = DecodeInverted(FDecode);
+  if (stencil) inverted = !inverted;
+  const int bpc = FBitsPerComponent;
+  const int w = FWidth, h = FHeight;
+
+  // Bilevel grey: the sample bits are the pixels (bit 1 white).
+  if (FColorSpace == "DeviceGray" && bpc == 1 && !stencil) {
+    FBitmap = MakeBitmap(w, h, TPixelFormat::pf1bit);
+    if (!FBitmap) return;
+    const size_t rowBytes = size_t(w + 7) / 8;
+    TRowReader rows(FImageData, int64_t(rowBytes));
+    for (int r = 0; r < h; ++r) {
+      const uint8_t* src = rows.Row(r);
+      uint8_t* dst = FBitmap->ScanLine(r);
+      for (size_t i = 0; i < rowBytes; ++i) dst[i] = inverted ? uint8_t(~src[i]) : src[i];
+    }
+    FDecode = "[ 0 1 ]";
+    FImageData.clear();
+    return;
+  }
+
+  const bool grey = (FColorSpace == "DeviceGray" && bpc != 1) || FColorSpace == "Separation" || stencil;
+  const bool three = FColorSpace == "DeviceRGB" || FColorSpace == "Lab" || FColorSpace == "ICCBased";
+  const bool cmyk = FColorSpace == "DeviceCMYK";
+  // A DeviceN space has at most 32 colorants.
+  const bool deviceN = FColorSpace == "DeviceN" && FDeviceNColorSpace && FDeviceNColorSpace->ComponentCount() >= 1 &&
+                       FDeviceNColorSpace->ComponentCount() <= 32;
+  const bool indexed = FColorSpace == "Indexed";
+  const bool supportedDepth = bpc == 1 || bpc == 2 || bpc == 4 || bpc == 8 || bpc == 16;
+  const int n = stencil ? 1 : ComponentCount();
+  const int64_t rowBytes = RowBytes(n, w, bpc);
+
+  if (!supportedDepth || !(grey || three || cmyk || deviceN || indexed)) {
+    // No path draws these samples: an unpainted (white) image of its size.
+    FBitmap = MakeBitmap(w, h, TPixelFormat::pf1bit);
+    if (FBitmap) FBitmap->SetPalette({TPaletteEntry{255, 255, 255, 255}, TPaletteEntry{255, 255, 255, 255}});
+    FImageData.clear();
+    return;
+  }
+
+  const std::array<uint8_t, 256> scale = ScaleTable(bpc);
+  TRowReader rows(FImageData, rowBytes);
+  std::vector<uint8_t> samples(size_t(n) * size_t(w));
+
+  if (grey && stencil) {
+    // Painted area white (index 1), as the samples select it.
+    FBitmap = MakeBitmap(w, h, TPixelFormat::pf1bit);
+    if (!FBitmap) return;
+    for (int r = 0; r < h; ++r) {
+      const uint8_t* src = rows.Row(r);
+      uint8_t* dst = FBitmap->ScanLine(r);
+      if (bpc == 1) {
+        for (size_t i = 0; i < size_t(w + 7) / 8; ++i) dst[i] = inverted ? uint8_t(~src[i]) : src[i];
+        continue;
+      }
+      UnpackRow(src, bpc, size_t(w), samples.data());
+      std::memset(dst, 0, size_t(w + 7) / 8);
+      for (int x = 0; x < w; ++x) {
+        uint8_t g = scale[samples[size_t(x)]];
+        if (inverted) g = 255 - g;
+        if (g >= 128) dst[x >> 3] |= uint8_t(0x80 >> (x & 7));
+      }
+    }
+    FDecode = "[ 0 1 ]";
+  } else if (grey) {
+    FBitmap = MakeBitmap(w, h, TPixelFormat::pf8bit);
+    if (!FBitmap) return;
+    std::array<uint8_t, 256> map;
+    for (int v = 0; v < 256; ++v) map[size_t(v)] = inverted ? uint8_t(255 - scale[size_t(v)]) : scale[size_t(v)];
+    for (int r = 0; r < h; ++r) {
+      uint8_t* dst = FBitmap->ScanLine(r);
+      UnpackRow(rows.Row(r), bpc, size_t(w), dst);
+      for (int x = 0; x < w; ++x) dst[x] = map[dst[x]];
+    }
+    FDecode = "[ 0 1 ]";
+  } else if (three) {
+    FBitmap = MakeBitmap(w, h, TPixelFormat::pf24bit);
+    if (!FBitmap) return;
+    for (int r = 0; r < h; ++r) {
+      const uint8_t* src = rows.Row(r);
+      uint8_t* dst = FBitmap->ScanLine(r);
+      if (bpc == 8) {
+        for (int x = 0; x < w; ++x, src += 3, dst += 3) dst[0] = src[2], dst[1] = src[1], dst[2] = src[0];
+        continue;
+      }
+      UnpackRow(src, bpc, size_t(3) * size_t(w), samples.data());
+      const uint8_t* s = samples.data();
+      for (int x = 0; x < w; ++x, s += 3, dst += 3)
+        dst[0] = scale[s[2]], dst[1] = scale[s[1]], dst[2] = scale[s[0]];
+    }
+    FDecode = "[ 0 1 0 1 0 1 ]";
+  } else if (cmyk) {
+    FBitmap = MakeBitmap(w, h, TPixelFormat::pf24bit);
+    if (!FBitmap) return;
+    const TPDFCMYKConverter converter(*FColorManager);
+    for (int r = 0; r < h; ++r) {
+      const uint8_t* src = rows.Row(r);
+      if (bpc != 8) {
+        UnpackRow(src, bpc, size_t(4) * size_t(w), samples.data());
+        for (uint8_t& s : samples) s = scale[s];
+        src = samples.data();
+      }
+      converter.ToBGR(src, FBitmap->ScanLine(r), size_t(w));
+    }
+  } else if (deviceN) {
+    FBitmap = MakeBitmap(w, h, TPixelFormat::pf24bit);
+    if (!FBitmap) return;
+    // Pixels repeat: a direct-mapped cache of the tint transform's results.
+    constexpr size_t kCacheSize = 4096;
+    std::vector<uint8_t> keys(kCacheSize * size_t(n));
+    std::vector<TColor> colors(kCacheSize);
+    std::vector<bool> used(kCacheSize);
+    TPDFDeviceNColor list(static_cast<size_t>(n));
+    for (int r = 0; r < h; ++r) {
+      UnpackRow(rows.Row(r), bpc, size_t(n) * size_t(w), samples.data());
+      uint8_t* dst = FBitmap->ScanLine(r);
+      for (int x = 0; x < w; ++x, dst += 3) {
+        uint8_t* s = &samples[size_t(x) * size_t(n)];
+        uint32_t hash = 2166136261u;
+        for (int i = 0; i < n; ++i) {
+          s[i] = scale[s[i]];
+          hash = (hash ^ s[i]) * 16777619u;
+        }
+        const size_t slot = (hash ^ (hash >> 15)) & (kCacheSize - 1);
+        uint8_t* key = &keys[slot * size_t(n)];
+        if (!used[slot] || std::memcmp(key, s, size_t(n)) != 0) {
+          for (int i = 0; i < n; ++i) list[size_t(i)] = s[i] / 255.0;
+          FDeviceNColorSpace->GetColor(list, true);
+          colors[slot] = FDeviceNColorSpace->ResultColor();
+          std::memcpy(key, s, size_t(n));
+          used[slot] = true;
+        }
+        const TColor c = colors[slot];
+        dst[0] = uint8_t(c >> 16), dst[1] = uint8_t(c >> 8), dst[2] = uint8_t(c);
+      }
+    }
+  } else {  // indexed
+    FBitmap = MakeBitmap(w, h, TPixelFormat::pf8bit);
+    if (!FBitmap) return;
+    const std::string& base = FIndexedBaseColorSpace;
+    const auto* table = reinterpret_cast<const uint8_t*>(FIndexedData.data());
+    const size_t tableSize = FIndexedData.size();
+    std::vector<TPaletteEntry> palette(256, TPaletteEntry{0, 0, 0, 255});
+    bool painted = true;
+    std::unique_ptr<TPDFCMYKConverter> cmykConverter;
+    for (int i = 0; i < 256; ++i) {
+      const int64_t e = std::min<int64_t>(i, FIndexedHival);
+      if (e < 0) continue;
+      auto has = [&](int64_t bytes) { return (e + 1) * bytes <= int64_t(tableSize); };
+      TPaletteEntry& p = palette[size_t(i)];
+      if (base == "DeviceRGB" || base == "CalRGB" || base == "ICCBased" || base == "Lab" || base.empty()) {
+        if (has(3)) p = TPaletteEntry{table[3 * e + 2], table[3 * e + 1], table[3 * e], 255};
+      } else if (base == "DeviceGray" || base == "CalGray") {
+        if (has(1)) p = TPaletteEntry{table[e], table[e], table[e], 255};
+      } else if (base == "DeviceCMYK") {
+        if (!cmykConverter) cmykConverter = std::make_unique<TPDFCMYKConverter>(*FColorManager);
+        if (has(4)) p = EntryOf(cmykConverter->ToColor(table[4 * e], table[4 * e + 1], table[4 * e + 2], table[4 * e + 3]));
+      } else if (base == "DeviceN" && FDeviceNColorSpace) {
+        const int64_t nc = std::max(1, FDeviceNColorSpace->ComponentCount());
+        if (nc <= 32 && has(nc)) {
+          TPDFDeviceNColor list(static_cast<size_t>(nc));
+          for (int64_t c = 0; c < nc; ++c) list[size_t(c)] = table[e * nc + c] / 255.0;
+          FDeviceNColorSpace->GetColor(list, true);
+          p = EntryOf(FDeviceNColorSpace->ResultColor());
+        }
+      } else if (base == "Separation" && FSeparationColorSpace) {
+        if (has(1)) {
+          FSeparationColorSpace->GetColor(table[e] / 255.0, true);
+          p = EntryOf(FSeparationColorSpace->ResultColor());
+        }
+      } else {
+        painted = false;
+        break;
+      }
+    }
+    if (!painted) {
+      FBitmap->SetPalette(std::vector<TPaletteEntry>(256, TPaletteEntry{255, 255, 255, 255}));
+    } else {
+      FBitmap->SetPalette(palette);
+      const bool keyed = FMaskType == TPDFMaskType::mtColorKey && FMaskColor.size() >= 2;
+      if (keyed) {
+        FMaskBitmap = MakeBitmap(w, h, TPixelFormat::pf8bit);
+        if (!FMaskBitmap) return;
+      }
+      for (int r = 0; r < h; ++r) {
+        uint8_t* dst = FBitmap->ScanLine(r);
+        UnpackRow(rows.Row(r), bpc, size_t(w), dst);
+        if (keyed) {
+          uint8_t* m = FMaskBitmap->ScanLine(r);
+          for (int x = 0; x < w; ++x) m[x] = FMaskColor[0] <= dst[x] && dst[x] <= FMaskColor[1] ? 0 : 255;
+        }
+      }
+      if (keyed) FMaskType = TPDFMaskType::mtExplicit;
+    }
+  }
+  FImageData.clear();
+  if (!FBitmap) return;
+
+  if (!FICCProfile.empty()) ApplyICCProfile(*FBitmap);
+  if (FColorSpace == "Lab" || (FColorSpace == "Indexed" && FIndexedBaseColorSpace == "Lab"))
+    ConvertLabBitmap(*FBitmap);
+  if (FColorSpace == "Separation") ConvertSeparationBitmap(*FBitmap);
+}
+
+// ---------------------------------------------------------------------------
+// Post-conversions. Each works on an 8-bit bitmap through its palette.
+
+void TPDFImageDecoder::ApplyICCProfile(TBitmap& Bitmap) {
+  if (IgnoreICCProfiles || FICCProfile.empty()) return;
+  const std::string profileData = std::move(FICCProfile);
+  FICCProfile.clear();
+  // Only an RGB profile on RGB pixels is applied; grey and CMYK profiles
+  // leave the pixels in their device colours.
+  auto profile = TPDFICCProfile::Create(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(profileData.data()), profileData.size()), 3);
+  if (!profile) return;
+  if (Bitmap.PixelFormat() == TPixelFormat::pf8bit) {
+    if (FColorSpace != "Indexed") return;  // grey pixels
+    std::vector<TPaletteEntry> palette = Bitmap.Palette();
+    std::vector<uint8_t> rgb(palette.size() * 3), out(palette.size() * 3);
+    for (size_t i = 0; i < palette.size(); ++i)
+      rgb[3 * i] = palette[i].Red, rgb[3 * i + 1] = palette[i].Green, rgb[3 * i + 2] = palette[i].Blue;
+    profile->Transform8(rgb.data(), out.data(), palette.size());
+    for (size_t i = 0; i < palette.size(); ++i)
+      palette[i] = TPaletteEntry{out[3 * i + 2], out[3 * i + 1], out[3 * i], palette[i].Alpha};
+    Bitmap.SetPalette(std::move(palette));
+    return;
+  }
+  if (Bitmap.PixelFormat() != TPixelFormat::pf24bit) return;
+  const size_t w = size_t(Bitmap.Width());
+  std::vector<uint8_t> rgb(w * 3), out(w * 3);
+  for (int r = 0; r < Bitmap.Height(); ++r) {
+    uint8_t* row = Bitmap.ScanLine(r);
+    for (size_t x = 0; x < w; ++x) rgb[3 * x] = row[3 * x + 2], rgb[3 * x + 1] = row[3 * x + 1], rgb[3 * x + 2] = row[3 * x];
+    profile->Transform8(rgb.data(), out.data(), w);
+    for (size_t x = 0; x < w; ++x) row[3 * x] = out[3 * x + 2], row[3 * x + 1] = out[3 * x + 1], row[3 * x + 2] = out[3 * x];
+  }
+}
+
+void TPDFImageDecoder::ConvertLabBitmap(TBitmap& Bitmap) {
+  if (!FLabColorSpace) return;
+  std::array<double, 256> L, A, B;
+  for (int v = 0; v < 256; ++v) {
+    L[size_t(v)] = v * 100.0 / 255.0;
+    A[size_t(v)] = FLabColorSpace->ScaleA(v, 255);
+    B[size_t(v)] = FLabColorSpace->ScaleB(v, 255);
+  }
+  FLabColorSpace->GetColor(TPDFLabColor{0, 0, 0}, *FColorManager);
+  auto convert = [&](uint8_t r, uint8_t g, uint8_t b) {
+    TPDFLabColor lab{L[r], A[g], B[b]};
+    const TPDFRGBColor rgb = FColorManager->Lab2RGB(lab);
+    return PackRGB(rgb.Red, rgb.Green, rgb.Blue);
+  };
+  if (Bitmap.PixelFormat() == TPixelFormat::pf8bit || Bitmap.PixelFormat() == TPixelFormat::pf1bit) {
+    std::vector<TPaletteEntry> palette = Bitmap.Palette();
+    for (TPaletteEntry& p : palette) p = EntryOf(convert(p.Red, p.Green, p.Blue));
+    Bitmap.SetPalette(std::move(palette));
+    return;
+  }
+  if (Bitmap.PixelFormat() != TPixelFormat::pf24bit) {
+    try {
+      Bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+    } catch (const std::exception&) {
+      FLoadException = true;
+      return;
+    }
+  }
+  constexpr size_t kCacheSize = 4096;
+  std::vector<uint32_t> keys(kCacheSize, 0xFFFFFFFFu);
+  std::vector<TColor> colors(kCacheSize);
+  for (int r = 0; r < Bitmap.Height(); ++r) {
+    uint8_t* p = Bitmap.ScanLine(r);
+    for (int x = 0; x < Bitmap.Width(); ++x, p += 3) {
+      const uint32_t key = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
+      const size_t slot = ((key * 2654435761u) >> 20) & (kCacheSize - 1);
+      if (keys[slot] != key) {
+        keys[slot] = key;
+        colors[slot] = convert(p[2], p[1], p[0]);
+      }
+      const TColor c = colors[slot];
+      p[0] = uint8_t(c >> 16), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c);
+    }
+  }
+}
+
+namespace {
+
+// Replaces every pixel by the table colour its first (blue) byte selects.
+bool MapByBlueByte(TBitmap& Bitmap, const std::array<TColor, 256>& table) {
+  if (Bitmap.PixelFormat() == TPixelFormat::pf8bit || Bitmap.PixelFormat() == TPixelFormat::pf1bit) {
+    std::vector<TPaletteEntry> palette = Bitmap.Palette();
+    for (TPaletteEntry& p : palette) p = EntryOf(table[p.Blue]);
+    Bitmap.SetPalette(std::move(palette));
+    return true;
+  }
+  try {
+    if (Bitmap.PixelFormat() != TPixelFormat::pf24bit) Bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+  } catch (const std::exception&) {
+    return false;
+  }
+  for (int r = 0; r < Bitmap.Height(); ++r) {
+    uint8_t* p = Bitmap.ScanLine(r);
+    for (int x = 0; x < Bitmap.Width(); ++x, p += 3) {
+      const TColor c = table[p[0]];
+      p[0] = uint8_t(c >> 16), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void TPDFImageDecoder::ConvertSeparationBitmap(TBitmap& Bitmap) {
+  if (!FSeparationColorSpace) return;
+  std::array<TColor, 256> table;
+  for (int v = 0; v < 256; ++v) {
+    FSeparationColorSpace->GetColor(v / 255.0, true);
+    table[size_t(v)] = FSeparationColorSpace->ResultColor();
+  }
+  if (!MapByBlueByte(Bitmap, table)) FLoadException = true;
+}
+
+void TPDFImageDecoder::ConvertDeviceNBitmap(TBitmap& Bitmap) {
+  if (!FDeviceNColorSpace) return;
+  std::array<TColor, 256> table;
+  TPDFDeviceNColor list(size_t(std::max(1, FDeviceNColorSpace->ComponentCount())), 0.0);
+  for (int v = 0; v < 256; ++v) {
+    list[0] = v / 255.0;
+    FDeviceNColorSpace->GetColor(list, true);
+    table[size_t(v)] = FDeviceNColorSpace->ResultColor();
+  }
+  if (!MapByBlueByte(Bitmap, table)) FLoadException = true;
+}
+
+}  // namespace pdf

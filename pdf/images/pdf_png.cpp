@@ -1,0 +1,290 @@
+#include "pdf/images/pdf_png.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "pdf/core/filters/pdf_filters.h"
+
+namespace pdf {
+
+namespace {
+
+constexpr std::string_view kSignature("\x89PNG\r\n\x1A\n", 8);
+
+void PutU32(std::string& out, uint32_t v) {
+  out += char(v >> 24);
+  out += char(v >> 16);
+  out += char(v >> 8);
+  out += char(v);
+}
+
+uint32_t GetU32(std::string_view s, size_t at) {
+  return (uint32_t(uint8_t(s[at])) << 24) | (uint32_t(uint8_t(s[at + 1])) << 16) |
+         (uint32_t(uint8_t(s[at + 2])) << 8) | uint32_t(uint8_t(s[at + 3]));
+}
+
+uint32_t ChunkCRC(std::string_view typeAndData) {
+  return uint32_t(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(typeAndData.data()),
+                        uInt(typeAndData.size())));
+}
+
+void PutChunk(std::string& out, std::string_view type, std::string_view data) {
+  PutU32(out, uint32_t(data.size()));
+  const size_t start = out.size();
+  out += type;
+  out += data;
+  PutU32(out, ChunkCRC(std::string_view(out).substr(start)));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Writer
+
+TPNGWriter::TPNGWriter(const TBitmap& FromBitmap) : FBitmap(&FromBitmap) {
+  if (FromBitmap.PixelFormat() == TPixelFormat::pf24bit) return;
+  if (FromBitmap.PixelFormat() == TPixelFormat::pf32bit && FromBitmap.AlphaFormat() == TAlphaFormat::afDefined) {
+    // The bitmap's own alpha becomes the alpha channel.
+    FHasMask = true;
+    FMask.resize(size_t(FromBitmap.Height()));
+    for (int y = 0; y < FromBitmap.Height(); ++y) {
+      const uint8_t* src = FromBitmap.ScanLine(y);
+      auto& row = FMask[size_t(y)];
+      row.resize(size_t(FromBitmap.Width()));
+      for (int x = 0; x < FromBitmap.Width(); ++x) row[size_t(x)] = src[4 * x + 3];
+    }
+  }
+  FCopy = FromBitmap;
+  FCopy.SetPixelFormat(TPixelFormat::pf24bit);
+  FBitmap = &FCopy;
+}
+
+TPNGWriter::TPNGWriter(TBitmap&& FromBitmap) : TPNGWriter(static_cast<const TBitmap&>(FromBitmap)) {
+  if (FBitmap == &FromBitmap) {
+    FCopy = std::move(FromBitmap);
+    FBitmap = &FCopy;
+  }
+}
+
+void TPNGWriter::SetTransparencyColor(TColor Color) {
+  FHasTransparencyColor = true;
+  FTransparencyColor = Color;
+}
+
+void TPNGWriter::SetAlphaChannel(const TBitmap* Mask, bool Reverse) {
+  if (!Mask || Mask->Empty()) return;
+  TBitmap mask = *Mask;
+  if (mask.PixelFormat() != TPixelFormat::pf24bit) mask.SetPixelFormat(TPixelFormat::pf24bit);
+  const int64_t w = FBitmap->Width(), h = FBitmap->Height(), mw = mask.Width(), mh = mask.Height();
+  FMask.assign(size_t(h), {});
+  for (int64_t y = 0; y < h; ++y) {
+    const int64_t my = h > 1 ? (mh - 1) * y / (h - 1) : 0;
+    const uint8_t* src = mask.ScanLine(int(my));
+    auto& row = FMask[size_t(y)];
+    row.resize(size_t(w));
+    for (int64_t x = 0; x < w; ++x) {
+      const int64_t mx = w > 1 ? (mw - 1) * x / (w - 1) : 0;
+      const uint8_t a = src[3 * mx];
+      row[size_t(x)] = Reverse ? uint8_t(~a) : a;
+    }
+  }
+  FHasMask = true;
+}
+
+void TPNGWriter::AddColorProfile(std::string_view ProfileData) { FCompressedColorProfileData = FlateEncode(ProfileData); }
+
+std::string TPNGWriter::SaveToBytes() const {
+  const TBitmap& bm = *FBitmap;
+  const uint32_t w = uint32_t(bm.Width()), h = uint32_t(bm.Height());
+  std::string out(kSignature);
+
+  std::string ihdr;
+  PutU32(ihdr, w);
+  PutU32(ihdr, h);
+  ihdr += char(8);
+  ihdr += char(FHasMask ? 6 : 2);
+  ihdr += std::string(3, '\0');
+  PutChunk(out, "IHDR", ihdr);
+
+  const uint32_t dpi = FDPI > 0 ? uint32_t(FDPI) : 96;
+  const uint32_t ppm = uint32_t(uint64_t(dpi) * 10000 / 254 + 1);
+  std::string phys;
+  PutU32(phys, ppm);
+  PutU32(phys, ppm);
+  phys += char(1);
+  PutChunk(out, "pHYs", phys);
+
+  if (FHasTransparencyColor) {
+    const char trns[6] = {0, char(FTransparencyColor & 0xFF), 0, char((FTransparencyColor >> 8) & 0xFF), 0,
+                          char((FTransparencyColor >> 16) & 0xFF)};
+    PutChunk(out, "tRNS", std::string_view(trns, 6));
+  }
+  if (!FCompressedColorProfileData.empty()) {
+    std::string iccp = "ZJQProfile";
+    iccp += '\0';
+    iccp += '\0';
+    iccp += FCompressedColorProfileData;
+    PutChunk(out, "iCCP", iccp);
+  }
+
+  const size_t channels = FHasMask ? 4 : 3;
+  std::string raw;
+  raw.reserve((size_t(w) * channels + 1) * h);
+  for (uint32_t y = 0; y < h; ++y) {
+    raw += '\0';
+    const uint8_t* src = bm.ScanLine(int(y));
+    const std::vector<uint8_t>* alpha = FHasMask && y < FMask.size() ? &FMask[y] : nullptr;
+    for (uint32_t x = 0; x < w; ++x) {
+      raw += char(src[3 * x + 2]);
+      raw += char(src[3 * x + 1]);
+      raw += char(src[3 * x]);
+      if (FHasMask) raw += char(alpha && x < alpha->size() ? (*alpha)[x] : 255);
+    }
+  }
+  PutChunk(out, "IDAT", raw.empty() ? std::string() : FlateEncode(raw));
+  PutChunk(out, "IEND", {});
+  return out;
+}
+
+void TPNGWriter::SaveToStream(TStream& Stream) const { Stream.WriteBytes(SaveToBytes()); }
+
+void TPNGWriter::SaveToFile(std::u16string_view FileName) const {
+  TZerpaPDFWideFileStream file(FileName, TZerpaPDFWideFileStream::fmCreate);
+  SaveToStream(file);
+}
+
+// ---------------------------------------------------------------------------
+// Reader
+
+void TPNGReader::LoadFromStream(TStream& InStream) {
+  const int64_t start = InStream.GetPosition(), size = InStream.GetSize();
+  std::string data;
+  if (size > start) {
+    data.resize(size_t(size - start));
+    data.resize(size_t(std::max<int64_t>(0, InStream.Read(data.data(), int64_t(data.size())))));
+  }
+  LoadFromBytes(data);
+  auto shift = [&](int64_t& p) {
+    if (p > 0) p += start;
+  };
+  shift(FPalettePosition);
+  shift(FTransparencyPosition);
+  shift(FFirstDataPosition);
+}
+
+void TPNGReader::LoadFromBytes(std::string_view Data) {
+  if (Data.size() < 8 || Data.substr(0, 8) != kSignature) return;
+  size_t at = 8;
+  bool first = true;
+  while (at + 8 <= Data.size()) {
+    const size_t chunkStart = at;
+    const uint32_t length = GetU32(Data, at);
+    const std::string_view type = Data.substr(at + 4, 4);
+    at += 8;
+    if (first && type != "IHDR") return;
+    first = false;
+    if (length > Data.size() - at) return;  // beyond the end, or data shorter than its length
+    const std::string_view body = Data.substr(at, length);
+    if (type == "IHDR") {
+      if (length >= 13) {
+        FWidth = GetU32(body, 0);
+        FHeight = GetU32(body, 4);
+        FSourceBitDepth = uint8_t(body[8]);
+        FColorType = uint8_t(body[9]);
+        FCompressionMethod = uint8_t(body[10]);
+        FFilterMethod = uint8_t(body[11]);
+        FInterlaceMethod = uint8_t(body[12]);
+      }
+    } else if (type == "PLTE") {
+      FPaletteData = std::string(body);
+      FPalettePosition = int64_t(at);
+      FPaletteSize = int(length / 3);
+    } else if (type == "tRNS") {
+      FTransparencyData = std::string(body);
+      if (FTransparencyData.size() < 256) FTransparencyData.resize(256, '\0');
+      FTransparencyPosition = int64_t(chunkStart);
+    } else if (type == "IDAT") {
+      if (FFirstDataPosition == 0) FFirstDataPosition = int64_t(chunkStart);
+      if (!SkipImageData) FSourceData += body;
+    } else if (type == "pHYs") {
+      if (length >= 9) {
+        int64_t hx = GetU32(body, 0), vy = GetU32(body, 4);
+        const uint8_t unit = uint8_t(body[8]);
+        if (hx == 0 || vy == 0) hx = vy = 96;
+        if (unit == 1) {
+          FHorizontalDPI = int(hx * 254 / 10000);
+          FVerticalDPI = int(vy * 254 / 10000);
+        } else {
+          FVerticalDPI = int(vy * 96 / hx);
+          FHorizontalDPI = 96;
+        }
+      }
+    } else if (type == "iCCP") {
+      const size_t nameEnd = body.find('\0');
+      if (nameEnd != std::string_view::npos && nameEnd + 2 <= body.size()) FICCData = std::string(body.substr(nameEnd + 2));
+    } else if (type == "IEND") {
+      return;
+    }
+    at += length;
+    if (at + 4 > Data.size()) return;  // no CRC
+    at += 4;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Palette patching
+
+bool PatchPNGPalette(std::string& Png, TPNGPaletteAction Action, TColor Color, TPNGPalettePair& Saved) {
+  TPNGReader reader;
+  reader.SkipImageData = true;
+  reader.LoadFromBytes(Png);
+  if (reader.PaletteSize() != 2 || reader.PalettePosition() < 8) return false;
+  const size_t palette = size_t(reader.PalettePosition());
+  const size_t paletteLength = reader.PaletteData().size();
+  auto entry = [&](int i, int c) -> char& { return Png[palette + size_t(3 * i + c)]; };
+  auto rewritePaletteCRC = [&] {
+    const uint32_t crc = ChunkCRC(std::string_view(Png).substr(palette - 4, paletteLength + 4));
+    std::string bytes;
+    PutU32(bytes, crc);
+    Png.replace(palette + paletteLength, 4, bytes);
+  };
+
+  switch (Action) {
+    case TPNGPaletteAction::paSwap:
+      for (int c = 0; c < 3; ++c) std::swap(entry(0, c), entry(1, c));
+      for (int c = 0; c < 6; ++c) Saved[size_t(c)] = uint8_t(entry(c / 3, c % 3));
+      rewritePaletteCRC();
+      return true;
+    case TPNGPaletteAction::paReset:
+      for (int c = 0; c < 6; ++c) entry(c / 3, c % 3) = char(Saved[size_t(c)]);
+      rewritePaletteCRC();
+      return true;
+    case TPNGPaletteAction::paSetTrans: {
+      for (int c = 0; c < 6; ++c) Saved[size_t(c)] = uint8_t(entry(c / 3, c % 3));
+      const bool firstBlack = Saved[0] == 0 && Saved[1] == 0 && Saved[2] == 0;
+      const int painted = firstBlack ? 1 : 0;
+      entry(painted, 0) = char(Color & 0xFF);
+      entry(painted, 1) = char((Color >> 8) & 0xFF);
+      entry(painted, 2) = char((Color >> 16) & 0xFF);
+      rewritePaletteCRC();
+      std::string chunk;
+      const char data[2] = {firstBlack ? '\0' : '\xFF', firstBlack ? '\xFF' : '\0'};
+      PutChunk(chunk, "tRNS", std::string_view(data, 2));
+      if (reader.TransparencyPosition() > 0) {
+        const size_t at = size_t(reader.TransparencyPosition());
+        const size_t oldLength = GetU32(Png, at);
+        Png.replace(at, oldLength + 12, chunk);
+      } else if (reader.FirstDataPosition() > 0) {
+        Png.insert(size_t(reader.FirstDataPosition()), chunk);
+      } else {
+        return false;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace pdf

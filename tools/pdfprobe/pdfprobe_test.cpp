@@ -1,0 +1,102 @@
+// Runs pdfprobe on files that do not load: the line on standard output stays
+// as it always was (the error code for programs), and standard error says
+// why in words.
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class PdfprobeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(program_)) GTEST_SKIP() << "pdfprobe not built";
+    std::string tmpl = (fs::temp_directory_path() / "quendral-pdfprobe-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+  }
+
+  fs::path write(const std::string& name, const std::string& content) {
+    std::ofstream(dir_ / name, std::ios::binary) << content;
+    return dir_ / name;
+  }
+
+  // Runs pdfprobe with the arguments in the temporary folder; the exit code.
+  int run(const std::string& arguments) {
+    const std::string command = "cd '" + dir_.string() + "' && '" + program_.string() + "' " + arguments + " >out 2>err";
+    const int status = std::system(command.c_str());
+    out_ = readAll(dir_ / "out");
+    err_ = readAll(dir_ / "err");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  const fs::path program_ = QUENDRAL_BINARY_DIR "/tools/pdfprobe";
+  fs::path dir_;
+  std::string out_, err_;
+};
+
+TEST_F(PdfprobeTest, SaysInWordsWhyAFileDoesNotLoad) {
+  write("text.pdf", "Das ist kein PDF.\n");
+  write("damaged.pdf", "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R");
+  write("empty.pdf", "");
+  fs::create_directory(dir_ / "folder.pdf");
+  const struct {
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {"missing.pdf", "cannot open the file: No such file or directory"},
+      {"text.pdf", "not a PDF file (no %PDF- header)"},
+      {"damaged.pdf", "a damaged PDF file"},
+      {"empty.pdf", "an empty file"},
+      {"folder.pdf", "a folder, not a file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(run(c.file), 1);
+    EXPECT_EQ(out_, "load=0 error=401 pages=0 encrypted=0 repaired=0\n");
+    EXPECT_EQ(err_.rfind(std::string("pdfprobe: ") + c.file + ": " + c.reason, 0), 0u) << err_;
+  }
+  // The stream command keeps its error line and adds the reason.
+  EXPECT_EQ(run("text.pdf --stream 1"), 1);
+  EXPECT_EQ(err_, "load=0 error=401\npdfprobe: text.pdf: not a PDF file (no %PDF- header)\n");
+}
+
+TEST_F(PdfprobeTest, ALoadedFileGivesNoReason) {
+  std::string pdf = "%PDF-1.4\n";
+  std::string xref = "xref\n0 4\n0000000000 65535 f \n";
+  const char* objects[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>"};
+  for (int i = 0; i < 3; ++i) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
+    xref += entry;
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t start = pdf.size();
+  pdf += xref + "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(start) + "\n%%EOF\n";
+  write("page.pdf", pdf);
+  EXPECT_EQ(run("page.pdf"), 0);
+  EXPECT_EQ(out_.substr(0, out_.find('\n')), "load=1 error=0 pages=1 encrypted=0 repaired=0");
+  EXPECT_EQ(err_, "");
+}
+
+}  // namespace
