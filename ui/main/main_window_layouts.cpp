@@ -470,6 +470,8 @@ void TfrmMain::showLehrwerk() {
   // Bookmarks are kept by their own commands; the items stay as they are
   // until those exist.
   atnBookmarkManager->setEnabled(false);
+  debugSkipCount = 0;
+  debugProgressCount = 0;
 
   for (platform::Panel* panel : {panelLWMaubrechtOderlin, panelLWTramwick, panelLWGrundschule}) panel->hide();
   switch (formLayout) {
