@@ -105,6 +105,8 @@ void TPDFRenderer::ClearCachedResources() {
   FIndexedColors.clear();
   FColorSpaceDesignators.clear();
   FPatternsBySource.clear();
+  FDevicePatterns.clear();
+  FPatternStreams.clear();
   FPatterns.clear();
   FImageCache.Clear();
   FContentCache.clear();
@@ -204,13 +206,15 @@ void TPDFRenderer::RenderContentStream(TPDFRenderCanvas& Canvas, TPDFObject* Sou
   if (!scope.Entered()) {
     FErrorDesc = scope.Error();
     FUseInitialState = false;
+    FUncolouredNext = false;
     return;
   }
   TPDFContentRun run(*this, Canvas, Source, GlyphProc, ContainerRef);
   run.Run();
 }
 
-void TPDFRenderer::DrawWithCanvas(const TPDFPageSetup& Setup, TPDFObject* Source, TPDFIndRef* ContainerRef) {
+void TPDFRenderer::DrawWithCanvas(const TPDFPageSetup& Setup, TPDFObject* Source, TPDFIndRef* ContainerRef,
+                                  const TPDFBox* Clip) {
   FMaxX = Setup.Width;
   FMaxY = Setup.Height;
   CanvasMat = Setup.DeviceMatrix;
@@ -221,8 +225,27 @@ void TPDFRenderer::DrawWithCanvas(const TPDFPageSetup& Setup, TPDFObject* Source
     picasso.UseGDIPlusModel(FBitmap, FGDIPlusSettings);
   else
     picasso.UseGDIModel(FBitmap);
+  FCanvasPageHeight = Setup.DisplayedHeight;
   StartMatrix = CanvasMat;
   TPDFPicassoRenderCanvas canvas(picasso);
+  if (Clip) {
+    const TPDFDoublePoint p[4] = {TransformPoint(CanvasMat, {Clip->Left, Clip->Bottom}),
+                                  TransformPoint(CanvasMat, {Clip->Right, Clip->Bottom}),
+                                  TransformPoint(CanvasMat, {Clip->Right, Clip->Top}),
+                                  TransformPoint(CanvasMat, {Clip->Left, Clip->Top})};
+    canvas.BeginPath();
+    canvas.MoveTo(p[0].X, p[0].Y);
+    for (int i = 1; i < 4; ++i) canvas.AddLineToPath(p[i].X, p[i].Y);
+    canvas.ClosePath();
+    canvas.SetClippingPath(TPDFFillMode::pfWinding);
+    canvas.NullPath();
+  }
+  if (FHasTileColour) {
+    FInitialState = TPDFGraphicsState();
+    FInitialState.FillColor = FInitialState.StrokeColor = FTileColour;
+    FUseInitialState = true;
+    FUncolouredNext = true;
+  }
   if (Source) RenderContentStream(canvas, Source, {}, ContainerRef);
 }
 
@@ -240,17 +263,17 @@ void TPDFRenderer::Render() {
 
   FBitmap = TBitmap(setup.Width, setup.Height, TPixelFormat::pf32bit);
   for (int y = 0; y < setup.Height; ++y) std::memset(FBitmap.ScanLine(y), 0xFF, size_t(setup.Width) * 4);
-  DrawWithCanvas(setup, FPageDict, nullptr);
+  DrawWithCanvas(setup, FPageDict, nullptr, nullptr);
 }
 
 void TPDFRenderer::RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageLeft, double PageBottom,
-                                double PageWidth, double PageHeight) {
+                                double PageWidth, double PageHeight, const TPDFBox* Clip) {
   FUseInitialState = false;
   FDPI = TPDFPageGeometry::SaneDPI(FDPI);
   const TPDFPageSetup setup = TPDFPageGeometry::ComputeSource(PageLeft, PageBottom, PageWidth, PageHeight, FDPI);
   FBitmap = TBitmap(setup.Width, setup.Height, TPixelFormat::pf32bit);
   FBitmap.SetAlphaFormat(TAlphaFormat::afDefined);
-  DrawWithCanvas(setup, Source, ContainerIR);
+  DrawWithCanvas(setup, Source, ContainerIR, Clip);
 }
 
 double TPDFRenderer::TileDPI(double PageWidth, double PageHeight, double DPI) {
@@ -267,6 +290,19 @@ bool TPDFRenderer::RenderSourceToStream(TPDFObject* Source, TPDFIndRef* Containe
                                         double& Scale) {
   if (!(PageWidth > 0) || !(PageHeight > 0) || !std::isfinite(PageWidth) || !std::isfinite(PageHeight))
     return false;
+  const double parent = TPDFPageGeometry::SaneDPI(FDPI);
+  const double dpi = TileDPI(PageWidth, PageHeight, parent);
+  if (!RenderTile(Source, ContainerIR, Target, PageLeft, PageBottom, PageWidth, PageHeight, dpi, nullptr))
+    return false;
+  Scale = parent / dpi;
+  return true;
+}
+
+bool TPDFRenderer::RenderTile(TPDFObject* Source, TPDFIndRef* ContainerIR, std::vector<uint8_t>& Target,
+                              double PageLeft, double PageBottom, double PageWidth, double PageHeight, double DPI,
+                              const TPDFBox* Clip, const TColor* Colour) {
+  if (!(PageWidth > 0) || !(PageHeight > 0) || !std::isfinite(PageWidth) || !std::isfinite(PageHeight))
+    return false;
   TPDFRunGuard& guard = *FRunGuard;
   if (guard.TileDepth >= kMaxTileNesting || guard.TileBytes >= kMaxTileBytes) return false;
   TPDFRenderer tile(FFontCol);
@@ -277,15 +313,17 @@ bool TPDFRenderer::RenderSourceToStream(TPDFObject* Source, TPDFIndRef* Containe
   tile.FPageDict = FPageDict;
   tile.FImageFactory = FImageFactory;
   tile.FRunGuard = FRunGuard;
-  const double parent = TPDFPageGeometry::SaneDPI(FDPI);
-  tile.FDPI = TileDPI(PageWidth, PageHeight, parent);
-  Scale = parent / tile.FDPI;
+  tile.FDPI = DPI;
+  if (Colour) {
+    tile.FHasTileColour = true;
+    tile.FTileColour = *Colour;
+  }
   ++guard.TileDepth;
   struct Leave {
     TPDFRunGuard& Guard;
     ~Leave() { --Guard.TileDepth; }
   } leave{guard};
-  tile.RenderSource(Source, ContainerIR, PageLeft, PageBottom, PageWidth, PageHeight);
+  tile.RenderSource(Source, ContainerIR, PageLeft, PageBottom, PageWidth, PageHeight, Clip);
   Target = AlphaBMP(tile.FBitmap);
   guard.TileBytes += Target.size();
   return true;
