@@ -184,8 +184,6 @@ class TfrmMain : public platform::Form {
   std::unique_ptr<catalog::TThumbThread> thumbThread;
   int debugSkipCount = 0;
   int debugProgressCount = 0;
-  // The queue through which worker threads report to the window.
-  catalog::sys::MainLoop& mainLoop() { return *mainLoop_; }
 
   // ---- State ----------------------------------------------------------------
   TFormLayout formLayout = TFormLayout::flTitleSelect;
@@ -443,7 +441,6 @@ class TfrmMain : public platform::Form {
   void paintExtrasCell(const platform::VirtualPaintInfo& info);
   void measureChapterTree();
   tree_painter::TreeStyle treeStyle() const;
-  ChapterTree* visibleTree() const;
   int chapterMainColumnWidth() const;
 
   // Preview and texts.
@@ -521,8 +518,6 @@ class TfrmMain : public platform::Form {
   int zusatzPanelBaseHeight_ = 60;
   // The extra-file sub-items of the extras menu and their actions.
   std::vector<platform::Action*> extraFileActions_;
-  // The page preview as last drawn (kept when a renderer fails).
-  QImage previewImage_;
 };
 
 }  // namespace ui

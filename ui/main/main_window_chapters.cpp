@@ -84,8 +84,6 @@ tree_painter::TreeStyle TfrmMain::treeStyle() const {
   return style;
 }
 
-TfrmMain::ChapterTree* TfrmMain::visibleTree() const { return lwInhaltVisible ? vdtInhalt : nullptr; }
-
 int TfrmMain::chapterMainColumnWidth() const {
   return vdtInhalt->columnCount() > 0 ? vdtInhalt->columnWidth(vdtInhalt->mainColumn()) : vdtInhalt->width();
 }

@@ -470,6 +470,8 @@ void TfrmMain::showLehrwerk() {
   // Bookmarks are kept by their own commands; the items stay as they are
   // until those exist.
   atnBookmarkManager->setEnabled(false);
+  debugSkipCount = 0;
+  debugProgressCount = 0;
 
   for (platform::Panel* panel : {panelLWMaubrechtOderlin, panelLWTramwick, panelLWGrundschule}) panel->hide();
   switch (formLayout) {
@@ -648,10 +650,9 @@ void TfrmMain::loadTitleButtonPicture() {
   imgTitleBtn->setPicture(QPixmap());
   imgTitleBtn->setToolTip(QString());
   const std::string stored = lehrwerkDetailsSelected->titleButtonPathName();
-  if (stored.empty()) return;
   const std::string path = catalog::sys::XMLPathToPath(lehrwerkDetailsSelected->dataBasePath() + stored);
   const std::optional<std::string> resolved = catalog::sys::resolveCaseless(path);
-  if (!resolved || !catalog::sys::fileExists(*resolved)) {
+  if (stored.empty() || !resolved || !catalog::sys::fileExists(*resolved)) {
     if (formLayout == TFormLayout::flMaubrechtOderlin) imgTitleBtn->setToolTip(QStringLiteral("Datei nicht gefunden..."));
     return;
   }

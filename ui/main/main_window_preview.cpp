@@ -203,7 +203,6 @@ void TfrmMain::showPagePreview() {
     pmPageImageProperties->setVisible(true);
     atnViewPageProperties->setEnabled(true);
   }
-  previewImage_ = picture;
   imagePage->setPicture(QPixmap::fromImage(picture));
 }
 

@@ -249,6 +249,11 @@ TEST_F(MainWindowTitleTest, LayoutFromTheLayoutValueAndTheVendor) {
     EXPECT_EQ(w.mmiHilfe->title(), c.expected == TFormLayout::flOderlinGrundschule ? "&Infos" : "?");
     EXPECT_TRUE(w.mmiImpressum->isVisible());
     EXPECT_EQ(w.mmiImpressum->text(), "Impressum Testbuch 5");
+    // The title has no title-button picture.
+    EXPECT_TRUE(w.imgTitleBtn->picture().isNull());
+    if (c.expected == TFormLayout::flMaubrechtOderlin) {
+      EXPECT_EQ(w.imgTitleBtn->toolTip(), "Datei nicht gefunden...");
+    }
     w.switchToTitleSelect();
     EXPECT_EQ(w.formLayout, TFormLayout::flTitleSelect);
     EXPECT_FALSE(w.mmiImpressum->isVisible());

@@ -1,6 +1,8 @@
 #include "ui/platform/tab_control.h"
 
 #include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -72,12 +74,24 @@ int TabControl::naturalWidth(int index) const {
                   fmActive.horizontalAdvance(tabs_[std::size_t(index)].caption)) + 28 + style_.overlap;
 }
 
+int TabControl::tabWidth(int index) const {
+  // Tabs that do not fit side by side share the room, each keeping a part
+  // of its natural width.
+  int total = 0;
+  for (int i = 0; i < count(); ++i) total += naturalWidth(i) - style_.overlap;
+  total += style_.overlap;
+  const int room = width() - style_.marginLeft - style_.marginRight;
+  const int natural = naturalWidth(index);
+  if (total <= room || total <= 0 || room <= 0) return natural;
+  return std::max(48, natural * room / total);
+}
+
 QRect TabControl::tabRect(int index) const {
   if (index < 0 || index >= count()) return {};
   int x = style_.marginLeft;
-  for (int i = 0; i < index; ++i) x += naturalWidth(i) - style_.overlap;
+  for (int i = 0; i < index; ++i) x += tabWidth(i) - style_.overlap;
   const int lower = index == active_ ? style_.lowerActive : 0;
-  return QRect(x, style_.marginTop, naturalWidth(index), style_.tabHeight + lower);
+  return QRect(x, style_.marginTop, tabWidth(index), style_.tabHeight + lower);
 }
 
 int TabControl::tabAt(const QPoint& pos) const {
@@ -118,8 +132,9 @@ void TabControl::paintTab(QPainter& painter, int index) {
   QColor text = active ? style_.activeFontColor : style_.inactiveFontColor;
   if (!t.enabled) text.setAlpha(110);
   painter.setPen(text);
-  painter.drawText(r.adjusted(4, 0, -4, active ? -2 - style_.lowerActive : 0), Qt::AlignCenter | Qt::TextSingleLine,
-                   t.caption);
+  const QRectF textRect = r.adjusted(6, 0, -6, active ? -2 - style_.lowerActive : 0);
+  painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
+                   painter.fontMetrics().elidedText(t.caption, Qt::ElideMiddle, int(textRect.width())));
 }
 
 void TabControl::paintEvent(QPaintEvent*) {
@@ -134,6 +149,18 @@ void TabControl::paintEvent(QPaintEvent*) {
   painter.drawLine(0, height() - 1, width() - 1, height() - 1);
   painter.setRenderHint(QPainter::Antialiasing, true);
   if (active_ >= 0) paintTab(painter, active_);
+}
+
+bool TabControl::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    // A tab's full caption, for tabs too narrow to show it.
+    auto* help = static_cast<QHelpEvent*>(event);
+    const int index = tabAt(help->pos());
+    if (index >= 0) QToolTip::showText(help->globalPos(), tabs_[std::size_t(index)].caption, this);
+    else QToolTip::hideText();
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void TabControl::mousePressEvent(QMouseEvent* event) {

@@ -79,6 +79,7 @@ class TabControl : public QWidget {
   QSize sizeHint() const override;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -87,6 +88,7 @@ class TabControl : public QWidget {
  private:
   void paintTab(QPainter& painter, int index);
   int naturalWidth(int index) const;
+  int tabWidth(int index) const;
 
   TabStyle style_;
   std::vector<Tab> tabs_;
