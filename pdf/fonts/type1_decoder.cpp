@@ -459,22 +459,9 @@ bool TPDFType1Decoder::RenderToCanvas(double RX, double RY, TPDFGenericCanvas& C
   TPDFXForm glyph = Mat;
   if (!HasUsualFontMatrix()) glyph = MultiplyXForm(FFontMatrix, Mat);
   bool found = false;
-  const TPDFGenericShape* shape = &GlyphShape(CharName, found);
-  // Installed PostScript-outline fonts that stand in for a font addressed by
-  // Unicode ("U+XXXX" names) are asked for the glyph name of that value.
-  if (!found && CharName.size() == 6 && CharName.substr(0, 2) == "U+") {
-    unsigned code = 0;
-    bool hex = true;
-    for (char c : CharName.substr(2)) {
-      const int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
-      if (digit < 0) { hex = false; break; }
-      code = code * 16 + unsigned(digit);
-    }
-    const std::string name = hex ? UnicodeToGlyphName(uint16_t(code)) : std::string();
-    if (!name.empty()) shape = &GlyphShape(name, found);
-  }
+  const TPDFGenericShape& shape = GlyphShape(CharName, found);
   glyph = MultiplyXForm(TPDFXForm{1, 0, 0, 1, RX, RY}, glyph);
-  Canvas.DrawShape(*shape, glyph);
+  Canvas.DrawShape(shape, glyph);
   return found;
 }
 
