@@ -1,7 +1,5 @@
 #include "pdf/fonts/type1_decoder.h"
 
-#include "pdf/core/text/pdf_encoding.h"
-
 #include <algorithm>
 
 #include "pdf/core/base/pdf_byte_stream.h"
