@@ -239,7 +239,7 @@ bool TCFFReader::Read(bool ForceCIDFont, TCharstringFont& Font, TCFFFontInfo& In
       }
       if (predefined == 1) {
         // The Expert charsets leave .notdef out: glyph k is listed at k - 1.
-        Font.Names.erase(Font.Names.begin());
+        if (!Font.Names.empty()) Font.Names.erase(Font.Names.begin());
         if (!Font.CIDs.empty()) Font.CIDs.erase(Font.CIDs.begin());
         std::vector<std::string_view> listed;
         listed.reserve(values.size());

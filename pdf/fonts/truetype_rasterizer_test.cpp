@@ -146,9 +146,9 @@ TEST(TrueTypeRasterizer, CompositesScaleAndStopAtSelfReferences) {
       "",
       Square(100),
       CompositeGlyph({{1, 50, 0, 8, {0x2000}}}),  // half size, moved by 50
-      CompositeGlyph({{3, 0, 0}}),               // itself
-      CompositeGlyph({{5, 0, 0}, {1, 0, 0}}),    // 5 -> 4 -> 5 ...
-      CompositeGlyph({{4, 0, 0}}),
+      CompositeGlyph({{3, 0, 0, 0, {}}}),        // itself
+      CompositeGlyph({{5, 0, 0, 0, {}}, {1, 0, 0, 0, {}}}),  // 5 -> 4 -> 5 ...
+      CompositeGlyph({{4, 0, 0, 0, {}}}),
   };
   TPDFTrueTypeRasterizer2 r;
   ASSERT_TRUE(r.LoadFromProgram(BuildFont(spec)));

@@ -1,7 +1,8 @@
 #include "pdf/fonts/type1_decoder.h"
 
+#include "pdf/core/text/pdf_encoding.h"
+
 #include <algorithm>
-#include <cstring>
 
 #include "pdf/core/base/pdf_byte_stream.h"
 #include "pdf/core/base/pdf_number_text.h"
@@ -96,7 +97,7 @@ bool TPDFType1Decoder::SplitPFB(std::string_view data) {
     for (int k = 3; k >= 0; --k) length = (length << 8) | static_cast<uint8_t>(data[pos + static_cast<size_t>(k)]);
     pos += 4;
     const size_t take = std::min<size_t>(length, data.size() - pos);
-    if (type != lastType) ++part;
+    if (part < 0 || type != lastType) ++part;
     lastType = type;
     if (part < 3) parts[part]->append(data.substr(pos, take));
     pos += take;
@@ -256,6 +257,7 @@ std::string TPDFType1Decoder::DecryptedEncryptionPortion() const {
   const size_t at = portion.find("eexec");
   if (at != std::string_view::npos) portion = at + 6 < portion.size() ? portion.substr(at + 6) : std::string_view();
   const size_t skip = FFont.LenIV < 0 ? 0 : static_cast<uint16_t>(FFont.LenIV);
+  if (IsType1HexPortion(portion)) return Type1Decrypt(Type1HexToBinary(portion), kType1EexecKey, skip);
   return Type1Decrypt(portion, kType1EexecKey, skip);
 }
 
@@ -442,9 +444,22 @@ bool TPDFType1Decoder::RenderToCanvas(double RX, double RY, TPDFGenericCanvas& C
   TPDFXForm glyph = Mat;
   if (!HasUsualFontMatrix()) glyph = MultiplyXForm(FFontMatrix, Mat);
   bool found = false;
-  const TPDFGenericShape& shape = GlyphShape(CharName, found);
+  const TPDFGenericShape* shape = &GlyphShape(CharName, found);
+  // Installed PostScript-outline fonts that stand in for a font addressed by
+  // Unicode ("U+XXXX" names) are asked for the glyph name of that value.
+  if (!found && CharName.size() == 6 && CharName.substr(0, 2) == "U+") {
+    unsigned code = 0;
+    bool hex = true;
+    for (char c : CharName.substr(2)) {
+      const int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+      if (digit < 0) { hex = false; break; }
+      code = code * 16 + unsigned(digit);
+    }
+    const std::string name = hex ? UnicodeToGlyphName(uint16_t(code)) : std::string();
+    if (!name.empty()) shape = &GlyphShape(name, found);
+  }
   glyph = MultiplyXForm(TPDFXForm{1, 0, 0, 1, RX, RY}, glyph);
-  Canvas.DrawShape(shape, glyph);
+  Canvas.DrawShape(*shape, glyph);
   return found;
 }
 

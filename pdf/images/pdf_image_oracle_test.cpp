@@ -237,7 +237,7 @@ TEST_F(ImageOracles, InlineImagesDecodeToTheSizesPdfimagesLists) {
     // Sizes per page, in any order (forms are walked after the page's content here).
     std::map<int, std::multiset<std::pair<int, int>>> expected, found;
     for (const ListedImage& r : ListImages(file))
-      if (r.isInline && r.enc != "ccitt" && r.enc != "jbig2" && r.enc != "jpx")
+      if (r.isInline)
         expected[r.page].insert({r.width, r.height});
     LoadedDocument loaded(file);
     ASSERT_TRUE(loaded.ok);

@@ -276,9 +276,13 @@ TZJQPattern* TPDFContentRun::DevicePattern(TZJQPattern& Pattern) {
   if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h) || !std::isfinite(det) ||
       !(std::fabs(det) > 1e-12) || !std::isfinite(left) || !std::isfinite(bottom))
     return nullptr;
-  // The tile's resolution: the device scale along the pattern's axes.
+  // The tile's resolution: the device scale along the pattern's axes, so
+  // that the canvas draws it about one to one (a tile finer than the page
+  // would be reduced with a costly filter), at most kMaxTileSide a side.
   const double scale = std::max(std::hypot(g.eM11, g.eM12), std::hypot(g.eM21, g.eM22));
-  const double dpi = TPDFRenderer::TileDPI(w, h, 72 * scale);
+  double dpi = 72 * scale;
+  if (w * dpi / 72 > TPDFRenderer::kMaxTileSide) dpi = TPDFRenderer::kMaxTileSide * 72 / w;
+  if (h * dpi / 72 > TPDFRenderer::kMaxTileSide) dpi = std::min(dpi, TPDFRenderer::kMaxTileSide * 72 / h);
   const TPDFBox cell{left, bottom, Pattern.GetBBox(2), Pattern.GetBBox(3)};
   std::vector<uint8_t> image;
   if (!R.RenderTile(source->second.first, source->second.second, image, left, bottom, w, h, dpi, &cell,

@@ -228,25 +228,57 @@ void TPDFRenderer::DrawWithCanvas(const TPDFPageSetup& Setup, TPDFObject* Source
   FCanvasPageHeight = Setup.DisplayedHeight;
   StartMatrix = CanvasMat;
   TPDFPicassoRenderCanvas canvas(picasso);
-  if (Clip) {
-    const TPDFDoublePoint p[4] = {TransformPoint(CanvasMat, {Clip->Left, Clip->Bottom}),
-                                  TransformPoint(CanvasMat, {Clip->Right, Clip->Bottom}),
-                                  TransformPoint(CanvasMat, {Clip->Right, Clip->Top}),
-                                  TransformPoint(CanvasMat, {Clip->Left, Clip->Top})};
-    canvas.BeginPath();
-    canvas.MoveTo(p[0].X, p[0].Y);
-    for (int i = 1; i < 4; ++i) canvas.AddLineToPath(p[i].X, p[i].Y);
-    canvas.ClosePath();
-    canvas.SetClippingPath(TPDFFillMode::pfWinding);
-    canvas.NullPath();
+  if (!Source) return;
+  if (!Clip) {
+    PrepareTileColour();
+    RenderContentStream(canvas, Source, {}, ContainerRef);
+    return;
   }
-  if (FHasTileColour) {
-    FInitialState = TPDFGraphicsState();
-    FInitialState.FillColor = FInitialState.StrokeColor = FTileColour;
-    FUseInitialState = true;
-    FUncolouredNext = true;
+  // A pattern cell: the box is one period of the tiling, the clip the
+  // cell's bounding box. Where the cell reaches beyond the period (cells
+  // that overlap their neighbours), its copies one or more periods away
+  // are drawn too, each clipped to its own box.
+  const TPDFBox& box = Setup.RenderBox;
+  const double w = box.Right - box.Left, h = box.Top - box.Bottom;
+  constexpr double kMaxReach = 4;
+  auto range = [&](double cellLow, double cellHigh, double low, double high, double step, double& from, double& to) {
+    from = std::max(-kMaxReach, std::floor((low - cellHigh) / step));
+    to = std::min(kMaxReach, std::ceil((high - cellLow) / step));
+  };
+  double i0, i1, j0, j1;
+  range(Clip->Left, Clip->Right, box.Left, box.Right, w, i0, i1);
+  range(Clip->Bottom, Clip->Top, box.Bottom, box.Top, h, j0, j1);
+  const TPDFClipHandle outer = canvas.GetCurrentClipRegion();
+  for (double j = j0; j <= j1; ++j) {
+    for (double i = i0; i <= i1; ++i) {
+      const double dx = i * w, dy = j * h;
+      if (Clip->Right + dx <= box.Left || Clip->Left + dx >= box.Right || Clip->Top + dy <= box.Bottom ||
+          Clip->Bottom + dy >= box.Top)
+        continue;
+      CanvasMat = MultiplyXForm(TPDFXForm{1, 0, 0, 1, dx, dy}, Setup.DeviceMatrix);
+      const TPDFDoublePoint p[4] = {TransformPoint(CanvasMat, {Clip->Left, Clip->Bottom}),
+                                    TransformPoint(CanvasMat, {Clip->Right, Clip->Bottom}),
+                                    TransformPoint(CanvasMat, {Clip->Right, Clip->Top}),
+                                    TransformPoint(CanvasMat, {Clip->Left, Clip->Top})};
+      canvas.BeginPath();
+      canvas.MoveTo(p[0].X, p[0].Y);
+      for (int k = 1; k < 4; ++k) canvas.AddLineToPath(p[k].X, p[k].Y);
+      canvas.ClosePath();
+      canvas.SetClippingPath(TPDFFillMode::pfWinding);
+      canvas.NullPath();
+      PrepareTileColour();
+      RenderContentStream(canvas, Source, {}, ContainerRef);
+      canvas.SetClippingRegion(outer);
+    }
   }
-  if (Source) RenderContentStream(canvas, Source, {}, ContainerRef);
+}
+
+void TPDFRenderer::PrepareTileColour() {
+  if (!FHasTileColour) return;
+  FInitialState = TPDFGraphicsState();
+  FInitialState.FillColor = FInitialState.StrokeColor = FTileColour;
+  FUseInitialState = true;
+  FUncolouredNext = true;
 }
 
 void TPDFRenderer::Render() {

@@ -91,7 +91,10 @@ class TPDFRenderer {
   void Render();
   // Draws a content source (a pattern cell stream; ContainerIR its
   // reference) stretched from the box onto a bitmap at FDPI, without
-  // background: pixels not drawn stay transparent.
+  // background: pixels not drawn stay transparent. With Clip (the cell's
+  // bounding box), the box is one period of a tiling: the content is
+  // clipped to Clip, and drawn again where copies of the cell a few periods
+  // away reach into the box.
   void RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageLeft, double PageBottom,
                     double PageWidth, double PageHeight, const TPDFBox* Clip = nullptr);
   // Renders a tiling pattern cell with a renderer of its own into Target as
@@ -224,6 +227,8 @@ class TPDFRenderer {
 
  private:
   void DrawWithCanvas(const TPDFPageSetup& Setup, TPDFObject* Source, TPDFIndRef* ContainerRef, const TPDFBox* Clip);
+  // Starts the next run in the tile colour of an uncoloured pattern cell.
+  void PrepareTileColour();
 
   std::vector<void*> FIntCasts;
   std::unordered_map<void*, int32_t> FIntCastIndex;

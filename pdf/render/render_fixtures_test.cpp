@@ -136,6 +136,12 @@ std::vector<Fixture> Fixtures() {
                                "/Resources << >>",
                                "0 0 1 2 re f")}),
                144});
+  f.push_back({"tiling pattern whose cells overlap their neighbours",
+               OnePage("/Resources << /Pattern << /H 5 0 R >> >>", "/Pattern cs /H scn 10 10 180 180 re f",
+                       {Stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [-1 -1 5 5] /XStep 4 /YStep 4 "
+                               "/Resources << >>",
+                               "0 0 0.6 RG 1.2 w -0.5 -0.5 m 4.5 4.5 l S")}),
+               144});
   f.push_back({"rotated and cropped",
                OnePage("/Rotate 90 /CropBox [20 30 180 190]",
                        "1 0 0 rg 20 30 80 40 re f 0 0 1 rg 100 150 80 40 re f 0 g 3 w 20 30 m 180 190 l S"),

@@ -68,8 +68,10 @@ void DecodeRowsNominal(TMQRegisters& Mq, uint8_t* Cx, const TGenericRegionParams
     const uint8_t* l2 = line2.data() + kPad;
     uint32_t w0 = 0;
     for (size_t bx = 0; bx < stride; ++bx) {
-      const uint32_t b1 = uint32_t(l1[bx - 1]) << 16 | uint32_t(l1[bx]) << 8 | l1[bx + 1];
-      const uint32_t b2 = uint32_t(l2[bx - 1]) << 16 | uint32_t(l2[bx]) << 8 | l2[bx + 1];
+      const uint8_t* p1 = l1 + bx;
+      const uint8_t* p2 = l2 + bx;
+      const uint32_t b1 = uint32_t(p1[-1]) << 16 | uint32_t(p1[0]) << 8 | p1[1];
+      const uint32_t b2 = uint32_t(p2[-1]) << 16 | uint32_t(p2[0]) << 8 | p2[1];
       uint32_t out = 0;
       auto pixel = [&](int k) {
         const uint32_t cx = ((b2 >> (sh2 - k)) & m2) << S.R2Shift | ((b1 >> (sh1 - k)) & m1) << S.R1Shift | (w0 & m0);
@@ -112,6 +114,10 @@ void DecodeRowsGeneral(TMQRegisters& Mq, uint8_t* Cx, const TTemplateShape& S, c
     LoadLine(B, y - 2, line2);
     const uint8_t* l1 = line1.data() + kPad;
     const uint8_t* l2 = line2.data() + kPad;
+    // Rows of the adaptive pixels (null above the bitmap).
+    const uint8_t* atRow[4] = {};
+    for (int i = 0; i < S.ATCount; ++i)
+      if (y + P.ATY[i] >= 0 && y + P.ATY[i] < h) atRow[i] = B.Row(int32_t(y + P.ATY[i]));
     uint32_t w2 = 0, w1 = 0, w0 = 0;
     for (int k = 0; k < S.R2Right; ++k) w2 = w2 << 1 | Pix(l2, k);
     for (int k = 0; k < S.R1Right; ++k) w1 = w1 << 1 | Pix(l1, k);
@@ -125,7 +131,10 @@ void DecodeRowsGeneral(TMQRegisters& Mq, uint8_t* Cx, const TTemplateShape& S, c
         }
       }
       uint32_t cx = ((w2 & m2) << S.R2Shift | (w1 & m1) << S.R1Shift | (w0 & m0)) & ~atMask;
-      for (int i = 0; i < S.ATCount; ++i) cx |= uint32_t(B.getPixel(x + P.ATX[i], y + P.ATY[i])) << S.ATBit[i];
+      for (int i = 0; i < S.ATCount; ++i) {
+        const int64_t ax = x + P.ATX[i];
+        if (atRow[i] && uint64_t(ax) < uint64_t(w)) cx |= Pix(atRow[i], ax) << S.ATBit[i];
+      }
       const int d = Mq.Decode(Cx[cx]);
       w0 = w0 << 1 | uint32_t(d);
       if (d) row[x >> 3] |= uint8_t(0x80 >> (x & 7));

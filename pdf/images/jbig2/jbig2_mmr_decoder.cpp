@@ -104,9 +104,12 @@ uint64_t TMMRDecoder::Decode(std::span<const uint8_t> Data, TJBIG2Bitmap& Bitmap
   const TTables& t = Tables();
   TBits bits(Data);
   const int64_t width = Bitmap.getWidth();
+  if (width == 0 || Bitmap.getHeight() == 0) return 0;
   // Changing elements of the reference and the current line, each ended by
-  // copies of the width.
-  std::vector<int64_t> ref(size_t(width) + 8, width), cur(size_t(width) + 8, width);
+  // copies of the width. A line has at most one change per pixel and two
+  // per code word, so the data bounds their number too.
+  const size_t changes = size_t(std::min<uint64_t>(uint64_t(width), uint64_t(Data.size()) * 8 * 2)) + 8;
+  std::vector<int64_t> ref(changes, width), cur(changes, width);
   size_t refCount = 0;
   for (int32_t y = 0; y < Bitmap.getHeight(); ++y) {
     Budget.Charge(width / 8 + 1);

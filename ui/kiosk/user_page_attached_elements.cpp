@@ -1,0 +1,342 @@
+#include "ui/kiosk/user_page_attached_elements.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "catalog/base/tools.h"
+#include "catalog/sys/paths.h"
+#include "catalog/sys/text.h"
+#include "catalog/sys/xml_node.h"
+#include "ui/kiosk/kiosk_canvas.h"
+
+namespace ui {
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kEol = "\r\n";
+
+template <class T>
+T* at(const std::vector<std::unique_ptr<T>>& list, int i) {
+  return i >= 0 && i < int(list.size()) ? list[i].get() : nullptr;
+}
+
+template <class T>
+int countMarked(const std::vector<std::unique_ptr<T>>& list) {
+  return int(std::count_if(list.begin(), list.end(), [](const auto& e) { return e->marked(); }));
+}
+
+template <class T>
+bool eraseMarked(std::vector<std::unique_ptr<T>>& list) {
+  const auto before = list.size();
+  std::erase_if(list, [](const auto& e) { return e->marked(); });
+  return list.size() != before;
+}
+
+}  // namespace
+
+std::string userFileNameOf(const std::string& guid, const int* pageNumber) {
+  if (!pageNumber) return guid + "_00000.xml";
+  char number[16];
+  std::snprintf(number, sizeof number, "%.3d", *pageNumber);
+  return guid + "_" + number + ".xml";
+}
+
+std::string formatDataSize(double hundredths) {
+  if (!std::isfinite(hundredths)) return "";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", hundredths);
+  std::string s = text;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  // Digits of the pattern "#.##" are optional: no "0" before the point.
+  if (s == "0" || s == "-0") return "";
+  if (s.rfind("0.", 0) == 0) s.erase(0, 1);
+  return s;
+}
+
+TUserPageAttachedElements::TUserPageAttachedElements(double mmWidth, double mmHeight, int displayWidth,
+                                                     int displayHeight)
+    : fPageWidthMM(mmWidth),
+      fPageHeightMM(mmHeight),
+      fDisplayWidth(displayWidth),
+      fDisplayHeight(displayHeight),
+      fBitmapWidth(roundHalfEven(mmWidth / 25.4 * 96)),
+      fBitmapHeight(roundHalfEven(mmHeight / 25.4 * 96)) {
+  fElements.lines.setScaling(scaling());
+}
+
+TUserPageAttachedElements::~TUserPageAttachedElements() = default;
+
+void TUserPageAttachedElements::setDocumentPixelDimentions(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  fBitmapWidth = width;
+  fBitmapHeight = height;
+  fElements.lines.setScaling(scaling());
+}
+
+double TUserPageAttachedElements::scaling() const {
+  if (fBitmapWidth <= 0 || !(fPageWidthMM > 0)) return 1.0;
+  return fPageWidthMM / fBitmapWidth * 100;
+}
+
+double TUserPageAttachedElements::elementScaling() const { return 1 / scaling(); }
+
+void TUserPageAttachedElements::setXmlPath(const std::string& path) {
+  fXMLPath = path.empty() ? path : catalog::sys::IncludeTrailingSlash(path);
+}
+
+void TUserPageAttachedElements::setLwGUID(const std::string& guid) {
+  if (catalog::IsGUID(guid)) fLWGUID = guid;
+}
+
+// ---- Adding and reaching elements -------------------------------------------------
+
+#define QUENDRAL_KIOSK_ADD(Name, Type, list)                                   \
+  Type* TUserPageAttachedElements::add##Name() {                               \
+    auto e = std::make_unique<Type>();                                          \
+    e->setScaling(elementScaling());                                            \
+    fElements.list.push_back(std::move(e));                                     \
+    fWasChanged = true;                                                         \
+    return fElements.list.back().get();                                         \
+  }                                                                             \
+  int TUserPageAttachedElements::add##Name(std::unique_ptr<Type> e) {          \
+    if (e) fElements.list.push_back(std::move(e));                              \
+    fWasChanged = true;                                                         \
+    return int(fElements.list.size());                                          \
+  }                                                                             \
+  Type* TUserPageAttachedElements::get##Name(int i) const { return at(fElements.list, i); }
+
+QUENDRAL_KIOSK_ADD(Rectangle, TKioskRectangle, rects)
+QUENDRAL_KIOSK_ADD(Ellipse, TKioskEllipse, ellipses)
+QUENDRAL_KIOSK_ADD(TextMarker, TTextMarker, markers)
+QUENDRAL_KIOSK_ADD(Polygon, TKioskPolygon, polygons)
+QUENDRAL_KIOSK_ADD(Notiz, TNotiz, notes)
+#undef QUENDRAL_KIOSK_ADD
+
+TKioskLine* TUserPageAttachedElements::addLine() {
+  fWasChanged = true;
+  return fElements.lines.add();
+}
+
+int TUserPageAttachedElements::addLine(std::unique_ptr<TKioskLine> e) {
+  fWasChanged = true;
+  return fElements.lines.add(std::move(e));
+}
+
+template <class F>
+void TUserPageAttachedElements::forEach(F&& f) const {
+  for (const auto& e : fElements.rects) f(*e);
+  for (const auto& e : fElements.ellipses) f(*e);
+  for (const auto& e : fElements.polygons) f(*e);
+  for (const auto& e : fElements.markers) f(*e);
+  for (const auto& e : fElements.notes) f(*e);
+  for (int i = 0; i < fElements.lines.count(); ++i) f(*fElements.lines.getLine(i));
+}
+
+int TUserPageAttachedElements::totalCount() const {
+  return rectCount() + ellipseCount() + polygonCount() + textMarkerCount() + annotationCount() + lineCount();
+}
+
+int TUserPageAttachedElements::markedCount() const {
+  return countMarked(fElements.rects) + countMarked(fElements.ellipses) + countMarked(fElements.polygons) +
+         countMarked(fElements.markers) + countMarked(fElements.notes) + fElements.lines.markedCount();
+}
+
+TUserPageWidget* TUserPageAttachedElements::hitTest(int x, int y) const {
+  TUserPageWidget* hit = nullptr;
+  forEach([&](TUserPageWidget& e) {
+    if (!hit && e.kind() != TElementKind::ekLine && e.hitTest(x, y)) hit = &e;
+  });
+  return hit ? hit : fElements.lines.hitTest(x, y);
+}
+
+TUserPageWidget* TUserPageAttachedElements::markedWidget() const {
+  auto first = [](const auto& list) -> TUserPageWidget* {
+    for (const auto& e : list)
+      if (e->marked()) return e.get();
+    return nullptr;
+  };
+  if (auto* e = first(fElements.rects)) return e;
+  if (auto* e = first(fElements.polygons)) return e;
+  if (auto* e = fElements.lines.getMarkedLine()) return e;
+  if (auto* e = first(fElements.markers)) return e;
+  if (auto* e = first(fElements.ellipses)) return e;
+  return first(fElements.notes);
+}
+
+void TUserPageAttachedElements::unMarkAll() {
+  forEach([](TUserPageWidget& e) { e.setMarked(false); });
+}
+
+void TUserPageAttachedElements::deleteMarkedElements() {
+  bool removed = eraseMarked(fElements.rects);
+  removed = eraseMarked(fElements.markers) || removed;
+  removed = eraseMarked(fElements.polygons) || removed;
+  removed = eraseMarked(fElements.notes) || removed;
+  removed = eraseMarked(fElements.ellipses) || removed;
+  const int lines = fElements.lines.count();
+  fElements.lines.deleteMarkedLines();
+  removed = removed || lines != fElements.lines.count();
+  if (removed) fWasChanged = true;
+}
+
+void TUserPageAttachedElements::clear() {
+  if (totalCount() > 0) fWasChanged = true;
+  fElements.rects.clear();
+  fElements.ellipses.clear();
+  fElements.polygons.clear();
+  fElements.markers.clear();
+  fElements.notes.clear();
+  fElements.lines.clear();
+}
+
+bool TUserPageAttachedElements::changed() const {
+  if (fWasChanged) return true;
+  bool any = false;
+  forEach([&](const TUserPageWidget& e) { any = any || e.changed(); });
+  return any;
+}
+
+void TUserPageAttachedElements::setUnchanged() {
+  fWasChanged = false;
+  fElements.lines.setWasChanged(false);
+  forEach([](TUserPageWidget& e) { e.setChanged(false); });
+}
+
+void TUserPageAttachedElements::drawElements(KioskCanvas& canvas, const TUserPageWidget* except) const {
+  auto draw = [&](const auto& list) {
+    for (const auto& e : list)
+      if (e.get() != except) e->draw(canvas);
+  };
+  draw(fElements.rects);
+  draw(fElements.ellipses);
+  draw(fElements.markers);
+  draw(fElements.polygons);
+  draw(fElements.notes);
+  for (int i = 0; i < fElements.lines.count(); ++i)
+    if (fElements.lines.getLine(i) != except) fElements.lines.getLine(i)->draw(canvas);
+}
+
+// ---- Writing -----------------------------------------------------------------------
+
+std::string TUserPageAttachedElements::fileText(bool exportFile) const {
+  std::string text(kBom);
+  text.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>").append(kEol);
+  text.append("<data version=\"0.0.1\" width=\"")
+      .append(formatDataSize(fPageWidthMM * 100))
+      .append("\" height=\"")
+      .append(formatDataSize(fPageHeightMM * 100))
+      .append("\"");
+  if (exportFile) {
+    text.append(" guid=\"").append(fLWGUID).append("\"");
+    text.append(" page=\"").append(std::to_string(fPageNumber)).append("\"");
+  }
+  text.append(" >").append(kEol);
+  forEach([&](const TUserPageWidget& e) {
+    const bool indent = e.kind() != TElementKind::ekNotiz;
+    for (const std::string& line : e.asXMLText()) text.append(indent ? "  " : "").append(line).append(kEol);
+  });
+  text.append("</data>").append(kEol);
+  return text;
+}
+
+TUserPageAttachedElements::WriteResult TUserPageAttachedElements::saveToFile() const {
+  if (fXMLFileName.empty()) return {};
+  return exportElements(fXMLPath + fXMLFileName, true);
+}
+
+TUserPageAttachedElements::WriteResult TUserPageAttachedElements::exportElements(const std::string& fileName,
+                                                                                 bool defaultAction) const {
+  WriteResult result;
+  if (fileName.empty()) return result;
+  if (totalCount() == 0) {
+    if (!defaultAction) return result;
+    std::error_code ec;
+    std::filesystem::remove(fileName, ec);
+    if (ec) result = {false, "cannot remove " + fileName + ": " + ec.message()};
+    return result;
+  }
+  std::string error;
+  if (!catalog::sys::writeFileAtomic(fileName, fileText(!defaultAction), &error)) result = {false, error};
+  return result;
+}
+
+// ---- Reading -----------------------------------------------------------------------
+
+int TUserPageAttachedElements::loadFromFile() {
+  if (fXMLFileName.empty()) return irRead;
+  return importElements(fXMLPath + fXMLFileName, true);
+}
+
+int TUserPageAttachedElements::importElements(const std::string& fileName, bool defaultAction) {
+  if (fileName.empty()) return irRead;
+  if (!catalog::sys::fileExists(fileName)) return irNoFile;
+  std::string error;
+  const auto bytes = catalog::sys::readWholeFile(fileName, &error, kMaxFileBytes);
+  if (!bytes) throw EDrawingFileError(error);
+  return importText(*bytes, defaultAction);
+}
+
+int TUserPageAttachedElements::importText(std::string_view text, bool defaultAction) {
+  catalog::TXmlStreamParser parser;
+  parser.loadFromMemory(text);
+  // A note's text may stand in several CDATA sections (a "]]>" of the text
+  // is written that way): the parts join without a separator.
+  const catalog::TXMLNodeList nodes = catalog::buildXMLNodeList(parser, "");
+  Elements parsed;
+  parsed.lines.setScaling(scaling());
+  if (nodes.empty()) {
+    fElements = std::move(parsed);
+    fWasChanged = true;
+    return irRead;
+  }
+  if (nodes.front().Name != "data") return irNoDrawingFile;
+  const double s = elementScaling();
+  for (std::size_t i = defaultAction ? 1 : 0; i < nodes.size(); ++i) {
+    const catalog::TXMLNode& node = nodes[i];
+    if (node.Name == "data") {
+      bool hasGuid = false, hasPage = false;
+      for (int a = 0; a < node.attrCount(); ++a) {
+        const std::string name = node.getAttibuteName(a);
+        const std::string value = node.getAttibuteValue(a);
+        if (name == "guid") {
+          hasGuid = true;
+          if (!catalog::IsGUID(value) || !catalog::sys::equalsCaseless(value, fLWGUID)) return irOtherTitle;
+        } else if (name == "page") {
+          hasPage = true;
+          const auto page = catalog::sys::parseWholeNumber(value);
+          if (!page || *page != fPageNumber) return irOtherPage;
+        }
+      }
+      if (!hasGuid || !hasPage) return irNoDrawingFile;
+    } else if (node.Name == "rect") {
+      if (auto e = TKioskRectangle::parseTag(node, s)) parsed.rects.push_back(std::move(e));
+    } else if (node.Name == "ellipse") {
+      if (auto e = TKioskEllipse::parseTag(node, s)) parsed.ellipses.push_back(std::move(e));
+    } else if (node.Name == "polygon") {
+      if (auto e = TKioskPolygon::parseTag(node, s)) parsed.polygons.push_back(std::move(e));
+    } else if (node.Name == "textmarker") {
+      if (auto e = TTextMarker::parseTag(node, s)) parsed.markers.push_back(std::move(e));
+    } else if (node.Name == "annotation") {
+      if (auto e = TNotiz::parseTag(node, s)) parsed.notes.push_back(std::move(e));
+    } else if (node.Name == "line") {
+      if (auto e = TKioskLine::parseTag(node, s)) parsed.lines.add(std::move(e));
+    }
+  }
+  parsed.lines.setWasChanged(false);
+  fElements = std::move(parsed);
+  fWasChanged = !defaultAction || nodes.size() <= 1;
+  return irRead;
+}
+
+void TUserPageAttachedElements::rescale(int width, int height, bool keepChanged) {
+  const std::string text = fileText(false);
+  setDocumentPixelDimentions(width, height);
+  importText(text, true);
+  fWasChanged = keepChanged;
+}
+
+}  // namespace ui

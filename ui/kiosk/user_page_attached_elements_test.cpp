@@ -1,0 +1,345 @@
+#include "ui/kiosk/user_page_attached_elements.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "catalog/base/catalog_test_util.h"
+#include "ui/kiosk/kiosk_canvas.h"
+#include "ui/kiosk/kiosk_test_util.h"
+
+namespace ui {
+namespace {
+
+using catalog::testing::readFileBytes;
+using catalog::testing::TempFolder;
+
+constexpr const char* kGuid = "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
+
+// A page of 200 x 300 mm shown 1000 pixels wide: 20 hundredths of a
+// millimetre per pixel.
+std::unique_ptr<TUserPageAttachedElements> page(int width = 1000) {
+  auto list = std::make_unique<TUserPageAttachedElements>(200, 300, 1920, 1080);
+  list->setDocumentPixelDimentions(width, width * 3 / 2);
+  list->setLwGUID(kGuid);
+  return list;
+}
+
+// One element of each kind.
+void fill(TUserPageAttachedElements& list) {
+  TKioskRectangle* r = list.addRectangle();
+  r->setLeft(10), r->setTop(20), r->setWidth(100), r->setHeight(50);
+  r->setBorderColor(kRed);
+  r->setFillColor(WinColor{0xFFFF00});
+  TKioskEllipse* e = list.addEllipse();
+  e->setLeft(30), e->setTop(40), e->setWidth(60), e->setHeight(30);
+  e->setBorderColor(WinColor{0xFF0000});
+  e->setBorderWidth(TWidgetLineWidthValue::wlwMediumLine);
+  e->setZIndex(3);
+  TKioskPolygon* p = list.addPolygon();
+  for (const QPoint pt : {QPoint(5, 5), QPoint(10, 8), QPoint(15, 6)}) p->addPoint(pt.x(), pt.y());
+  p->setLineColor(kRed);
+  p->setStrokeWidth(TWidgetLineWidthValue::wlwThickLine);
+  TTextMarker* m = list.addTextMarker();
+  m->setLeft(50), m->setTop(60), m->setLineLength(80);
+  m->setStrokeWidth(TWidgetLineWidthValue::wlwThinLine);
+  m->setFillColor(WinColor{0x00FFFF});
+  TNotiz* n = list.addNotiz();
+  n->setLeft(70), n->setTop(80);
+  n->setText({"Hallo", "Welt"});
+  TKioskLine* l = list.addLine();
+  l->setEndPoint({100, 50});
+  l->setLineColor(WinColor{0x008000});
+}
+
+const std::string kElementLines =
+    "  <rect x=\"200\" y=\"400\" width=\"2000\" height=\"1000\" stroke=\"#0000FF\" stroke-width=\"0\" "
+    "fill=\"#FFFF00\" />\r\n"
+    "  <ellipse x=\"600\" y=\"800\" width=\"1200\" height=\"600\" stroke=\"#FF0000\" stroke-width=\"1\" "
+    "z-index=\"3\" />\r\n"
+    "  <polygon \r\n"
+    "  points=\"100,100 200,160 300,120\"\r\n"
+    "   stroke=\"#FF0000\" stroke-width=\"2\" />\r\n"
+    "  <textmarker x=\"1000\" y=\"1200\" length=\"1600\" stroke-width=\"0\" fill=\"#00FFFF\" fill-opacity=\"50\" "
+    "orientation=\"0\" />\r\n"
+    "<annotation x=\"1400\" y=\"1600\" tb-width=\"250\" tb-height=\"200\">\r\n"
+    "<![CDATA[Hallo\r\n"
+    "Welt\r\n"
+    "]]>\r\n"
+    "</annotation>\r\n"
+    "  <line x1=\"0\" y1=\"0\" x2=\"2000\" y2=\"1000\" stroke=\"#008000\" stroke-width=\"0\" />\r\n"
+    "</data>\r\n";
+
+const std::string kHead = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+
+TEST(UserPageAttachedElementsTest, GoldenPerPageAndExportFiles) {
+  TempFolder tmp;
+  auto list = page();
+  fill(*list);
+  list->setPageNo(12);
+  list->setXmlPath(tmp.path("user"));
+  const int pageNumber = 12;
+  list->setXmlFileName("qv2UserElement_" + userFileNameOf(kGuid, &pageNumber));
+  std::filesystem::create_directories(tmp.path("user"));
+  ASSERT_TRUE(list->saveToFile().ok);
+  EXPECT_EQ(readFileBytes(tmp.path("user/qv2UserElement_{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}_012.xml")),
+            kHead + "<data version=\"0.0.1\" width=\"20000\" height=\"30000\" >\r\n" + kElementLines);
+  ASSERT_TRUE(list->exportElements(tmp.path("export.upe"), false).ok);
+  EXPECT_EQ(readFileBytes(tmp.path("export.upe")),
+            kHead + "<data version=\"0.0.1\" width=\"20000\" height=\"30000\" guid=\"" + kGuid +
+                "\" page=\"12\" >\r\n" + kElementLines);
+}
+
+TEST(UserPageAttachedElementsTest, SizesAndNames) {
+  TUserPageAttachedElements a4(210, 297, 1920, 1080);
+  EXPECT_EQ(a4.bitmapWidth(), 794);
+  EXPECT_EQ(a4.bitmapHeight(), 1123);
+  EXPECT_NE(a4.fileText(false).find("width=\"21000\" height=\"29700\" >"), std::string::npos);
+  EXPECT_EQ(formatDataSize(21590), "21590");
+  EXPECT_EQ(formatDataSize(21000.456), "21000.46");
+  EXPECT_EQ(formatDataSize(27940.1), "27940.1");
+  const int p7 = 7, p1234 = 1234;
+  EXPECT_EQ(userFileNameOf("{G}", &p7), "{G}_007.xml");
+  EXPECT_EQ(userFileNameOf("{G}", &p1234), "{G}_1234.xml");
+  EXPECT_EQ(userFileNameOf("{G}", nullptr), "{G}_00000.xml");
+  a4.setLwGUID("no guid");
+  EXPECT_EQ(a4.lwGUID(), "");
+}
+
+// Write at a zoom, read at the same zoom, write again: the same bytes; read
+// at twice the zoom: twice the pixels.
+TEST(UserPageAttachedElementsTest, RoundTripsAtEveryZoom) {
+  for (const int width : {394, 827, 1000, 1654, 3308}) {
+    auto list = page(width);
+    fill(*list);
+    const std::string text = list->fileText(false);
+    auto again = page(width);
+    ASSERT_EQ(again->importText(text, true), irRead);
+    EXPECT_EQ(again->fileText(false), text) << width;
+    EXPECT_FALSE(again->changed());
+  }
+  auto list = page(827);
+  fill(*list);
+  auto doubled = page(1654);
+  ASSERT_EQ(doubled->importText(list->fileText(false), true), irRead);
+  const TKioskRectangle* r = doubled->getRectangle(0);
+  EXPECT_NEAR(r->left(), 20, 1);
+  EXPECT_NEAR(r->width(), 200, 1);
+  EXPECT_NEAR(doubled->getLine(0)->endPoint().x(), 200, 1);
+  EXPECT_NEAR(doubled->getPolygon(0)->points()[2].y(), 12, 1);
+  // In memory: the same as through a file, and nothing counts as changed
+  // unless asked to.
+  list->rescale(1654, 2481, false);
+  EXPECT_EQ(list->fileText(false), doubled->fileText(false));
+  EXPECT_FALSE(list->changed());
+  list->rescale(827, 1240, true);
+  EXPECT_TRUE(list->changed());
+}
+
+TEST(UserPageAttachedElementsTest, XmllintAcceptsEveryWrittenFile) {
+  if (std::system("xmllint --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint not installed";
+  TempFolder tmp;
+  auto list = page();
+  fill(*list);
+  list->getNotiz(0)->setText({"a < b & c > d", "x]]>y", "]]>", "\"quoted\" 'single'", "Grüße", ""});
+  list->setPageNo(3);
+  ASSERT_TRUE(list->exportElements(tmp.path("a.upe"), false).ok);
+  list->setXmlPath(tmp.path());
+  list->setXmlFileName("b.xml");
+  ASSERT_TRUE(list->saveToFile().ok);
+  for (const char* name : {"a.upe", "b.xml"}) {
+    const std::string command = "xmllint --noout '" + tmp.path(name) + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << name;
+  }
+  // And it reads back as written.
+  auto back = page();
+  back->setXmlPath(tmp.path());
+  back->setXmlFileName("b.xml");
+  ASSERT_EQ(back->loadFromFile(), irRead);
+  EXPECT_EQ(back->getNotiz(0)->text(), (std::vector<std::string>{"a < b & c > d", "x]]>y", "]]>",
+                                                                 "\"quoted\" 'single'", "Grüße"}));
+}
+
+TEST(UserPageAttachedElementsTest, ImportResults) {
+  TempFolder tmp;
+  auto source = page();
+  fill(*source);
+  source->setPageNo(12);
+  ASSERT_TRUE(source->exportElements(tmp.path("p12.upe"), false).ok);
+  tmp.write("badguid.upe", "<data guid=\"{nonsense}\" page=\"13\"><rect x=\"1\"/></data>");
+  tmp.write("nopage.upe", "<data guid=\"" + std::string(kGuid) + "\"><rect x=\"1\"/></data>");
+  tmp.write("perpage.xml", source->fileText(false));
+  tmp.write("foo.upe", "<foo><data guid=\"" + std::string(kGuid) + "\" page=\"13\"/></foo>");
+  tmp.write("ok13.upe", "<data guid=\"" + std::string(kGuid) + "\" page=\"13\"><rect x=\"1\"/></data>");
+  tmp.write("lowercase.upe", "<data guid=\"{0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0}\" page=\"13\"><line x1=\"1\"/></data>");
+  struct Case {
+    const char* file;
+    int expected;
+  } cases[] = {{"p12.upe", irOtherPage}, {"badguid.upe", irOtherTitle}, {"nopage.upe", irNoDrawingFile},
+               {"perpage.xml", irNoDrawingFile}, {"foo.upe", irNoDrawingFile}, {"missing.upe", irNoFile},
+               {"ok13.upe", irRead}, {"lowercase.upe", irRead}};
+  for (const Case& c : cases) {
+    auto target = page();
+    target->setPageNo(13);
+    TKioskRectangle* mine = target->addRectangle();
+    mine->setLeft(7);
+    target->setUnchanged();
+    EXPECT_EQ(target->importElements(tmp.path(c.file), false), c.expected) << c.file;
+    if (c.expected == irRead) {
+      EXPECT_EQ(target->totalCount(), 1) << c.file;
+      EXPECT_TRUE(target->changed()) << c.file;  // an import is a change
+    } else {
+      // A refused file leaves the drawings as they were.
+      ASSERT_EQ(target->rectCount(), 1) << c.file;
+      EXPECT_EQ(target->getRectangle(0)->left(), 7) << c.file;
+      EXPECT_FALSE(target->changed()) << c.file;
+    }
+  }
+  auto target = page();
+  target->addRectangle();
+  EXPECT_EQ(target->importElements("", false), irRead);
+  EXPECT_EQ(target->totalCount(), 1);  // an empty name changes nothing
+  // A folder is no file; a file that cannot be read is an error of its own.
+  EXPECT_EQ(target->importElements(tmp.mkdir("folder.upe"), false), irNoFile);
+  const std::string huge = tmp.write("huge.upe", "<data>");
+  std::filesystem::resize_file(huge, TUserPageAttachedElements::kMaxFileBytes + 1);
+  EXPECT_THROW(target->importElements(huge, false), EDrawingFileError);
+  EXPECT_EQ(target->totalCount(), 1);
+}
+
+TEST(UserPageAttachedElementsTest, SavingAndRemovingThePerPageFile) {
+  TempFolder tmp;
+  const std::string file = tmp.path("user/page.xml");
+  auto list = page();
+  list->setXmlPath(tmp.path("user"));
+  list->setXmlFileName("page.xml");
+  list->addLine()->setEndPoint({50, 50});
+  // The folder is missing: the save fails and says so.
+  auto result = list->saveToFile();
+  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.error.empty());
+  std::filesystem::create_directories(tmp.path("user"));
+  ASSERT_TRUE(list->saveToFile().ok);
+  const std::string saved = readFileBytes(file);
+
+  // A per-page file read back changes nothing; deleting all of a page of
+  // straight lines is a change, and saving it removes the file.
+  auto back = page();
+  back->setXmlPath(tmp.path("user"));
+  back->setXmlFileName("page.xml");
+  ASSERT_EQ(back->loadFromFile(), irRead);
+  EXPECT_FALSE(back->changed());
+  back->clear();
+  EXPECT_TRUE(back->changed());
+  ASSERT_TRUE(back->saveToFile().ok);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  // An empty export writes nothing.
+  EXPECT_TRUE(back->exportElements(tmp.path("empty.upe"), false).ok);
+  EXPECT_FALSE(std::filesystem::exists(tmp.path("empty.upe")));
+
+  // A write that fails keeps the old file.
+  tmp.write("user/page.xml", saved);
+  list->setXmlPath(tmp.write("user/page.xml.d", "a file, not a folder"));
+  EXPECT_FALSE(list->saveToFile().ok);
+  EXPECT_EQ(readFileBytes(file), saved);
+  // A file holding only the data element counts as changed, as does an empty one.
+  tmp.write("user/only.xml", "<data version=\"0.0.1\" width=\"1\" height=\"1\" ></data>");
+  back->setXmlFileName("only.xml");
+  EXPECT_EQ(back->loadFromFile(), irRead);
+  EXPECT_TRUE(back->changed());
+}
+
+// Damaged files load what they can.
+TEST(UserPageAttachedElementsTest, DamagedFilesLoadWhatTheyCan) {
+  auto list = page();
+  fill(*list);
+  const std::string good = list->fileText(false);
+  const std::vector<std::string> damaged = {
+      good.substr(0, good.size() / 2),
+      good.substr(0, good.find("<annotation") + 30),
+      std::string("<data>\0<rect x=\"1\"/>", 20),
+      "<data><rect x=\"99999999999\" y=\"-2147483648\" width=\"2147483647\"/><polygon points=\"2147483647,-2147483648\"/>"
+      "<unknown a=\"b\"/><textmarker length=\"0\"/></data>",
+      "<data><rect x=\"1\"><ellipse y=\"2\"></rect></data></data></data><line x1=\"3\"/>",
+      "\xFF\xFE<\0d\0a\0t\0a\0>\0",
+      "<<<>>>&&&]]>",
+      "",
+  };
+  for (const std::string& text : damaged) {
+    auto target = page();
+    target->importText(text, true);
+    QImage picture = kiosk_testing::whitePage(300, 300);
+    KioskCanvas canvas(picture);
+    target->drawElements(canvas);
+    target->hitTest(50, 50);
+    target->fileText(true);
+  }
+  auto half = page();
+  ASSERT_EQ(half->importText(damaged[1], true), irRead);
+  EXPECT_EQ(half->rectCount() + half->ellipseCount() + half->polygonCount() + half->textMarkerCount(), 4);
+}
+
+// The orders of the files, of drawing, of hit tests and of the selection.
+TEST(UserPageAttachedElementsTest, ElementOrders) {
+  auto list = page();
+  // All elements cover the point (50, 50): a line through it last.
+  TKioskLine* line = list->addLine();
+  line->setStartPoint({0, 50});
+  line->setEndPoint({100, 50});
+  TNotiz* note = list->addNotiz();
+  note->setLeft(40), note->setTop(40);
+  TTextMarker* marker = list->addTextMarker();
+  marker->setLeft(0), marker->setTop(48), marker->setLineLength(100);
+  marker->setStrokeWidth(TWidgetLineWidthValue::wlwThinLine);
+  TKioskPolygon* pen = list->addPolygon();
+  pen->addPoint(0, 0), pen->addPoint(100, 100);
+  TKioskEllipse* ellipse = list->addEllipse();
+  TKioskRectangle* rect = list->addRectangle();
+
+  std::vector<TUserPageWidget*> hits;
+  for (TUserPageWidget* e = list->hitTest(50, 50); e; e = list->hitTest(50, 50)) {
+    hits.push_back(e);
+    e->translate(1000, 1000);  // out of the way
+  }
+  EXPECT_EQ(hits, (std::vector<TUserPageWidget*>{rect, ellipse, pen, marker, note, line}));
+  for (TUserPageWidget* e : hits) e->translate(-1000, -1000);
+
+  std::vector<TUserPageWidget*> marked;
+  for (TUserPageWidget* e : hits) e->setMarked(true);
+  while (TUserPageWidget* e = list->markedWidget()) {
+    marked.push_back(e);
+    e->setMarked(false);
+  }
+  EXPECT_EQ(marked, (std::vector<TUserPageWidget*>{rect, pen, line, marker, ellipse, note}));
+
+  const std::string text = list->fileText(false);
+  std::vector<std::size_t> at;
+  for (const char* tag : {"<rect", "<ellipse", "<polygon", "<textmarker", "<annotation", "<line"})
+    at.push_back(text.find(tag));
+  EXPECT_TRUE(std::is_sorted(at.begin(), at.end()));
+  EXPECT_EQ(std::count(at.begin(), at.end(), std::string::npos), 0);
+
+  // Drawing: the line is drawn last, over the marker's band and the note.
+  rect->setLeft(500), ellipse->setLeft(500), pen->translate(-500, 0);
+  line->setScaling(0.02);
+  note->setScaling(0.02);
+  marker->setScaling(0.02);
+  QImage picture = kiosk_testing::whitePage(200, 200);
+  {
+    KioskCanvas canvas(picture);
+    list->drawElements(canvas);
+  }
+  EXPECT_EQ(picture.pixel(45, 50), 0xFF000000u);
+
+  marker->setMarked(true);
+  note->setMarked(true);
+  EXPECT_EQ(list->markedCount(), 2);
+  list->setUnchanged();
+  list->deleteMarkedElements();
+  EXPECT_EQ(list->totalCount(), 4);
+  EXPECT_TRUE(list->changed());
+}
+
+}  // namespace
+}  // namespace ui
