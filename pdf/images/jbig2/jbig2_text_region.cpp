@@ -245,7 +245,6 @@ void TSymbolDictionarySegment::readSegment(TStreamReader& R) {
     hcHeight += arithOrHuff(A.iadhStats, tDH, nullptr);
     if (hcHeight < 0 || hcHeight > INT32_MAX) throw EJBIG2Error("JBIG2: invalid symbol height");
     int64_t symWidth = 0, totWidth = 0;
-    const size_t firstInClass = symbols.size();
     widths.clear();
     for (;;) {
       bool oob = false;
@@ -348,7 +347,6 @@ void TSymbolDictionarySegment::readSegment(TStreamReader& R) {
         x += w;
       }
     }
-    (void)firstInClass;
   }
 
   // Export flags: runs alternating between not exported and exported.
