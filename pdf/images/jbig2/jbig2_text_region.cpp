@@ -15,6 +15,9 @@ namespace {
 // read this many bytes beyond its data.
 constexpr uint32_t kMaxPastEnd = 1024;
 
+// Work charged per decoded integer: a few dozen decisions or bits.
+constexpr int64_t kIntegerWork = 32;
+
 int32_t ArithInt(TArithmeticDecoder& A, TArithmeticDecoderStats& Stats, bool* Oob = nullptr) {
   const TDecodeIntResult r = A.decodeInt(Stats);
   if (Oob) *Oob = !r.booleanResult;
@@ -52,7 +55,7 @@ void DecodeTextRegion(TArithmeticDecoder& A, TStreamReader& R, const TTextRegion
   uint32_t instances = 0;
   while (instances < P.NumInstances) {
     if (!P.Huffman && A.pastEnd() > kMaxPastEnd) throw EJBIG2Error("JBIG2: text region data ends early");
-    budget.Charge(1);
+    budget.Charge(4 * kIntegerWork);
     stripT += int64_t(dt()) * strips;
     bool first = true;
     int64_t curS = 0;
@@ -69,7 +72,7 @@ void DecodeTextRegion(TArithmeticDecoder& A, TStreamReader& R, const TTextRegion
       }
       if (instances >= P.NumInstances) throw EJBIG2Error("JBIG2: more symbol instances than declared");
       if (!P.Huffman && A.pastEnd() > kMaxPastEnd) throw EJBIG2Error("JBIG2: text region data ends early");
-      budget.Charge(1);
+      budget.Charge(4 * kIntegerWork);
       int64_t curT = 0;
       if (strips > 1) curT = P.Huffman ? int64_t(R.readBits(P.LogStrips)) : ArithInt(A, A.iaitStats);
       const int64_t t = stripT + curT;
@@ -241,7 +244,7 @@ void TSymbolDictionarySegment::readSegment(TStreamReader& R) {
   std::vector<int64_t> widths;
   while (decoded < noOfNewSymbols) {
     if (!huff && A.pastEnd() > kMaxPastEnd) throw EJBIG2Error("JBIG2: symbol dictionary data ends early");
-    budget.Charge(1);
+    budget.Charge(4 * kIntegerWork);
     hcHeight += arithOrHuff(A.iadhStats, tDH, nullptr);
     if (hcHeight < 0 || hcHeight > INT32_MAX) throw EJBIG2Error("JBIG2: invalid symbol height");
     int64_t symWidth = 0, totWidth = 0;
@@ -255,7 +258,7 @@ void TSymbolDictionarySegment::readSegment(TStreamReader& R) {
       symWidth += dw;
       totWidth += symWidth;
       if (symWidth < 0 || totWidth > INT32_MAX) throw EJBIG2Error("JBIG2: invalid symbol width");
-      budget.Charge(1);
+      budget.Charge(4 * kIntegerWork);
       if (huff && !refAgg) {
         widths.push_back(symWidth);
         ++decoded;
@@ -358,7 +361,7 @@ void TSymbolDictionarySegment::readSegment(TStreamReader& R) {
     if (!huff && A.pastEnd() > kMaxPastEnd) throw EJBIG2Error("JBIG2: symbol dictionary data ends early");
     const int64_t run = huff ? HuffInt(R, &StandardHuffmanTable(1)) : ArithInt(A, A.iaexStats);
     if (run < 0 || index + uint64_t(run) > total) throw EJBIG2Error("JBIG2: export run beyond the symbols");
-    budget.Charge(run + 1);
+    budget.Charge(run + kIntegerWork);
     if (exportFlag) std::fill(exported.begin() + std::ptrdiff_t(index), exported.begin() + std::ptrdiff_t(index + run), true);
     index += uint64_t(run);
     exportFlag = !exportFlag;
