@@ -43,16 +43,20 @@ namespace {
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-// Best time of Runs calls.
-template <typename F>
-double Best(int Runs, F&& f) {
-  double best = 1e30;
+// Best times of Runs calls of each, the two taking turns so that a busy
+// machine slows both alike.
+template <typename F, typename G>
+std::pair<double, double> BestOfBoth(int Runs, F&& f, G&& g) {
+  double bestF = 1e30, bestG = 1e30;
   for (int i = 0; i < Runs; ++i) {
-    const auto t0 = Clock::now();
+    auto t0 = Clock::now();
     f();
-    best = std::min(best, Seconds(t0, Clock::now()));
+    bestF = std::min(bestF, Seconds(t0, Clock::now()));
+    t0 = Clock::now();
+    g();
+    bestG = std::min(bestG, Seconds(t0, Clock::now()));
   }
-  return best;
+  return {bestF, bestG};
 }
 
 std::string ReadFile(const fs::path& p) {
@@ -95,18 +99,20 @@ void BenchFax(const std::string& corpus) {
 
   std::vector<uint8_t> ours;
   bool ok = true;
-  const double tOurs = Best(15, [&] {
-    ours.assign(ours.size(), 0);
-    pdf::TZJQCCITTDecoder decoder(page.Width, page.Height, 1, false, false);
-    ok = decoder.DecodeT6(ours, strip) && ok;
-  });
   std::vector<uint8_t> theirs(page.Bits.size());
-  const double tLibtiff = Best(15, [&] {
-    pdf::testing::TMemoryTiff file{tiff, 0};
-    TIFF* t = pdf::testing::OpenMemoryTiff(file, "r");
-    if (!t || TIFFReadEncodedStrip(t, 0, theirs.data(), tmsize_t(theirs.size())) < 0) ok = false;
-    if (t) TIFFClose(t);
-  });
+  const auto [tOurs, tLibtiff] = BestOfBoth(
+      25,
+      [&] {
+        ours.assign(ours.size(), 0);
+        pdf::TZJQCCITTDecoder decoder(page.Width, page.Height, 1, false, false);
+        ok = decoder.DecodeT6(ours, strip) && ok;
+      },
+      [&] {
+        pdf::testing::TMemoryTiff file{tiff, 0};
+        TIFF* t = pdf::testing::OpenMemoryTiff(file, "r");
+        if (!t || TIFFReadEncodedStrip(t, 0, theirs.data(), tmsize_t(theirs.size())) < 0) ok = false;
+        if (t) TIFFClose(t);
+      });
   ok = ok && ours == page.Bits && theirs == page.Bits;
   std::printf("fax G4 %dx%d (%s, %zu bytes): ours %.2f ms, libtiff %.2f ms, ratio %.2f%s\n", page.Width,
               page.Height, source, strip.size(), tOurs * 1e3, tLibtiff * 1e3, tOurs / tLibtiff,
@@ -195,18 +201,20 @@ void BenchJpx(const std::string& corpus) {
   double totalOurs = 0, totalOpj = 0, totalTool = 0;
   for (const auto& [name, data] : images) {
     const bool jp2 = data.size() > 4 && data[4] == 'j';
-    const int runs = data.size() > 200000 ? 3 : 10;
+    const int runs = data.size() > 200000 ? 7 : 25;
     std::string note;
-    const double tOurs = Best(runs, [&] {
-      pdf::TJpeg2000Bitmap bmp;
-      try {
-        bmp.LoadFromBytes({reinterpret_cast<const uint8_t*>(data.data()), data.size()});
-        if (bmp.LastDecodeFailed()) note = " (not decodable)";
-      } catch (const std::exception& e) {
-        note = std::string(" (") + e.what() + ")";
-      }
-    });
-    const double tOpj = Best(runs, [&] { OpenJpegDecode(data); });
+    const auto [tOurs, tOpj] = BestOfBoth(
+        runs,
+        [&] {
+          pdf::TJpeg2000Bitmap bmp;
+          try {
+            bmp.LoadFromBytes({reinterpret_cast<const uint8_t*>(data.data()), data.size()});
+            if (bmp.LastDecodeFailed()) note = " (not decodable)";
+          } catch (const std::exception& e) {
+            note = std::string(" (") + e.what() + ")";
+          }
+        },
+        [&] { OpenJpegDecode(data); });
     double tTool = 0;
     if (dir.available()) {
       dir.Write(jp2 ? "in.jp2" : "in.j2k", data);

@@ -7,43 +7,62 @@ namespace pdf {
 namespace {
 
 uint32_t ReadOffset(std::string_view Data, size_t At, size_t Size) {
-  uint32_t value = 0;
-  for (size_t k = 0; k < Size; ++k) value = (value << 8) | static_cast<uint8_t>(Data[At + k]);
-  return value;
+  const auto* p = reinterpret_cast<const uint8_t*>(Data.data() + At);
+  switch (Size) {
+    case 1: return p[0];
+    case 2: return (uint32_t{p[0]} << 8) | p[1];
+    case 3: return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+    default: return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+  }
 }
 
 }  // namespace
 
-TCFFIndex ReadCFFIndex(std::string_view Data, size_t Offset) {
-  TCFFIndex index;
-  index.End = Data.size();
-  if (Offset > Data.size() || Data.size() - Offset < 2) return index;
+bool TCFFIndexView::Open(std::string_view Data, size_t Offset) {
+  *this = TCFFIndexView();
+  FData = Data;
+  FEnd = Data.size();
+  if (Offset > Data.size() || Data.size() - Offset < 2) return false;
   const size_t count = (size_t{static_cast<uint8_t>(Data[Offset])} << 8) | static_cast<uint8_t>(Data[Offset + 1]);
   if (count == 0) {
-    index.End = Offset + 2;
-    index.Valid = true;
-    return index;
+    FEnd = Offset + 2;
+    return true;
   }
-  if (Data.size() - Offset < 3) return index;
+  if (Data.size() - Offset < 3) return false;
   const size_t offSize = static_cast<uint8_t>(Data[Offset + 2]);
-  if (offSize < 1 || offSize > 4) return index;
+  if (offSize < 1 || offSize > 4) return false;
   const size_t offsets = Offset + 3;
-  if ((Data.size() - offsets) / offSize < count + 1) return index;
-  const size_t base = offsets + (count + 1) * offSize - 1;  // offsets count from 1
-  const auto at = [&](uint32_t off) -> size_t {
-    if (off == 0) return base + 1;
-    const size_t pos = base + off;
-    return pos < base || pos > Data.size() ? Data.size() : pos;
-  };
-  index.Objects.reserve(count);
-  size_t start = at(ReadOffset(Data, offsets, offSize));
-  for (size_t i = 0; i < count; ++i) {
-    const size_t end = at(ReadOffset(Data, offsets + (i + 1) * offSize, offSize));
-    index.Objects.push_back(end > start ? Data.substr(start, end - start) : std::string_view());
-    start = end;
-  }
-  index.End = start;
-  index.Valid = true;
+  if ((Data.size() - offsets) / offSize < count + 1) return false;
+  FCount = count;
+  FOffSize = offSize;
+  FOffsets = offsets;
+  FBase = offsets + (count + 1) * offSize - 1;
+  FEnd = At(count);
+  return true;
+}
+
+// The data position of offset slot Slot, clipped to the data.
+size_t TCFFIndexView::At(size_t Slot) const {
+  const uint32_t off = ReadOffset(FData, FOffsets + Slot * FOffSize, FOffSize);
+  if (off == 0) return FBase + 1;
+  const size_t pos = FBase + off;
+  return pos > FData.size() ? FData.size() : pos;
+}
+
+std::string_view TCFFIndexView::Object(size_t Index) const {
+  if (Index >= FCount) return {};
+  const size_t start = At(Index);
+  const size_t end = At(Index + 1);
+  return end > start ? FData.substr(start, end - start) : std::string_view();
+}
+
+TCFFIndex ReadCFFIndex(std::string_view Data, size_t Offset) {
+  TCFFIndex index;
+  TCFFIndexView view;
+  index.Valid = view.Open(Data, Offset);
+  index.End = view.End();
+  index.Objects.reserve(view.Count());
+  for (size_t i = 0; i < view.Count(); ++i) index.Objects.push_back(view.Object(i));
   return index;
 }
 

@@ -29,7 +29,7 @@ class TCFFReader {
   bool Card16(size_t Pos, uint32_t& Value) const;
   bool FontMatrix(TPDFDictionary* Dict, TCFFFontInfo& Info);
   // The local Subrs of the Private DICT named by Dict's Private entry.
-  std::vector<std::string_view> PrivateSubrs(TPDFDictionary* Dict);
+  TCharstringList PrivateSubrs(TPDFDictionary* Dict);
   // The SID or CID of every glyph the charset covers (glyph 0 has 0).
   std::vector<int32_t> Charset(TPDFDictionary* Top, size_t Glyphs, int64_t& Predefined);
   void Encoding(TPDFDictionary* Top, const std::vector<std::string_view>& GlyphNames, TCFFFontInfo& Info);
@@ -37,14 +37,13 @@ class TCFFReader {
 
   std::string_view FData;
   TPDFStructure& FStore;
-  std::vector<std::string_view> FStrings;
+  TCFFIndexView FStrings;
 };
 
 std::string_view TCFFReader::String(int SID) const {
   if (SID >= 0 && SID < kCFFStandardStringCount) return CFFStandardString(SID);
   const int64_t index = int64_t{SID} - kCFFStandardStringCount;
-  return index >= 0 && index < static_cast<int64_t>(FStrings.size()) ? FStrings[static_cast<size_t>(index)]
-                                                                       : std::string_view();
+  return index >= 0 ? FStrings.Object(static_cast<size_t>(index)) : std::string_view();
 }
 
 TPDFDictionary* TCFFReader::ParseDict(std::string_view Dict, TCFFDictKind Kind) {
@@ -79,7 +78,7 @@ bool TCFFReader::FontMatrix(TPDFDictionary* Dict, TCFFFontInfo& Info) {
   return true;
 }
 
-std::vector<std::string_view> TCFFReader::PrivateSubrs(TPDFDictionary* Dict) {
+TCharstringList TCFFReader::PrivateSubrs(TPDFDictionary* Dict) {
   const auto* priv = PDFObjAs<TPDFArray>(Dict->FindValueByKeyName("Private"));
   if (priv == nullptr || priv->Count() < 2) return {};
   const auto* offsetNumber = PDFObjAs<TPDFNumeric>(priv->GetItem(0));
@@ -96,7 +95,9 @@ std::vector<std::string_view> TCFFReader::PrivateSubrs(TPDFDictionary* Dict) {
   if (subrs == nullptr) return {};
   const double at = offset + subrs->AsDouble();
   if (!(at >= 0 && at < static_cast<double>(FData.size()))) return {};
-  return ReadCFFIndex(FData, static_cast<size_t>(at)).Objects;
+  TCFFIndexView subrIndex;
+  subrIndex.Open(FData, static_cast<size_t>(at));
+  return TCharstringList(subrIndex);
 }
 
 std::vector<int32_t> TCFFReader::Charset(TPDFDictionary* Top, size_t Glyphs, int64_t& Predefined) {
@@ -138,14 +139,13 @@ std::vector<int32_t> TCFFReader::Charset(TPDFDictionary* Top, size_t Glyphs, int
 void TCFFReader::Encoding(TPDFDictionary* Top, const std::vector<std::string_view>& GlyphNames, TCFFFontInfo& Info) {
   const auto* encoding = PDFObjAs<TPDFNumeric>(Top->FindValueByKeyName("Encoding"));
   const double value = encoding != nullptr ? encoding->AsDouble() : 0;
+  if (Info.Encoding == nullptr) return;
   if (value < 1) {
-    GetEncodingGlyphNames(TPDFEncodingVector::peStandard, Info.Encoding);
-    Info.HasEncoding = true;
+    GetEncodingGlyphNames(TPDFEncodingVector::peStandard, *Info.Encoding);
     return;
   }
   if (value < 2) return;
-  Info.Encoding.fill(".notdef");
-  Info.HasEncoding = true;
+  Info.Encoding->fill(".notdef");
   const int64_t start = Offset(Top, "Encoding");
   if (start < 0) return;
   size_t pos = static_cast<size_t>(start);
@@ -153,7 +153,7 @@ void TCFFReader::Encoding(TPDFDictionary* Top, const std::vector<std::string_vie
   if (!Byte(pos, format) || !Byte(pos + 1, count)) return;
   pos += 2;
   const auto assign = [&](uint32_t Code, size_t Glyph) {
-    if (Code < 256 && Glyph < GlyphNames.size()) Info.Encoding[Code] = std::string(GlyphNames[Glyph]);
+    if (Code < 256 && Glyph < GlyphNames.size()) (*Info.Encoding)[Code] = GlyphNames[Glyph];
   };
   size_t glyph = 1;
   if ((format & 0x7F) == 0) {
@@ -203,12 +203,13 @@ bool TCFFReader::Read(bool ForceCIDFont, TCharstringFont& Font, TCFFFontInfo& In
   if (FData.size() < 4) return false;
   const size_t headerSize = static_cast<uint8_t>(FData[2]);
   size_t pos = headerSize > 4 ? headerSize : 4;
-  const TCFFIndex names = ReadCFFIndex(FData, pos);
-  const TCFFIndex tops = ReadCFFIndex(FData, names.End);
-  const TCFFIndex strings = ReadCFFIndex(FData, tops.End);
-  const TCFFIndex globals = ReadCFFIndex(FData, strings.End);
-  FStrings = strings.Objects;
-  Font.GlobalSubrs = globals.Objects;
+  TCFFIndexView names, strings, globals;
+  names.Open(FData, pos);
+  const TCFFIndex tops = ReadCFFIndex(FData, names.End());
+  strings.Open(FData, tops.End);
+  globals.Open(FData, strings.End());
+  FStrings = strings;
+  Font.GlobalSubrs = TCharstringList(globals);
   Font.CharStringType = 2;
   bool found = false;
   for (const std::string_view topData : tops.Objects) {
@@ -217,10 +218,11 @@ bool TCFFReader::Read(bool ForceCIDFont, TCharstringFont& Font, TCFFFontInfo& In
     Info.IsCIDFont = top->FindValueByKeyName("ROS") != nullptr || ForceCIDFont;
     const bool topMatrix = FontMatrix(top, Info);
     const int64_t charStrings = Offset(top, "CharStrings");
-    const TCFFIndex glyphs = charStrings >= 0 ? ReadCFFIndex(FData, static_cast<size_t>(charStrings)) : TCFFIndex();
-    if (!glyphs.Objects.empty()) {
+    TCFFIndexView glyphs;
+    if (charStrings >= 0) glyphs.Open(FData, static_cast<size_t>(charStrings));
+    if (glyphs.Count() > 0) {
       found = true;
-      const size_t count = glyphs.Objects.size();
+      const size_t count = glyphs.Count();
       int64_t predefined = -1;
       const std::vector<int32_t> values = Charset(top, count, predefined);
       // The name of every glyph by its index, for the encoding.
@@ -230,22 +232,27 @@ bool TCFFReader::Read(bool ForceCIDFont, TCharstringFont& Font, TCFFFontInfo& In
       Font.Names.clear();
       Font.CIDs.clear();
       Font.CharStrings.clear();
-      size_t first = 0;
-      if (predefined == 1) first = 1;  // the Expert charsets leave .notdef out
-      for (size_t g = first; g < values.size(); ++g) {
-        const std::string_view program = g == 0 && predefined == 0 ? std::string_view() : glyphs.Objects[g];
-        if (Info.IsCIDFont) {
-          Font.CIDs.push_back(values[g]);
-        } else {
-          Font.Names.push_back(glyphNames[g]);
-        }
-        Font.CharStrings.push_back(program);
+      if (Info.IsCIDFont) {
+        Font.CIDs = values;
+      } else {
+        Font.Names = glyphNames;
+      }
+      if (predefined == 1) {
+        // The Expert charsets leave .notdef out: glyph k is listed at k - 1.
+        if (!Font.Names.empty()) Font.Names.erase(Font.Names.begin());
+        if (!Font.CIDs.empty()) Font.CIDs.erase(Font.CIDs.begin());
+        std::vector<std::string_view> listed;
+        listed.reserve(values.size());
+        for (size_t g = 1; g < values.size(); ++g) listed.push_back(glyphs.Object(g));
+        Font.UseCharStringList(std::move(listed));
+      } else {
+        Font.UseCharStringIndex(glyphs, static_cast<int>(values.size()), predefined == 0);
       }
       Font.InvalidateIndex();
       Encoding(top, glyphNames, Info);
     }
     if (Info.IsCIDFont) {
-      Font.FDSelect = FDSelect(top, Font.CharStrings.size());
+      Font.FDSelect = FDSelect(top, static_cast<size_t>(Font.GlyphCount()));
       Font.FDSubrs.clear();
       const int64_t fdArray = Offset(top, "FDArray");
       if (fdArray >= 0) {

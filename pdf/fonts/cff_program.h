@@ -25,10 +25,9 @@ struct TCFFFontInfo {
   // The FontMatrix found (Top DICT, else the last font DICT that has one).
   bool HasFontMatrix = false;
   std::array<double, 6> FontMatrix = {0.001, 0, 0, 0.001, 0, 0};
-  // The built-in encoding; false when the program names the Expert encoding,
-  // which leaves the caller's encoding as it is.
-  bool HasEncoding = false;
-  TPDFCharsetNames Encoding;
+  // The built-in encoding, filled unless the program names the Expert
+  // encoding, which leaves it as it is; must be set by the caller.
+  TPDFCharsetNames* Encoding = nullptr;
 };
 
 // The offset of the "CFF " table in an OpenType font (an sfnt beginning

@@ -12,7 +12,32 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pdf/fonts/cff_index.h"
+
 namespace pdf {
+
+// A list of subroutines: listed one by one, or the objects of a CFF INDEX
+// read on demand.
+class TCharstringList {
+ public:
+  TCharstringList() = default;
+  TCharstringList(std::vector<std::string_view> Items) : FItems(std::move(Items)) {}  // NOLINT: a list is its items
+  explicit TCharstringList(const TCFFIndexView& Index) : FIndex(Index), FIndexed(true) {}
+
+  size_t size() const { return FIndexed ? FIndex.Count() : FItems.size(); }
+  bool empty() const { return size() == 0; }
+  // The item at Index; empty outside the list.
+  std::string_view operator[](size_t Index) const {
+    if (FIndexed) return FIndex.Object(Index);
+    return Index < FItems.size() ? FItems[Index] : std::string_view();
+  }
+  void push_back(std::string_view Item) { FItems.push_back(Item); }
+
+ private:
+  std::vector<std::string_view> FItems;
+  TCFFIndexView FIndex;
+  bool FIndexed = false;
+};
 
 class TCharstringFont {
  public:
@@ -28,18 +53,40 @@ class TCharstringFont {
   bool IsCIDKeyed = false;
   std::vector<std::string_view> Names;
   std::vector<int32_t> CIDs;
+  // The charstrings: listed one by one (Type 1), or the glyphs of a CFF
+  // CharStrings INDEX read on demand (see UseCharStringIndex).
   std::vector<std::string_view> CharStrings;
 
   // Type 1: the subr of each number (an empty view where none was stored);
   // Type 2: the local Subrs INDEX in order.
-  std::vector<std::string_view> Subrs;
-  std::vector<std::string_view> GlobalSubrs;
+  TCharstringList Subrs;
+  TCharstringList GlobalSubrs;
   // CID-keyed CFF: the local subroutines of each font DICT and the font
   // DICT of each glyph (one entry per glyph, 0 where FDSelect gives none).
-  std::vector<std::vector<std::string_view>> FDSubrs;
+  std::vector<TCharstringList> FDSubrs;
   std::vector<uint8_t> FDSelect;
 
-  int GlyphCount() const { return static_cast<int>(CharStrings.size()); }
+  int GlyphCount() const { return FIndexGlyphs >= 0 ? FIndexGlyphs : static_cast<int>(CharStrings.size()); }
+  // The charstring of the glyph at Index; empty outside the list.
+  std::string_view CharString(int Index) const {
+    if (Index < 0 || Index >= GlyphCount()) return {};
+    if (FIndexGlyphs < 0) return CharStrings[static_cast<size_t>(Index)];
+    if (Index == 0 && FFirstGlyphEmpty) return {};
+    return FIndex.Object(static_cast<size_t>(Index));
+  }
+  // The charstrings listed one by one.
+  void UseCharStringList(std::vector<std::string_view> List) {
+    CharStrings = std::move(List);
+    FIndexGlyphs = -1;
+  }
+  // Glyphs 0 to Glyphs - 1 are the objects of Index (the first one listed
+  // without its charstring when FirstGlyphEmpty).
+  void UseCharStringIndex(const TCFFIndexView& Index, int Glyphs, bool FirstGlyphEmpty) {
+    CharStrings.clear();
+    FIndex = Index;
+    FIndexGlyphs = Glyphs;
+    FFirstGlyphEmpty = FirstGlyphEmpty;
+  }
 
   // The name of the glyph at Index: its name, or "CID:" + CID; empty outside
   // the list.
@@ -61,6 +108,9 @@ class TCharstringFont {
   int FindExact(std::string_view Name) const;
   void BuildIndex() const;
 
+  TCFFIndexView FIndex;
+  int FIndexGlyphs = -1;
+  bool FFirstGlyphEmpty = false;
   mutable bool FIndexBuilt = false;
   mutable std::unordered_map<std::string_view, int> FNameIndex;
   mutable std::unordered_map<int32_t, int> FCIDIndex;

@@ -11,8 +11,9 @@ inline constexpr int kCharstringMaxSubrDepth = 10;
 // Accented glyphs (seac) may be built from plain glyphs only: a component
 // that is itself accented draws without its accent.
 inline constexpr int kCharstringMaxSeacDepth = 1;
-// Work per glyph: every number and operator read and every argument written
-// counts one; the interpretation ends when the budget is spent.
-inline constexpr int64_t kCharstringWorkBudget = 1 << 20;
+// Work per glyph: every number and operator read, every argument written and
+// every eight bytes decrypted count one; the interpretation ends when the
+// budget is spent. A charstring of 64 KiB fits it with room to spare.
+inline constexpr int64_t kCharstringWorkBudget = 1 << 17;
 
 }  // namespace pdf

@@ -86,16 +86,39 @@ class OutlineCollector {
 // The shape's outline. FreeType keeps the points of Type 1 and CFF glyphs in
 // whole font units (rounded down); WholeUnits does the same to the shape's
 // points, so that glyphs with fractional coordinates compare exactly.
-inline Outline ShapeOutline(const TPDFGenericShape& Shape, bool WholeUnits = true) {
+// Matrix (when given) maps the points afterwards, as a font's FontMatrix
+// does where FreeType applies it: CFF glyphs are kept in whole units first
+// and then mapped, Type 1 glyphs (RoundAfterMatrix) are mapped and then
+// rounded to whole units.
+inline Outline ShapeOutline(const TPDFGenericShape& Shape, bool WholeUnits = true, const TPDFXForm* Matrix = nullptr,
+                            bool RoundAfterMatrix = false) {
   OutlineCollector c;
-  const auto u = [&](double V) { return WholeUnits ? std::floor(V + 1e-6) : V; };
+  const auto u = [&](double V) { return WholeUnits && !(Matrix && RoundAfterMatrix) ? std::floor(V + 1e-6) : V; };
+  const auto m = [&](double X, double Y) {
+    if (!Matrix) return TPDFDoublePoint{u(X), u(Y)};
+    TPDFDoublePoint p = TransformPoint(*Matrix, {u(X), u(Y)});
+    if (RoundAfterMatrix) p = {std::round(p.X), std::round(p.Y)};
+    return p;
+  };
   using T = TPDFGenericShapeCommandType;
   for (int i = 0; i < Shape.CommandCount(); ++i) {
     const TPDFGenericShapeCommand& k = Shape.Command(i);
     switch (k.CommandType) {
-      case T::ctMove: c.Move(u(k.X1), u(k.Y1)); break;
-      case T::ctLine: c.Line(u(k.X1), u(k.Y1)); break;
-      case T::ctBezier: c.Curve(u(k.X1), u(k.Y1), u(k.X2), u(k.Y2), u(k.X3), u(k.Y3)); break;
+      case T::ctMove: {
+        const TPDFDoublePoint p = m(k.X1, k.Y1);
+        c.Move(p.X, p.Y);
+        break;
+      }
+      case T::ctLine: {
+        const TPDFDoublePoint p = m(k.X1, k.Y1);
+        c.Line(p.X, p.Y);
+        break;
+      }
+      case T::ctBezier: {
+        const TPDFDoublePoint p1 = m(k.X1, k.Y1), p2 = m(k.X2, k.Y2), p3 = m(k.X3, k.Y3);
+        c.Curve(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
+        break;
+      }
       case T::ctClose: c.Close(); break;
       default: break;
     }

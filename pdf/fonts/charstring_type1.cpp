@@ -46,17 +46,17 @@ bool TType1CharstringInterpreter::Spend(int64_t Units) {
 }
 
 std::string_view TType1CharstringInterpreter::Decrypt(std::string_view Bytes, size_t Level) {
+  // Decryption costs one unit per eight bytes.
+  Spend(static_cast<int64_t>(Bytes.size() / 8));
+  if (FFont.LenIV < 0) return Bytes;
   std::string& buffer = FBuffers[Level];
-  if (FFont.LenIV < 0) {
-    buffer.assign(Bytes);
-  } else {
-    Type1DecryptInto(Bytes, kType1CharStringKey, static_cast<size_t>(static_cast<uint16_t>(FFont.LenIV)), buffer);
-  }
+  Type1DecryptInto(Bytes, kType1CharStringKey, static_cast<size_t>(static_cast<uint16_t>(FFont.LenIV)), buffer);
   return buffer;
 }
 
-bool TType1CharstringInterpreter::Run(int Glyph) {
-  FOut.Clear();
+bool TType1CharstringInterpreter::Run(int Glyph, TCharCommandList& Output) {
+  FOutput = &Output;
+  Out().Clear();
   FResults.clear();
   FFlex = false;
   FFlexIndex = 0;
@@ -65,7 +65,7 @@ bool TType1CharstringInterpreter::Run(int Glyph) {
   FLevel = 0;
   if (FBuffers.size() < kMaxLevels) FBuffers.resize(kMaxLevels);
   if (Glyph < 0 || Glyph >= FFont.GlyphCount()) return false;
-  const std::string_view program = Decrypt(FFont.CharStrings[static_cast<size_t>(Glyph)], 0);
+  const std::string_view program = Decrypt(FFont.CharString(Glyph), 0);
   if (program.empty()) return false;
   FLevel = 1;
   Interpret(program, 0, 0);
@@ -79,13 +79,13 @@ void TType1CharstringInterpreter::Interpret(std::string_view Program, int SubrDe
     const uint8_t v = static_cast<uint8_t>(Program[pos++]);
     if (v >= 32) {
       if (v <= 246) {
-        FOut.PushNumber(static_cast<double>(v) - 139);
+        Out().PushNumber(static_cast<double>(v) - 139);
       } else if (v <= 250) {
         if (pos >= n) return;
-        FOut.PushNumber((v - 247) * 256.0 + static_cast<uint8_t>(Program[pos++]) + 108);
+        Out().PushNumber((v - 247) * 256.0 + static_cast<uint8_t>(Program[pos++]) + 108);
       } else if (v <= 254) {
         if (pos >= n) return;
-        FOut.PushNumber(-(v - 251) * 256.0 - static_cast<uint8_t>(Program[pos++]) - 108);
+        Out().PushNumber(-(v - 251) * 256.0 - static_cast<uint8_t>(Program[pos++]) - 108);
       } else {
         if (pos + 4 > n) return;
         const uint32_t raw = (uint32_t{static_cast<uint8_t>(Program[pos])} << 24) |
@@ -93,7 +93,7 @@ void TType1CharstringInterpreter::Interpret(std::string_view Program, int SubrDe
                              (uint32_t{static_cast<uint8_t>(Program[pos + 2])} << 8) |
                              uint32_t{static_cast<uint8_t>(Program[pos + 3])};
         pos += 4;
-        FOut.PushNumber(static_cast<double>(static_cast<int32_t>(raw)));
+        Out().PushNumber(static_cast<double>(static_cast<int32_t>(raw)));
       }
       continue;
     }
@@ -107,7 +107,7 @@ void TType1CharstringInterpreter::MoveTo(double Dx, double Dy) {
     FFlexPoints[FFlexIndex][1] = Dy;
     return;
   }
-  FOut.Add(TCharOp::coRMoveTo, {Dx, Dy});
+  Out().Add(TCharOp::coRMoveTo, {Dx, Dy});
 }
 
 void TType1CharstringInterpreter::Operator(int Op, const std::string_view& Program, size_t& Pos, int SubrDepth,
@@ -116,7 +116,7 @@ void TType1CharstringInterpreter::Operator(int Op, const std::string_view& Progr
     case opHStem: case opVStem: {
       const double d = Pop();
       const double z = Pop();
-      FOut.Add(Op == opHStem ? TCharOp::coHStem : TCharOp::coVStem, {z, d});
+      Out().Add(Op == opHStem ? TCharOp::coHStem : TCharOp::coVStem, {z, d});
       break;
     }
     case opVMoveTo: {
@@ -138,36 +138,36 @@ void TType1CharstringInterpreter::Operator(int Op, const std::string_view& Progr
     case opRLineTo: {
       const double dy = Pop();
       const double dx = Pop();
-      FOut.Add(TCharOp::coRLineTo, {dx, dy});
+      Out().Add(TCharOp::coRLineTo, {dx, dy});
       break;
     }
     case opHLineTo: {
       const double dx = Pop();
-      FOut.Add(TCharOp::coRLineTo, {dx, 0});
+      Out().Add(TCharOp::coRLineTo, {dx, 0});
       break;
     }
     case opVLineTo: {
       const double dy = Pop();
-      FOut.Add(TCharOp::coRLineTo, {0, dy});
+      Out().Add(TCharOp::coRLineTo, {0, dy});
       break;
     }
     case opRRCurveTo: {
       double a[6];
       for (int i = 5; i >= 0; --i) a[i] = Pop();
-      FOut.Add(TCharOp::coRRCurveTo, a, 6, TCharTag::ctRR);
+      Out().Add(TCharOp::coRRCurveTo, a, 6, TCharTag::ctRR);
       break;
     }
     case opVHCurveTo: {
       const double dx3 = Pop(), dy2 = Pop(), dx2 = Pop(), dy1 = Pop();
-      FOut.Add(TCharOp::coRRCurveTo, {0, dy1, dx2, dy2, dx3, 0}, TCharTag::ctVH);
+      Out().Add(TCharOp::coRRCurveTo, {0, dy1, dx2, dy2, dx3, 0}, TCharTag::ctVH);
       break;
     }
     case opHVCurveTo: {
       const double dy3 = Pop(), dy2 = Pop(), dx2 = Pop(), dx1 = Pop();
-      FOut.Add(TCharOp::coRRCurveTo, {dx1, 0, dx2, dy2, 0, dy3}, TCharTag::ctHV);
+      Out().Add(TCharOp::coRRCurveTo, {dx1, 0, dx2, dy2, 0, dy3}, TCharTag::ctHV);
       break;
     }
-    case opClosePath: FOut.Add(TCharOp::coClosePath, {}); break;
+    case opClosePath: Out().Add(TCharOp::coClosePath, {}); break;
     case opCallSubr: {
       const double number = Pop();
       if (SubrDepth >= kCharstringMaxSubrDepth || FLevel >= FBuffers.size()) break;
@@ -175,6 +175,7 @@ void TType1CharstringInterpreter::Operator(int Op, const std::string_view& Progr
       const std::string_view subr = FFont.Subrs[static_cast<size_t>(number)];
       if (subr.empty()) break;
       const std::string_view program = Decrypt(subr, FLevel);
+      if (FStopped) break;
       ++FLevel;
       Interpret(program, SubrDepth + 1, SeacDepth);
       --FLevel;
@@ -184,35 +185,35 @@ void TType1CharstringInterpreter::Operator(int Op, const std::string_view& Progr
     case opHsbw: {
       const double wx = Pop();
       const double sbx = Pop();
-      FOut.Add(TCharOp::coHsbw, {sbx, wx});
+      Out().Add(TCharOp::coHsbw, {sbx, wx});
       break;
     }
-    case opEndChar: FOut.Add(TCharOp::coEndChar, {}); break;
+    case opEndChar: Out().Add(TCharOp::coEndChar, {}); break;
     case opEscape: {
       if (Pos >= Program.size()) return;
       const int esc = static_cast<uint8_t>(Program[Pos++]);
       switch (esc) {
-        case esDotSection: FOut.Add(TCharOp::coDotSection, {}); break;
-        case esVStem3: FOut.Add(TCharOp::coVStem3, {}); break;
-        case esHStem3: FOut.Add(TCharOp::coHStem3, {}); break;
+        case esDotSection: Out().Add(TCharOp::coDotSection, {}); break;
+        case esVStem3: Out().Add(TCharOp::coVStem3, {}); break;
+        case esHStem3: Out().Add(TCharOp::coHStem3, {}); break;
         case esSeac: Seac(SeacDepth); break;
         case esSbw: {
           const double wy = Pop(), wx = Pop(), sby = Pop(), sbx = Pop();
-          FOut.Add(TCharOp::coSbw, {sbx, sby, wx, wy});
+          Out().Add(TCharOp::coSbw, {sbx, sby, wx, wy});
           break;
         }
         case esDiv: {
           const double b = Pop();
           const double a = Pop();
-          FOut.PushNumber(b == 0 ? 0.0 : CharComputedValue(a / b));
+          Out().PushNumber(b == 0 ? 0.0 : CharComputedValue(a / b));
           break;
         }
         case esCallOtherSubr: OtherSubr(); break;
         case esPop: {
           if (FResults.empty()) {
-            FOut.PushNumber(0);
+            Out().PushNumber(0);
           } else {
-            FOut.PushNumber(FResults.back());
+            Out().PushNumber(FResults.back());
             FResults.pop_back();
           }
           break;
@@ -220,7 +221,7 @@ void TType1CharstringInterpreter::Operator(int Op, const std::string_view& Progr
         case esSetCurrentPoint: {
           const double y = Pop();
           const double x = Pop();
-          FOut.Add(TCharOp::coSetCurrentPoint, {x, y});
+          Out().Add(TCharOp::coSetCurrentPoint, {x, y});
           break;
         }
         default: break;
@@ -249,7 +250,7 @@ void TType1CharstringInterpreter::OtherSubr() {
         a[2 * i] = FFlexPoints[i][0];
         a[2 * i + 1] = FFlexPoints[i][1];
       }
-      FOut.Add(TCharOp::coFlex, a, 14);
+      Out().Add(TCharOp::coFlex, a, 14);
       Spend(14);
     }
     FFlex = false;
@@ -274,13 +275,13 @@ void TType1CharstringInterpreter::Seac(int SeacDepth) {
   const auto component = [&](std::string_view Name) {
     const int glyph = FFont.FindGlyph(Name);
     if (glyph < 0 || FLevel >= FBuffers.size()) return;
-    const std::string_view program = Decrypt(FFont.CharStrings[static_cast<size_t>(glyph)], FLevel);
+    const std::string_view program = Decrypt(FFont.CharString(glyph), FLevel);
     ++FLevel;
     Interpret(program, 0, SeacDepth + 1);
     --FLevel;
   };
   component(baseName);
-  FOut.Add(TCharOp::coSeac, {asb, adx, ady});
+  Out().Add(TCharOp::coSeac, {asb, adx, ady});
   component(accentName);
 }
 

@@ -15,11 +15,11 @@ class TCharstringFont;
 
 class TType1CharstringInterpreter {
  public:
-  TType1CharstringInterpreter(const TCharstringFont& Font, TCharCommandList& Out) : FFont(Font), FOut(Out) {}
+  explicit TType1CharstringInterpreter(const TCharstringFont& Font) : FFont(Font) {}
 
   // Empties the list and interprets the glyph at position Glyph of the font;
   // false when it has no charstring (or an empty one after decryption).
-  bool Run(int Glyph);
+  bool Run(int Glyph, TCharCommandList& Out);
 
  private:
   // The charstring decrypted (key 4330, LenIV bytes dropped) into the
@@ -30,11 +30,12 @@ class TType1CharstringInterpreter {
   void OtherSubr();
   void Seac(int SeacDepth);
   void MoveTo(double Dx, double Dy);
-  double Pop() { return FOut.Pop(); }
+  double Pop() { return FOutput->Pop(); }
   bool Spend(int64_t Units);
 
   const TCharstringFont& FFont;
-  TCharCommandList& FOut;
+  TCharCommandList* FOutput = nullptr;
+  TCharCommandList& Out() { return *FOutput; }
   std::vector<std::string> FBuffers;  // one decryption buffer per nesting level
   size_t FLevel = 0;
   std::vector<double> FResults;       // results of other-subroutine calls

@@ -43,7 +43,7 @@ int SubrBias(size_t Count) {
   return 32768;
 }
 
-const std::vector<std::string_view> kNoSubrs;
+const TCharstringList kNoSubrs;
 
 }  // namespace
 
@@ -69,20 +69,21 @@ double TType2CharstringInterpreter::PopTop() {
 }
 
 void TType2CharstringInterpreter::Emit(TCharOp Op, std::initializer_list<double> Args, TCharTag Tag) {
-  FOut.Add(Op, Args, Tag);
+  Out().Add(Op, Args, Tag);
   Spend(static_cast<int64_t>(Args.size()));
 }
 
-bool TType2CharstringInterpreter::Run(int Glyph) {
-  FOut.Clear();
+bool TType2CharstringInterpreter::Run(int Glyph, TCharCommandList& Output) {
+  FOutput = &Output;
+  Out().Clear();
   FStack.clear();
   std::fill(std::begin(FTransient), std::end(FTransient), 0.0);
   FWork = 0;
   FStopped = false;
-  FOut.Add(TCharOp::coHsbw, {0, 0});
+  Out().Add(TCharOp::coHsbw, {0, 0});
   FFontDict = -1;
   if (Glyph < 0 || Glyph >= FFont.GlyphCount()) return false;
-  const std::string_view program = FFont.CharStrings[static_cast<size_t>(Glyph)];
+  const std::string_view program = FFont.CharString(Glyph);
   if (program.empty()) return false;
   FFontDict = FFont.FontDictOf(Glyph);
   THintState hints;
@@ -136,7 +137,7 @@ void TType2CharstringInterpreter::TakeWidth(THintState& Hints, bool Odd) {
 void TType2CharstringInterpreter::Stems(TCharOp Op, THintState& Hints) {
   TakeWidth(Hints, true);
   const size_t pairs = FStack.size() / 2;
-  FOut.Add(Op, FStack.data(), pairs * 2);
+  Out().Add(Op, FStack.data(), pairs * 2);
   Spend(static_cast<int64_t>(pairs * 2));
   Hints.HintCount += static_cast<int>(std::min<size_t>(pairs, 1 << 20));
   FStack.clear();
@@ -154,12 +155,12 @@ void TType2CharstringInterpreter::Mask(TCharOp Op, bool AtLeastOneByte, std::str
     const uint8_t b = static_cast<uint8_t>(Program[Pos + k / 8]);
     values[k] = (b >> (7 - k % 8)) & 1;
   }
-  FOut.Add(Op, values.data(), values.size());
+  Out().Add(Op, values.data(), values.size());
   Spend(static_cast<int64_t>(flags));
   Pos += available;
 }
 
-void TType2CharstringInterpreter::CallSubr(const std::vector<std::string_view>& Subrs, int SubrDepth, int SeacDepth,
+void TType2CharstringInterpreter::CallSubr(const TCharstringList& Subrs, int SubrDepth, int SeacDepth,
                                            THintState& Hints, bool& Ended) {
   const double number = PopTop();
   if (SubrDepth >= kCharstringMaxSubrDepth) return;
@@ -211,7 +212,7 @@ void TType2CharstringInterpreter::Seac(int SeacDepth) {
     FStack.clear();
     FFontDict = FFont.FontDictOf(Glyph);
     THintState hints;
-    Interpret(FFont.CharStrings[static_cast<size_t>(Glyph)], false, 0, SeacDepth + 1, hints);
+    Interpret(FFont.CharString(Glyph), false, 0, SeacDepth + 1, hints);
     FStack.clear();
   };
   component(base);
@@ -300,7 +301,7 @@ bool TType2CharstringInterpreter::Operator(int Op, std::string_view Program, siz
     case opHintMask: Mask(TCharOp::coHintMask, true, Program, Pos, Hints); break;
     case opCntrMask: Mask(TCharOp::coCntrMask, false, Program, Pos, Hints); break;
     case opCallSubr: case opCallGSubr: {
-      const std::vector<std::string_view>* subrs = &FFont.GlobalSubrs;
+      const TCharstringList* subrs = &FFont.GlobalSubrs;
       if (Op == opCallSubr) {
         if (FFontDict < 0) {
           subrs = &FFont.Subrs;

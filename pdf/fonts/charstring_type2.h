@@ -13,14 +13,15 @@
 namespace pdf {
 
 class TCharstringFont;
+class TCharstringList;
 
 class TType2CharstringInterpreter {
  public:
-  TType2CharstringInterpreter(const TCharstringFont& Font, TCharCommandList& Out) : FFont(Font), FOut(Out) {}
+  explicit TType2CharstringInterpreter(const TCharstringFont& Font) : FFont(Font) {}
 
   // Empties the list, appends "hsbw(0,0)" and interprets the glyph at
   // position Glyph; false when it has no charstring.
-  bool Run(int Glyph);
+  bool Run(int Glyph, TCharCommandList& Out);
 
  private:
   struct THintState {
@@ -34,7 +35,7 @@ class TType2CharstringInterpreter {
   void Escape(int Op);
   void Stems(TCharOp Op, THintState& Hints);
   void Mask(TCharOp Op, bool AtLeastOneByte, std::string_view Program, size_t& Pos, THintState& Hints);
-  void CallSubr(const std::vector<std::string_view>& Subrs, int SubrDepth, int SeacDepth, THintState& Hints,
+  void CallSubr(const TCharstringList& Subrs, int SubrDepth, int SeacDepth, THintState& Hints,
                 bool& Ended);
   void Curves(bool VerticalStart);
   void Seac(int SeacDepth);
@@ -50,7 +51,8 @@ class TType2CharstringInterpreter {
   double Random();
 
   const TCharstringFont& FFont;
-  TCharCommandList& FOut;
+  TCharCommandList* FOutput = nullptr;
+  TCharCommandList& Out() { return *FOutput; }
   int FFontDict = -1;
   std::vector<double> FStack;
   double FTransient[33] = {};

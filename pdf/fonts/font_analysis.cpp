@@ -329,12 +329,12 @@ void TPDFFontCollection::Analysis::TrueTypeBranch() {
   SecondName = Subsetted ? FontName.substr(7, 99) : FontName;
 
   if (Install() && PDFObjAs<TPDFStream>(Hooks.Resolve(program))) {
-    const std::string data = Hooks.DecodeStream(program);
+    std::string data = Hooks.DecodeStream(program);
     Embedded = true;
     if (!IsPostScriptProgram(data)) {
       auto tt = std::make_unique<TPDFTrueTypeRasterizer2>();
       tt->SetHooks(Hooks);
-      tt->LoadFromProgram(data);
+      tt->LoadFromProgram(std::move(data));
       if (tt->GlyphCount() <= 0) {
         // Not a usable font program: an installed font stands in (step 8).
         ProgramError = "TrueType program without glyphs";

@@ -3,12 +3,10 @@
 #include <iconv.h>
 
 #include <algorithm>
-#include <map>
-#include <memory>
-#include <mutex>
 
 #include "pdf/core/base/pdf_string_list.h"
 #include "pdf/core/base/pdf_text_helpers.h"
+#include "pdf/core/text/pdf_encoding.h"
 
 namespace pdf {
 
@@ -76,26 +74,11 @@ bool IsScriptCharset(int32_t Charset) {
 
 std::string RemoveAll(std::string_view S, std::string_view What) { return StringReplaceA(S, What, ""); }
 
-bool ListHas(const std::vector<std::string>& list, std::string_view name) {
-  return std::any_of(list.begin(), list.end(), [&](const std::string& f) { return PDFCompareText(f, name) == 0; });
-}
+bool ListHas(const TZerpaPDFStringList& list, std::string_view name) { return list.IndexOf(name) >= 0; }
 
 }  // namespace
 
 int32_t StandardFontNumber(std::string_view BaseFont) { return StandardFontRow(StripMT(BaseFont)); }
-
-const std::vector<std::string>& SystemFontFamilies(int32_t Charset) {
-  static std::mutex mutex;
-  static std::map<int32_t, std::vector<std::string>> cache;
-  const int32_t key = IsScriptCharset(Charset) ? Charset : sysfont::kDefaultCharset;
-  std::lock_guard lock(mutex);
-  auto found = cache.find(key);
-  if (found != cache.end()) return found->second;
-  std::vector<std::string> names = sysfont::SystemFontCatalog::Instance().FamiliesInCodePage(key);
-  std::stable_sort(names.begin(), names.end(),
-                   [](const std::string& a, const std::string& b) { return PDFCompareText(a, b) < 0; });
-  return cache.emplace(key, std::move(names)).first->second;
-}
 
 std::string FamilyToUtf8(std::string_view Family, int32_t Charset) {
   const bool ascii = std::all_of(Family.begin(), Family.end(), [](char c) { return uint8_t(c) < 0x80; });
@@ -152,7 +135,7 @@ sysfont::FontRequest SubstituteSystemFont(std::string_view FontName, int32_t Fla
     font.bold = font.italic = true;
   }
   // 7. An installed family.
-  const std::vector<std::string>& families = SystemFontFamilies(sysfont::kDefaultCharset);
+  const TZerpaPDFStringList& families = GetSystemFontFamilies(sysfont::kDefaultCharset);
   auto compact = [](const std::string& f) { return RemoveAll(RemoveAll(f, " "), "-"); };
   auto take = [&](const std::string& family) {
     font.family = FamilyToUtf8(family, sysfont::kDefaultCharset);
@@ -160,13 +143,15 @@ sysfont::FontRequest SubstituteSystemFont(std::string_view FontName, int32_t Fla
   };
   if (!n.empty()) {
     if (font.bold || font.italic) {
-      for (const std::string& f : families) {
+      for (int i = 0; i < families.Count(); ++i) {
+        const std::string& f = families.Get(i);
         if (f.empty() || f[0] != n[0]) continue;
         const std::string c = compact(f);
         if ((font.bold && c == n + "Bold") || (font.italic && c == n + "Italic")) return take(f);
       }
     }
-    for (const std::string& f : families) {
+    for (int i = 0; i < families.Count(); ++i) {
+      const std::string& f = families.Get(i);
       if (f.empty() || f[0] != n[0]) continue;
       if (f == n || compact(f) == n) return take(f);
       if (f + "Italic" == n) {
@@ -176,7 +161,8 @@ sysfont::FontRequest SubstituteSystemFont(std::string_view FontName, int32_t Fla
     }
     if (EndsWithA(n, "Regular")) {
       const std::string base = n.substr(0, n.size() - 7);
-      for (const std::string& f : families) {
+      for (int i = 0; i < families.Count(); ++i) {
+        const std::string& f = families.Get(i);
         if (f.empty() || base.empty() || f[0] != base[0]) continue;
         if (f == base || compact(f) == base) return take(f);
       }
@@ -340,7 +326,7 @@ sysfont::FontRequest SelectCJKFont(std::string_view PreferredFamily, int32_t Cha
   if (EndsWithA(FontName, ",Bold")) font.bold = true;
   if (EndsWithA(FontName, ",Italic")) font.italic = true;
   if (EndsWithA(FontName, ",BoldItalic")) font.bold = font.italic = true;
-  const std::vector<std::string>& families = SystemFontFamilies(Charset);
+  const TZerpaPDFStringList& families = GetSystemFontFamilies(IsScriptCharset(Charset) ? Charset : sysfont::kDefaultCharset);
   if (ListHas(families, PreferredFamily)) {
     font.family = FamilyToUtf8(PreferredFamily, Charset);
     return font;
@@ -355,7 +341,7 @@ sysfont::FontRequest SelectCJKFont(std::string_view PreferredFamily, int32_t Cha
     }
     break;
   }
-  if (!families.empty()) {
+  if (families.Count() > 0) {
     sysfont::FontRequest substitute = SubstituteSystemFont(FontName, Flags, Charset);
     substitute.charset = Charset;
     return substitute;

@@ -6,8 +6,9 @@
 // the installed family (the preferred-family tables and SelectCJKFont).
 //
 // Family names are compared as the Windows code page of their character set
-// spells them (Shift_JIS for Japanese, ...), as the tables give them; the
-// requests handed to the installed-font layer carry UTF-8 names.
+// spells them (Shift_JIS for Japanese, ...), as the tables give them and as
+// GetSystemFontFamilies lists the installed ones; the requests handed to the
+// installed-font layer carry UTF-8 names.
 //
 // Every function may be called from any thread.
 #pragma once
@@ -38,10 +39,6 @@ int32_t StandardFontRow(std::string_view Name);
 // The standard-font number of a BaseFont: a trailing "MT" and the first
 // "MT-" are removed first; 0 when it is no standard font.
 int32_t StandardFontNumber(std::string_view BaseFont);
-
-// Installed family names of a Windows character set in its code page,
-// sorted ignoring case; cached for the process. Charset 1 lists all.
-const std::vector<std::string>& SystemFontFamilies(int32_t Charset);
 
 // A family name from a character set's code page to UTF-8 (names the
 // installed-font layer understands); the bytes unchanged when they do not

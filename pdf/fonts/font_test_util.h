@@ -3,7 +3,9 @@
 // from single fonts, and a canvas that records the path it is given.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -238,6 +240,51 @@ inline std::string BuildCollection(const std::vector<std::string>& fonts) {
     while (out.size() % 4) out.push_back('\0');
   }
   return out;
+}
+
+// A PDF file of numbered object bodies, with a cross-reference table and a
+// trailer whose /Root is object 1 (Root may be omitted when a test only
+// looks objects up).
+inline std::string MakePdf(const std::map<int, std::string>& objects) {
+  std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+  std::map<int, size_t> offsets;
+  int highest = 0;
+  for (const auto& [number, body] : objects) {
+    offsets[number] = out.size();
+    out += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+    highest = std::max(highest, number);
+  }
+  const size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(highest + 1) + "\n0000000000 65535 f \n";
+  for (int n = 1; n <= highest; ++n) {
+    char line[32];
+    auto found = offsets.find(n);
+    if (found == offsets.end()) std::snprintf(line, sizeof line, "0000000000 65535 f \n");
+    else std::snprintf(line, sizeof line, "%010zu 00000 n \n", found->second);
+    out += line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(highest + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
+// A stream object body with the given dictionary entries and data.
+inline std::string StreamObject(const std::string& entries, const std::string& data) {
+  return "<< " + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// A one-page document whose page uses the fonts (resource name -> object
+// number) and shows Content; objects 1 (catalog), 2 (pages), 3 (page) and 4
+// (content) are taken.
+inline std::map<int, std::string> OnePage(const std::map<std::string, int>& fonts, const std::string& content) {
+  std::string fontDict = "<<";
+  for (const auto& [name, number] : fonts) fontDict += " /" + name + " " + std::to_string(number) + " 0 R";
+  fontDict += " >>";
+  return {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+          {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+          {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Font " + fontDict +
+                  " >> /Contents 4 0 R >>"},
+          {4, StreamObject("", content)}};
 }
 
 // A canvas that records every path command as text ("M x y", "L x y",

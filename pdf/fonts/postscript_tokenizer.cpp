@@ -25,7 +25,7 @@ constexpr std::string_view kWordPrefix = "/ps:";
 // A byte count before a read-string token; non-numbers and negative values count as 0.
 int64_t ByteCount(const TPSToken& Token) {
   if (Token.Kind != TPSTokenKind::tkNumber) return 0;
-  const double value = FastStrToFloat(Token.Text);
+  const double value = FastStrToFloat(Token.Text());
   if (!(value > 0)) return 0;
   return value > 2147483647.0 ? int64_t{2147483647} : static_cast<int64_t>(value);
 }
@@ -33,15 +33,15 @@ int64_t ByteCount(const TPSToken& Token) {
 }  // namespace
 
 bool TPSToken::Is(std::string_view Form) const {
-  if (Kind != TPSTokenKind::tkWord) return Text == Form;
-  return Form.size() == kWordPrefix.size() + Text.size() && Form.substr(0, kWordPrefix.size()) == kWordPrefix &&
-         Form.substr(kWordPrefix.size()) == Text;
+  if (Kind != TPSTokenKind::tkWord) return Text() == Form;
+  return Form.size() == kWordPrefix.size() + Size && Form.substr(0, kWordPrefix.size()) == kWordPrefix &&
+         Form.substr(kWordPrefix.size()) == Text();
 }
 
 std::string TPSToken::Form() const {
-  if (Kind != TPSTokenKind::tkWord) return std::string(Text);
+  if (Kind != TPSTokenKind::tkWord) return std::string(Text());
   std::string form(kWordPrefix);
-  form += Text;
+  form += Text();
   return form;
 }
 
@@ -75,13 +75,13 @@ bool TPostScriptTokenizer::Next(TPSToken& Token) {
   const size_t start = FPos;
   const char c = FText[start];
   if (c == '[' || c == ']' || c == '{' || c == '}') {
-    Token = {TPSTokenKind::tkDelimiter, FText.substr(start, 1)};
+    Token = TPSToken{TPSTokenKind::tkDelimiter, FText.substr(start, 1)};
     ++FPos;
     return true;
   }
   for (const std::string* name : {&ReadStringName, &DefineName, &PutName}) {
     if (MatchesProcName(*name)) {
-      Token = {TPSTokenKind::tkProcName, FText.substr(start, name->size())};
+      Token = TPSToken{TPSTokenKind::tkProcName, FText.substr(start, name->size())};
       FPos += name->size();
       return true;
     }
@@ -100,7 +100,7 @@ bool TPostScriptTokenizer::Next(TPSToken& Token) {
         break;
       }
     }
-    Token = {TPSTokenKind::tkNumber, FText.substr(start, end - start)};
+    Token = TPSToken{TPSTokenKind::tkNumber, FText.substr(start, end - start)};
     FPos = end;
     return true;
   }
@@ -113,7 +113,7 @@ bool TPostScriptTokenizer::Next(TPSToken& Token) {
       } else if (d == '(') {
         ++depth;
       } else if (d == ')' && --depth == 0) {
-        Token = {TPSTokenKind::tkString, FText.substr(start, i + 1 - start)};
+        Token = TPSToken{TPSTokenKind::tkString, FText.substr(start, i + 1 - start)};
         FPos = i + 1;
         return true;
       }
@@ -123,19 +123,19 @@ bool TPostScriptTokenizer::Next(TPSToken& Token) {
   if (c == '<' && start + 1 < FText.size()) {
     size_t end = FText.find('>', start + 1);
     if (end == std::string_view::npos) end = FText.size();
-    Token = {TPSTokenKind::tkHex, FText.substr(start + 1, end - start - 1)};
+    Token = TPSToken{TPSTokenKind::tkHex, FText.substr(start + 1, end - start - 1)};
     FPos = end < FText.size() ? end + 1 : end;
     return true;
   }
   if (c == '/') {
     const size_t end = ScanRegular(start + 1);
-    Token = {TPSTokenKind::tkName, FText.substr(start, end - start)};
+    Token = TPSToken{TPSTokenKind::tkName, FText.substr(start, end - start)};
     FPos = end;
     return true;
   }
   if (IsLetter(c)) {
     const size_t end = ScanRegular(start);
-    Token = {TPSTokenKind::tkWord, FText.substr(start, end - start)};
+    Token = TPSToken{TPSTokenKind::tkWord, FText.substr(start, end - start)};
     FPos = end;
     return true;
   }
@@ -146,25 +146,36 @@ TPSToken TPostScriptTokenizer::TakeBinary(int64_t Count) {
   if (FPos < FText.size()) ++FPos;
   const size_t remaining = FText.size() - FPos;
   const size_t n = Count <= 0 ? 0 : static_cast<uint64_t>(Count) > remaining ? remaining : static_cast<size_t>(Count);
-  TPSToken token{TPSTokenKind::tkBinary, FText.substr(FPos, n)};
+  TPSToken token(TPSTokenKind::tkBinary, FText.substr(FPos, n));
   FPos += n;
   return token;
 }
 
 bool IsPSReadStringToken(const TPSToken& Token, std::string_view Current) {
-  if (Token.Kind == TPSTokenKind::tkBinary || Token.Kind == TPSTokenKind::tkString) return false;
-  if (Token.Kind == TPSTokenKind::tkProcName && Token.Text == Current) return true;
-  return Token.Is("-|") || Token.Is("/-|") || Token.Is("RD") || Token.Is("/RD") || Token.Is("/ps:RD");
+  if (Token.Kind == TPSTokenKind::tkProcName && Token.Text() == Current) return true;
+  if (Token.Size > 3) return false;
+  switch (Token.Kind) {
+    case TPSTokenKind::tkProcName: return Token.Text() == "-|" || Token.Text() == "RD";
+    case TPSTokenKind::tkName: return Token.Text() == "/-|" || Token.Text() == "/RD";
+    case TPSTokenKind::tkWord: return Token.Text() == "RD";
+    default: return false;
+  }
 }
 
 bool IsPSDefineToken(const TPSToken& Token, std::string_view Current) {
-  if (Token.Kind == TPSTokenKind::tkBinary || Token.Kind == TPSTokenKind::tkString) return false;
-  if (Token.Kind == TPSTokenKind::tkProcName && Token.Text == Current) return true;
-  return Token.Is("|-") || Token.Is("/|-") || Token.Is("ND") || Token.Is("/ND") || Token.Is("/ps:ND");
+  if (Token.Kind == TPSTokenKind::tkProcName && Token.Text() == Current) return true;
+  if (Token.Size > 3) return false;
+  switch (Token.Kind) {
+    case TPSTokenKind::tkProcName: return Token.Text() == "|-" || Token.Text() == "ND";
+    case TPSTokenKind::tkName: return Token.Text() == "/|-" || Token.Text() == "/ND";
+    case TPSTokenKind::tkWord: return Token.Text() == "ND";
+    default: return false;
+  }
 }
 
 TPSTokenCollection CollectPostScriptTokens(std::string_view Text) {
   TPSTokenCollection out;
+  out.Tokens.reserve(Text.size() / 16);
   TPostScriptTokenizer tokenizer(Text);
   bool inPrivate = false;
   bool inSubrs = false;
@@ -183,7 +194,7 @@ TPSTokenCollection CollectPostScriptTokens(std::string_view Text) {
     previous = token;
     if (readExpectedSubrs) {
       readExpectedSubrs = false;
-      expectedSubrs = token.Kind == TPSTokenKind::tkNumber ? static_cast<int64_t>(FastStrToFloat(token.Text)) : 0;
+      expectedSubrs = token.Kind == TPSTokenKind::tkNumber ? static_cast<int64_t>(FastStrToFloat(token.Text())) : 0;
     }
     if (token.Is("/Private")) {
       inPrivate = true;
@@ -198,17 +209,17 @@ TPSTokenCollection CollectPostScriptTokens(std::string_view Text) {
 
     if (inPrivate) {
       if (token.Kind == TPSTokenKind::tkName) {
-        lastName = token.Text.substr(1);
+        lastName = token.Text().substr(1);
       } else if (token.Is("{")) {
         ++procDepth;
       } else if (token.Is("}")) {
         if (procDepth > 0) --procDepth;
       } else if (procDepth > 0 && token.Kind == TPSTokenKind::tkWord) {
-        if (token.Text == "readstring") {
+        if (token.Text() == "readstring") {
           tokenizer.ReadStringName = std::string(lastName);
-        } else if (token.Text == "def") {
+        } else if (token.Text() == "def") {
           tokenizer.DefineName = std::string(lastName);
-        } else if (token.Text == "put") {
+        } else if (token.Text() == "put") {
           tokenizer.PutName = std::string(lastName);
           inPrivate = false;
           procDepth = 0;
@@ -221,7 +232,7 @@ TPSTokenCollection CollectPostScriptTokens(std::string_view Text) {
         readSubrNumber = false;
         subrNumberValid = token.Kind == TPSTokenKind::tkNumber;
         if (subrNumberValid) {
-          const double value = FastStrToFloat(token.Text);
+          const double value = FastStrToFloat(token.Text());
           subrNumberValid = value >= -2147483648.0 && value <= 2147483647.0;
           if (subrNumberValid) subrNumber = static_cast<int32_t>(value);
         }
@@ -234,7 +245,7 @@ TPSTokenCollection CollectPostScriptTokens(std::string_view Text) {
       if (IsPSReadStringToken(token, tokenizer.ReadStringName)) {
         const TPSToken bytes = tokenizer.TakeBinary(ByteCount(before));
         const int32_t number = subrNumberValid ? subrNumber : static_cast<int32_t>(out.Subrs.size());
-        out.Subrs.push_back({number, bytes.Text});
+        out.Subrs.push_back({number, bytes.Text()});
         subrNumberValid = false;
         if (expectedSubrs > 0 && static_cast<int64_t>(out.Subrs.size()) >= expectedSubrs) inSubrs = false;
         previous = bytes;

@@ -28,13 +28,21 @@ enum class TPSTokenKind : uint8_t {
   tkBinary      // bytes taken after a read-string token
 };
 
+// A token is a view of 16 bytes (a program's private part has thousands).
 struct TPSToken {
-  TPSTokenKind Kind = TPSTokenKind::tkDelimiter;
-  std::string_view Text;  // words without the "/ps:" prefix
+  TPSToken() = default;
+  TPSToken(TPSTokenKind AKind, std::string_view AText)
+      : Data(AText.data()), Size(static_cast<uint32_t>(AText.size())), Kind(AKind) {}
 
+  // The bytes; words without the "/ps:" prefix.
+  std::string_view Text() const { return {Data, Size}; }
   // Whether the token's text form equals Form.
   bool Is(std::string_view Form) const;
   std::string Form() const;
+
+  const char* Data = nullptr;
+  uint32_t Size = 0;
+  TPSTokenKind Kind = TPSTokenKind::tkDelimiter;
 };
 
 // Reads tokens one at a time from a text. White space (bytes 0, 9, 10, 12,

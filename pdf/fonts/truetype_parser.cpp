@@ -44,9 +44,6 @@ constexpr uint32_t kTag_true = 0x74727565;  // 'true'
 constexpr uint32_t kTag_typ1 = 0x74797031;  // 'typ1'
 constexpr uint32_t kTag_OTTO = 0x4F54544F;  // 'OTTO'
 
-// The decoded points of all glyphs together never exceed this many.
-constexpr uint64_t kMaxTotalPoints = 16u << 20;
-
 std::string TagText(uint32_t Tag) {
   std::string text(4, ' ');
   for (int i = 0; i < 4; ++i) text[size_t(i)] = static_cast<char>((Tag >> (24 - 8 * i)) & 0xFF);
@@ -138,10 +135,12 @@ void TPDFTTEncodingRecord::BuildIndex() {
 
 TPDFTrueTypeParser::TPDFTrueTypeParser() = default;
 
-bool TPDFTrueTypeParser::Load(std::string_view Data, uint32_t FaceOffset) {
+bool TPDFTrueTypeParser::Load(std::string Source, uint32_t FaceOffset) {
   const bool onlyTables = OnlyTables;
   *this = TPDFTrueTypeParser();
   OnlyTables = onlyTables;
+  FData = std::move(Source);
+  const std::string_view Data = FData;
   if (Data.empty() || FaceOffset >= Data.size()) return false;
   Reader r(Data, FaceOffset);
   uint32_t tag = r.U32();
@@ -169,7 +168,10 @@ bool TPDFTrueTypeParser::Load(std::string_view Data, uint32_t FaceOffset) {
   ReadHead(Data);
   ReadMaxp(Data);
   ReadLoca(Data);
-  ReadGlyf(Data);
+  if (const TPDFTTDirectoryEntry* glyf = FindTable("glyf"); glyf && glyf->offset < Data.size()) {
+    FGlyfOffset = glyf->offset;
+    FGlyfLength = std::min<size_t>(glyf->length, Data.size() - glyf->offset);
+  }
   ReadPost(Data);
   Readcmap(Data);
   ReadHhea(Data);
@@ -265,47 +267,34 @@ void TPDFTrueTypeParser::ReadLoca(std::string_view Data) {
   }
 }
 
-void TPDFTrueTypeParser::ReadGlyf(std::string_view Data) {
-  if (FmaxpTable.numGlyphs == 0) return;
-  FGlyphs.assign(FmaxpTable.numGlyphs, GlyphEntry{});
-  if (FGlyphOffsets.empty()) return;
-  const std::string_view glyf = TableData(Data, "glyf");
-  uint64_t budget = std::min<uint64_t>(glyf.size() * kPointsPerGlyfByte + kPointAllowance, kMaxTotalPoints);
-  for (size_t i = 0; i < FGlyphs.size(); ++i) {
-    const uint32_t a = FGlyphOffsets[i], b = FGlyphOffsets[i + 1];
-    const uint32_t start = std::min(a, b);
-    const uint32_t length = a > b ? a - b : b - a;
-    if (length < 1 || start >= glyf.size()) continue;
-    const std::string_view glyph = glyf.substr(start, std::min<size_t>(length, glyf.size() - start));
-    ReadGlyph(glyph, budget, FGlyphs[i]);
-  }
-}
-
-void TPDFTrueTypeParser::ReadGlyph(std::string_view Glyph, uint64_t& PointBudget, GlyphEntry& Entry) {
-  Reader r(Glyph);
+void TPDFTrueTypeParser::GetGlyphData(int32_t Index, TPDFTTglyfTable& Glyph) const {
+  Glyph.numberOfContours = 0;
+  Glyph.xMin = Glyph.yMin = Glyph.xMax = Glyph.yMax = 0;
+  Glyph.endPtsOfContours.clear();
+  Glyph.Points.clear();
+  Glyph.Flags.clear();
+  Glyph.Composites.clear();
+  if (Index < 0 || Index >= GlyphCount() || size_t(Index) + 1 >= FGlyphOffsets.size()) return;
+  const uint32_t a = FGlyphOffsets[size_t(Index)], b = FGlyphOffsets[size_t(Index) + 1];
+  const uint32_t start = std::min(a, b);
+  const uint32_t length = a > b ? a - b : b - a;
+  if (length < 1 || start >= FGlyfLength) return;
+  Reader r(std::string_view(FData).substr(FGlyfOffset + start, std::min<size_t>(length, FGlyfLength - start)));
   const int16_t contours = r.I16();
   const int16_t xMin = r.I16(), yMin = r.I16(), xMax = r.I16(), yMax = r.I16();
   if (r.AtEnd()) return;
-  Entry.xMin = xMin;
-  Entry.yMin = yMin;
-  Entry.xMax = xMax;
-  Entry.yMax = yMax;
+  Glyph.xMin = xMin;
+  Glyph.yMin = yMin;
+  Glyph.xMax = xMax;
+  Glyph.yMax = yMax;
 
   if (contours > 0) {
-    const size_t endStart = FEndPts.size();
-    FEndPts.reserve(endStart + size_t(contours));
-    uint16_t last = 0;
-    for (int c = 0; c < contours; ++c) FEndPts.push_back(last = r.U16());
-    const size_t pointCount = size_t(last) + 1;
-    if (pointCount > PointBudget) {
-      FEndPts.resize(endStart);
-      return;
-    }
-    PointBudget -= pointCount;
+    Glyph.endPtsOfContours.resize(size_t(contours));
+    for (int c = 0; c < contours; ++c) Glyph.endPtsOfContours[size_t(c)] = r.U16();
+    const size_t pointCount = size_t(Glyph.endPtsOfContours.back()) + 1;
     r.Skip(r.U16());  // instructions
-    const size_t flagStart = FFlags.size();
-    FFlags.resize(flagStart + pointCount, 0);
-    uint8_t* flags = FFlags.data() + flagStart;
+    Glyph.Flags.assign(pointCount, 0);
+    uint8_t* flags = Glyph.Flags.data();
     for (size_t i = 0; i < pointCount && !r.AtEnd();) {
       const uint8_t flag = r.U8();
       flags[i++] = flag;
@@ -313,9 +302,8 @@ void TPDFTrueTypeParser::ReadGlyph(std::string_view Glyph, uint64_t& PointBudget
         for (unsigned repeat = r.U8(); repeat > 0 && i < pointCount; --repeat) flags[i++] = flag;
       }
     }
-    const size_t pointStart = FPoints.size();
-    FPoints.resize(pointStart + pointCount);
-    TPDFTTPoint* points = FPoints.data() + pointStart;
+    Glyph.Points.resize(pointCount);
+    TPDFTTPoint* points = Glyph.Points.data();
     int32_t value = 0;
     for (size_t i = 0; i < pointCount; ++i) {
       const uint8_t flag = flags[i];
@@ -338,16 +326,11 @@ void TPDFTrueTypeParser::ReadGlyph(std::string_view Glyph, uint64_t& PointBudget
       }
       points[i].Y = value;
     }
-    Entry.numberOfContours = contours;
-    Entry.contourStart = static_cast<uint32_t>(endStart);
-    Entry.contourCount = static_cast<uint32_t>(contours);
-    Entry.pointStart = static_cast<uint32_t>(pointStart);
-    Entry.pointCount = static_cast<uint32_t>(pointCount);
+    Glyph.numberOfContours = contours;
     return;
   }
 
   if (contours < 0) {
-    const size_t start = FComposites.size();
     for (bool more = true; more && !r.AtEnd();) {
       TPDFTTComposite c;
       c.flags = r.U16();
@@ -370,12 +353,16 @@ void TPDFTrueTypeParser::ReadGlyph(std::string_view Glyph, uint64_t& PointBudget
         c.scale10 = F2Dot14(r.U16());
         c.yscale = F2Dot14(r.U16());
       }
-      FComposites.push_back(c);
+      Glyph.Composites.push_back(c);
       more = (c.flags & 0x20) != 0;
     }
-    Entry.compositeStart = static_cast<uint32_t>(start);
-    Entry.compositeCount = static_cast<uint32_t>(FComposites.size() - start);
   }
+}
+
+TPDFTTglyfTable TPDFTrueTypeParser::GetGlyphData(int32_t Index) const {
+  TPDFTTglyfTable glyph;
+  GetGlyphData(Index, glyph);
+  return glyph;
 }
 
 void TPDFTrueTypeParser::ReadPost(std::string_view Data) {
@@ -541,26 +528,6 @@ void TPDFTrueTypeParser::ReadHmtx(std::string_view Data) {
 }
 
 // ---- Lookups
-
-int32_t TPDFTrueTypeParser::GlyphCount() const {
-  return FGlyphs.empty() ? FmaxpTable.numGlyphs : static_cast<int32_t>(FGlyphs.size());
-}
-
-TPDFTTGlyph TPDFTrueTypeParser::GetGlyphData(int32_t Index) const {
-  TPDFTTGlyph g;
-  if (Index < 0 || size_t(Index) >= FGlyphs.size()) return g;
-  const GlyphEntry& e = FGlyphs[size_t(Index)];
-  g.numberOfContours = e.numberOfContours;
-  g.xMin = e.xMin;
-  g.yMin = e.yMin;
-  g.xMax = e.xMax;
-  g.yMax = e.yMax;
-  g.endPtsOfContours = std::span<const uint16_t>(FEndPts.data() + e.contourStart, e.contourCount);
-  g.Points = std::span<const TPDFTTPoint>(FPoints.data() + e.pointStart, e.pointCount);
-  g.Flags = std::span<const uint8_t>(FFlags.data() + e.pointStart, e.pointCount);
-  g.Composites = std::span<const TPDFTTComposite>(FComposites.data() + e.compositeStart, e.compositeCount);
-  return g;
-}
 
 int32_t TPDFTrueTypeParser::Findcmap(uint16_t PlatformID, uint16_t EncodingID) const {
   for (int32_t i = cmapCount() - 1; i >= 0; --i) {

@@ -1,6 +1,6 @@
 // Reader of TrueType and OpenType font programs into plain tables: the
-// table directory, head, maxp, loca, glyf (every glyph decoded at load into
-// contours or components), post (glyph names), cmap (formats 0, 4 and 6 as
+// table directory, head, maxp, loca, glyf (a glyph decoded into contours or
+// components when it is asked for), post (glyph names), cmap (formats 0, 4 and 6 as
 // lists of code/glyph mappings), hhea and hmtx (advance widths in 1/1000
 // em). All numbers in a font are big-endian.
 //
@@ -9,8 +9,9 @@
 // programs: unitsPerEm outside 16..16384 counts as 1000 for the metrics; a
 // format 4 cmap keeps only the first mapping of each code (so overlapping
 // segments cannot multiply the mappings); loca offsets are accepted up to
-// the length of glyf; the decoded points of all glyphs together are capped
-// in proportion to the size of glyf (glyphs beyond the cap stay empty).
+// the length of glyf. The parser keeps the program's bytes; glyphs are
+// decoded on request (a page needs few glyphs of a font, and the encoded
+// form is the most compact).
 //
 // A loaded parser is immutable: every lookup is const and may be used from
 // several threads at once.
@@ -93,18 +94,18 @@ struct TPDFTTComposite {
   double xscale = 1, yscale = 1, scale01 = 0, scale10 = 0;
 };
 
-// A decoded glyph, viewed inside the parser (valid as long as the parser).
-// A simple glyph has numberOfContours > 0 with its end points, points and
-// flags (bit 1: on-curve); a composite glyph has numberOfContours 0 and
-// components; an empty glyph has neither.
-struct TPDFTTGlyph {
+// A decoded glyph. A simple glyph has numberOfContours > 0 with its end
+// points, points and flags (bit 1: on-curve); a composite glyph has
+// numberOfContours 0 and components; an empty glyph has neither.
+struct TPDFTTglyfTable {
   int32_t numberOfContours = 0;
   int32_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-  std::span<const uint16_t> endPtsOfContours;
-  std::span<const TPDFTTPoint> Points;
-  std::span<const uint8_t> Flags;
-  std::span<const TPDFTTComposite> Composites;
+  std::vector<uint16_t> endPtsOfContours;
+  std::vector<TPDFTTPoint> Points;
+  std::vector<uint8_t> Flags;
+  std::vector<TPDFTTComposite> Composites;
 };
+using TPDFTTGlyph = TPDFTTglyfTable;
 
 // One cmap subtable as parallel lists of codes and glyph indexes, in the
 // order the subtable yields them.
@@ -134,16 +135,19 @@ class TPDFTrueTypeParser {
   // Parses the font program whose offset table starts at FaceOffset (the
   // start of a face inside a collection file), or at 0. A 'ttcf' collection
   // at FaceOffset uses its first font. Table offsets are taken from the
-  // start of Data. With OnlyTables set, stops after the table directory.
-  // Returns false when no font was recognised (all tables then stay empty).
-  bool Load(std::string_view Data, uint32_t FaceOffset = 0);
+  // start of Data, which the parser keeps. With OnlyTables set, stops after
+  // the table directory. Returns false when no font was recognised (all
+  // tables then stay empty).
+  bool Load(std::string Data, uint32_t FaceOffset = 0);
 
   bool OnlyTables = false;
 
-  // The decoded glyphs; numGlyphs of maxp when none were decoded.
-  int32_t GlyphCount() const;
-  // The glyph; an index outside the decoded glyphs gives an empty glyph.
-  TPDFTTGlyph GetGlyphData(int32_t Index) const;
+  // numGlyphs of maxp.
+  int32_t GlyphCount() const { return FmaxpTable.numGlyphs; }
+  // Decodes glyph Index into Glyph (reusing its storage); an index outside
+  // the glyphs, or a glyph without data, gives an empty glyph.
+  void GetGlyphData(int32_t Index, TPDFTTglyfTable& Glyph) const;
+  TPDFTTglyfTable GetGlyphData(int32_t Index) const;
   const TPDFTTheadTable& GetHeadTable() const { return FheadTable; }
   const TPDFTTmaxpTable& GetMaxpTable() const { return FmaxpTable; }
   const TPDFTTpostTable& GetPostTable() const { return FpostTable; }
@@ -183,33 +187,17 @@ class TPDFTrueTypeParser {
   uint32_t GetCFFDataPosition() const;
   bool HasCFFTable() const { return GetCFFDataPosition() != 0; }
 
-  // The decoded points of all glyphs together are capped at this many per
-  // byte of glyf (plus a fixed allowance); real fonts use well below one.
-  static constexpr uint64_t kPointsPerGlyfByte = 4;
-  static constexpr uint64_t kPointAllowance = 1 << 16;
-
  private:
   class Reader;
   void ReadDirectory(Reader& R);
   void ReadHead(std::string_view Data);
   void ReadMaxp(std::string_view Data);
   void ReadLoca(std::string_view Data);
-  void ReadGlyf(std::string_view Data);
-  struct GlyphEntry;
-  void ReadGlyph(std::string_view Glyph, uint64_t& PointBudget, GlyphEntry& Entry);
   void ReadPost(std::string_view Data);
   void Readcmap(std::string_view Data);
   void ReadHhea(std::string_view Data);
   void ReadHmtx(std::string_view Data);
   std::string_view TableData(std::string_view Data, std::string_view Tag) const;
-
-  struct GlyphEntry {
-    int32_t numberOfContours = 0;
-    int16_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-    uint32_t contourStart = 0, contourCount = 0;
-    uint32_t pointStart = 0, pointCount = 0;
-    uint32_t compositeStart = 0, compositeCount = 0;
-  };
 
   TPDFTTttcfTable FttcfTable;
   TPDFTTOffsetTable FOffsetTable;
@@ -218,12 +206,9 @@ class TPDFTrueTypeParser {
   TPDFTTheadTable FheadTable;
   bool FHasHead = false;
   int32_t FUnitsPerEm = 2048;
-  std::vector<uint32_t> FGlyphOffsets;
-  std::vector<GlyphEntry> FGlyphs;
-  std::vector<uint16_t> FEndPts;
-  std::vector<TPDFTTPoint> FPoints;
-  std::vector<uint8_t> FFlags;
-  std::vector<TPDFTTComposite> FComposites;
+  std::string FData;
+  std::vector<uint32_t> FGlyphOffsets;  // loca, numGlyphs + 1 entries (empty without loca)
+  size_t FGlyfOffset = 0, FGlyfLength = 0;
   TPDFTTpostTable FpostTable;
   std::vector<std::string> FGlyphNames;
   std::unordered_map<std::string, int32_t> FPostIndex;  // name -> last glyph with it

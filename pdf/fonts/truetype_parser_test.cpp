@@ -112,25 +112,23 @@ int DCubic(const FT_Vector*, const FT_Vector*, const FT_Vector*, void* user) {
 // Whether a recorded glyph shape (glyph space, closes after each contour)
 // equals FreeType's decomposition of the unscaled outline after the upem
 // scale, within FreeType's midpoint truncation and the origin shift.
-bool ShapeMatches(const TPDFGenericShape& shape, const FT_Outline& outline, double scale, double shift) {
+bool ShapeMatches(const TPDFGlyphOutline& shape, const FT_Outline& outline, double scale, double shift) {
   Decomposed d;
   FT_Outline_Funcs funcs{DMove, DLine, DConic, DCubic, 0, 0};
   FT_Outline copy = outline;
   if (FT_Outline_Decompose(&copy, &funcs, &d) != 0) return false;
+  RecordingCanvas ours;
+  shape.Replay(ours, TPDFXForm{1, 0, 0, 1, 0, 0});
   size_t k = 0;
   const double tolerance = 0.5 * scale + 1e-9;
-  for (int i = 0; i < shape.CommandCount(); ++i) {
-    const TPDFGenericShapeCommand& c = shape.Command(i);
-    using T = TPDFGenericShapeCommandType;
-    if (c.CommandType == T::ctClose) continue;
+  for (const auto& c : ours.raw) {
+    if (c.kind == 'Z') continue;
     if (k >= d.commands.size()) return false;
     const auto& f = d.commands[k++];
-    const char kind = c.CommandType == T::ctMove ? 'M' : c.CommandType == T::ctLine ? 'L' : c.CommandType == T::ctQBezier ? 'Q' : '?';
-    if (kind != f.kind) return false;
-    const double ours[4] = {c.X1, c.Y1, c.X2, c.Y2};
-    for (int v = 0; v < (kind == 'Q' ? 4 : 2); ++v) {
+    if (c.kind != f.kind) return false;
+    for (int v = 0; v < (c.kind == 'Q' ? 4 : 2); ++v) {
       const double theirs = (f.v[v] - (v % 2 == 0 ? shift : 0)) * scale;
-      if (std::abs(ours[v] - theirs) > tolerance) return false;
+      if (std::abs(c.v[v] - theirs) > tolerance) return false;
     }
   }
   return k == d.commands.size();
@@ -259,6 +257,127 @@ TEST(TrueTypeParser, CollectionMembersEqualFreeType) {
   const uint32_t second = (uint32_t(uint8_t(ttc[16])) << 24) | (uint32_t(uint8_t(ttc[17])) << 16) |
                           (uint32_t(uint8_t(ttc[18])) << 8) | uint32_t(uint8_t(ttc[19]));
   CompareWithFreeType(ttc, second, 1, "collection member 1");
+}
+
+// ---- Edge cases on small generated fonts
+
+TEST(TrueTypeParser, HeadDefaultsAndUnitsPerEmOutOfRange) {
+  FontSpec spec;
+  spec.glyphs = {"", SimpleGlyph({{{0, 0, true}, {10, 0, true}, {0, 10, true}}})};
+  spec.withHead = false;
+  TPDFTrueTypeParser p;
+  ASSERT_TRUE(p.Load(BuildFont(spec)));
+  EXPECT_EQ(p.UnitsPerEm(), 2048);
+  for (uint16_t upem : {0, 15, 16385}) {
+    spec.withHead = true;
+    spec.unitsPerEm = upem;
+    spec.advances = {500, 1000};
+    ASSERT_TRUE(p.Load(BuildFont(spec)));
+    EXPECT_EQ(p.UnitsPerEm(), 1000) << upem;
+    EXPECT_EQ(p.GetWidth(1), 1000) << upem;
+  }
+}
+
+TEST(TrueTypeParser, WidthsOutsideTheTable) {
+  FontSpec spec;
+  spec.glyphs = {"", "", ""};
+  spec.advances = {100, 200};
+  TPDFTrueTypeParser p;
+  ASSERT_TRUE(p.Load(BuildFont(spec)));
+  EXPECT_EQ(p.GetWidth(-1), 750);
+  EXPECT_EQ(p.GetWidth(1), 200);
+  EXPECT_EQ(p.GetWidth(5), 200);
+}
+
+TEST(TrueTypeParser, PostTableVersions) {
+  FontSpec spec;
+  spec.glyphs = {"", "", "", "", "", "", ""};
+  spec.post = Post2({".notdef", "space", "a", "b", "own", "x", "y"}, {0, 3, 68, 69, -1, -1, -1});
+  TPDFTrueTypeParser p;
+  ASSERT_TRUE(p.Load(BuildFont(spec)));
+  EXPECT_EQ(p.PostName(1), "space");
+  EXPECT_EQ(p.PostName(4), "own");  // index 258: the first string
+  EXPECT_EQ(p.PostName(6), "y");
+  EXPECT_EQ(p.HasPostName("b"), 3);
+  // Version 3.0 has no names; with a cmap the list still has one per glyph.
+  Bytes post3;
+  post3.U32(0x00030000).U32(0).I16(0).I16(0).U32(0).U32(0).U32(0).U32(0).U32(0);
+  spec.post = post3.data;
+  spec.cmap = Cmap({{3, 1, Format4({{32, 32, -29}})}});
+  ASSERT_TRUE(p.Load(BuildFont(spec)));
+  EXPECT_EQ(p.PostCount(), 7);
+  EXPECT_EQ(p.PostName(1), "");
+  EXPECT_FALSE(p.HasPostNames());
+  EXPECT_EQ(p.Getcmap(p.Findcmap(3, 1)).GlyphOfCode(32), 3);  // idDelta -29
+}
+
+TEST(TrueTypeParser, OverlappingFormat4SegmentsMapEachCodeOnce) {
+  // 3000 segments that each claim almost every code.
+  std::vector<Segment> segments(3000, Segment{0, 0xFFFE, 1});
+  segments[0] = {0x41, 0x41, 5};  // the first mapping of "A" wins
+  FontSpec spec;
+  spec.glyphs = {""};
+  spec.cmap = Cmap({{3, 1, Format4(segments)}});
+  TPDFTrueTypeParser p;
+  ASSERT_TRUE(p.Load(BuildFont(spec)));
+  const TPDFTTEncodingRecord& rec = p.Getcmap(p.Findcmap(3, 1));
+  EXPECT_EQ(rec.Codes.size(), 0xFFFFu);
+  EXPECT_EQ(rec.GlyphOfCode(0x41), 0x46);
+  EXPECT_EQ(rec.GlyphOfCode(0x42), 0x43);
+}
+
+TEST(TrueTypeParser, GlyphDataBeyondSixteenMebibytes) {
+  FontSpec spec;
+  spec.glyphs = {std::string(17 << 20, '\0'), SimpleGlyph({{{0, 0, true}, {7, 0, true}, {0, 7, true}}})};
+  TPDFTrueTypeParser p;
+  ASSERT_TRUE(p.Load(BuildFont(spec)));
+  const TPDFTTGlyph g = p.GetGlyphData(1);
+  ASSERT_EQ(g.numberOfContours, 1);
+  EXPECT_EQ(g.Points[1].X, 7);
+}
+
+TEST(TrueTypeParser, DecreasingLocaAndCompositeScales) {
+  FontSpec spec;
+  spec.glyphs = {"", SimpleGlyph({{{0, 0, true}, {7, 0, true}, {0, 7, true}}}),
+                 CompositeGlyph({{1, 3, 4, 8, {0x2000}}, {1, 0, 0, 0x80, {0xC000, 0x4000, 0, 0x7000}}})};
+  std::string font = BuildFont(spec);
+  TPDFTrueTypeParser p;
+  ASSERT_TRUE(p.Load(font));
+  const TPDFTTGlyph c = p.GetGlyphData(2);
+  ASSERT_EQ(c.Composites.size(), 2u);
+  EXPECT_EQ(c.Composites[0].xscale, 0.5);
+  EXPECT_EQ(c.Composites[0].yscale, 0.5);
+  EXPECT_EQ(c.Composites[0].argument1, 3);
+  EXPECT_EQ(c.Composites[1].xscale, -1);
+  EXPECT_EQ(c.Composites[1].scale01, 1);
+  EXPECT_EQ(c.Composites[1].yscale, 1.75);
+  // Swap the loca offsets of glyph 1 (its start and end): still read.
+  const TPDFTTDirectoryEntry* loca = p.FindTable("loca");
+  ASSERT_NE(loca, nullptr);
+  std::swap_ranges(font.begin() + loca->offset + 4, font.begin() + loca->offset + 8, font.begin() + loca->offset + 8);
+  ASSERT_TRUE(p.Load(font));
+  EXPECT_EQ(p.GetGlyphData(1).numberOfContours, 1);
+}
+
+TEST(TrueTypeParser, GlyphsOfRepeatedFlagsDecodeOnRequest) {
+  // 2000 glyphs of a few bytes, each claiming 65,536 points by repeated flags.
+  Bytes g;
+  g.I16(1).I16(0).I16(0).I16(0).I16(0).U16(0xFFFF).U16(0);
+  for (int i = 0; i < 256; ++i) g.U8(0x31 | 8).U8(255);  // on-curve, x and y unchanged, repeated
+  FontSpec spec;
+  spec.glyphs.assign(2000, g.data);
+  TPDFTrueTypeParser p;
+  ASSERT_TRUE(p.Load(BuildFont(spec)));
+  EXPECT_EQ(p.GetGlyphData(1999).Points.size(), 65536u);
+}
+
+TEST(TrueTypeParser, NotAFont) {
+  TPDFTrueTypeParser p;
+  EXPECT_FALSE(p.Load(""));
+  EXPECT_FALSE(p.Load("%!PS-AdobeFont-1.0"));
+  EXPECT_EQ(p.GlyphCount(), 0);
+  EXPECT_EQ(p.GetGlyphData(3).numberOfContours, 0);
+  EXPECT_EQ(p.Getcmap(7).platformID, 0);
 }
 
 }  // namespace

@@ -9,9 +9,10 @@ namespace pdf {
 
 namespace {
 
-// Points and components one glyph conversion may emit, whatever a hostile
-// font's composites multiply to.
+// Path commands one glyph conversion may emit, and glyphs it may visit,
+// whatever a hostile font's composites multiply to.
 constexpr int kGlyphWorkBudget = 1 << 18;
+constexpr int kGlyphVisitBudget = 1 << 14;
 
 // The hexadecimal value of Text, or -1 when it is empty or not hexadecimal.
 int64_t HexValue(std::string_view Text) {
@@ -42,7 +43,7 @@ std::shared_ptr<const TPDFTrueTypeParser> ReadInstalledFont(const std::string& F
     return nullptr;
   }
   auto parser = std::make_shared<TPDFTrueTypeParser>();
-  if (!parser->Load(data->bytes, static_cast<uint32_t>(data->face_offset))) {
+  if (!parser->Load(std::move(data->bytes), static_cast<uint32_t>(data->face_offset))) {
     if (Error) *Error = File + " is not a TrueType font";
     return nullptr;
   }
@@ -52,9 +53,9 @@ std::shared_ptr<const TPDFTrueTypeParser> ReadInstalledFont(const std::string& F
 TPDFTrueTypeRasterizer2::TPDFTrueTypeRasterizer2() = default;
 TPDFTrueTypeRasterizer2::~TPDFTrueTypeRasterizer2() = default;
 
-bool TPDFTrueTypeRasterizer2::LoadFromProgram(std::string_view Program, uint32_t FaceOffset) {
+bool TPDFTrueTypeRasterizer2::LoadFromProgram(std::string Program, uint32_t FaceOffset) {
   auto parser = std::make_shared<TPDFTrueTypeParser>();
-  const bool loaded = parser->Load(Program, FaceOffset);
+  const bool loaded = parser->Load(std::move(Program), FaceOffset);
   FParser = std::move(parser);
   FCharShapes.clear();
   return loaded;
@@ -173,13 +174,18 @@ int32_t TPDFTrueTypeRasterizer2::GlyphIndexOf(std::string_view CharName) const {
   return -1;
 }
 
-void TPDFTrueTypeRasterizer2::ConvertContours(const TPDFTTGlyph& Glyph, const TPDFXForm& G,
-                                              TPDFGenericShape& Shape) const {
+void TPDFTrueTypeRasterizer2::ConvertContours(const TPDFTTglyfTable& Glyph, const TPDFXForm& G,
+                                              TPDFGlyphOutline& Shape) const {
   const size_t n = Glyph.Points.size();
+  const TPDFTTPoint* pts = Glyph.Points.data();
+  const uint8_t* flags = Glyph.Flags.data();
   auto point = [&](size_t i) {
-    return TransformPoint(G, {double(Glyph.Points[i].X), double(Glyph.Points[i].Y)});
+    const double x = pts[i].X, y = pts[i].Y;
+    return TPDFDoublePoint{x * G.eM11 + y * G.eM21 + G.eDx, x * G.eM12 + y * G.eM22 + G.eDy};
   };
-  auto on = [&](size_t i) { return (Glyph.Flags[i] & 1) != 0; };
+  auto on = [&](size_t i) { return (flags[i] & 1) != 0; };
+  Shape.Reserve(Shape.CommandCount() + n + 3 * Glyph.endPtsOfContours.size(),
+                Shape.Coords().size() / 2 + 2 * n + 2 * Glyph.endPtsOfContours.size());
   size_t first = 0;
   for (uint16_t endPoint : Glyph.endPtsOfContours) {
     size_t last = endPoint;
@@ -204,63 +210,68 @@ void TPDFTrueTypeRasterizer2::ConvertContours(const TPDFTTGlyph& Glyph, const TP
     for (size_t i = from; i <= to; ++i) {
       const TPDFDoublePoint p = point(i);
       if (on(i)) {
-        if (pending) Shape.AddQBezierToPath(control.X, control.Y, p.X, p.Y);
-        else Shape.AddLineToPath(p.X, p.Y);
+        if (pending) Shape.QuadTo(control.X, control.Y, p.X, p.Y);
+        else Shape.LineTo(p.X, p.Y);
         pending = false;
       } else {
         if (pending) {
           const TPDFDoublePoint m = Mid(control, p);
-          Shape.AddQBezierToPath(control.X, control.Y, m.X, m.Y);
+          Shape.QuadTo(control.X, control.Y, m.X, m.Y);
         }
         control = p;
         pending = true;
       }
     }
-    if (pending) Shape.AddQBezierToPath(control.X, control.Y, start.X, start.Y);
-    else Shape.AddLineToPath(start.X, start.Y);
-    Shape.ClosePath();
+    if (pending) Shape.QuadTo(control.X, control.Y, start.X, start.Y);
+    else Shape.LineTo(start.X, start.Y);
+    Shape.Close();
     first = last + 1;
   }
 }
 
-void TPDFTrueTypeRasterizer2::ConvertGlyph(int32_t GlyphIndex, const TPDFXForm& G, TPDFGenericShape& Shape,
-                                           int Depth) const {
-  const TPDFTTGlyph glyph = FParser->GetGlyphData(GlyphIndex);
+void TPDFTrueTypeRasterizer2::ConvertGlyph(int32_t GlyphIndex, const TPDFXForm& G, TPDFGlyphOutline& Shape, int Depth,
+                                           int& Visits) {
+  if (--Visits < 0) return;
+  // One scratch glyph per level, allocated once: references stay valid.
+  if (FScratch.size() < size_t(kMaxCompositeDepth) + 1) FScratch.resize(size_t(kMaxCompositeDepth) + 1);
+  TPDFTTglyfTable& glyph = FScratch[size_t(Depth)];
+  FParser->GetGlyphData(GlyphIndex, glyph);
   if (glyph.numberOfContours > 0) {
     ConvertContours(glyph, G, Shape);
     return;
   }
   if (Depth >= kMaxCompositeDepth) return;
-  for (const TPDFTTComposite& c : glyph.Composites) {
-    if (Shape.CommandCount() > kGlyphWorkBudget) return;
+  for (size_t i = 0; i < glyph.Composites.size(); ++i) {
+    if (Shape.CommandCount() > size_t(kGlyphWorkBudget) || Visits <= 0) return;
+    const TPDFTTComposite c = glyph.Composites[i];
     TPDFXForm component{c.xscale, c.scale01, c.scale10, c.yscale, 0, 0};
     if (c.flags & (2 | 0x80)) {
       component.eDx = c.argument1;
       component.eDy = c.argument2;
     }
-    ConvertGlyph(c.glyphIndex, MultiplyXForm(component, G), Shape, Depth + 1);
+    ConvertGlyph(c.glyphIndex, MultiplyXForm(component, G), Shape, Depth + 1, Visits);
   }
 }
 
-const TPDFGenericShape* TPDFTrueTypeRasterizer2::GlyphShape(std::string_view CharName) {
+const TPDFGlyphOutline* TPDFTrueTypeRasterizer2::GlyphShape(std::string_view CharName) {
   if (!FParser || FParser->GlyphCount() <= 0) return nullptr;
-  auto found = FCharShapes.find(std::string(CharName));
-  if (found != FCharShapes.end()) return found->second.get();
-  auto shape = std::make_unique<TPDFGenericShape>();
+  auto [it, added] = FCharShapes.try_emplace(std::string(CharName));
+  if (!added) return &it->second;
   ++FConversions;
   const int32_t glyph = GlyphIndexOf(CharName);
   if (glyph >= 0) {
     const double scale = 1000.0 / FParser->UnitsPerEm();
-    ConvertGlyph(glyph, TPDFXForm{scale, 0, 0, scale, 0, 0}, *shape, 0);
+    int visits = kGlyphVisitBudget;
+    ConvertGlyph(glyph, TPDFXForm{scale, 0, 0, scale, 0, 0}, it->second, 0, visits);
   }
-  return FCharShapes.emplace(std::string(CharName), std::move(shape)).first->second.get();
+  return &it->second;
 }
 
 bool TPDFTrueTypeRasterizer2::RenderToCanvas(double RX, double RY, TPDFGenericCanvas& Canvas, const TPDFXForm& Mat,
                                              std::string_view CharName, TPDFEncodingVector) {
-  const TPDFGenericShape* shape = GlyphShape(CharName);
+  const TPDFGlyphOutline* shape = GlyphShape(CharName);
   if (!shape) return false;
-  Canvas.DrawShape(*shape, MultiplyXForm(TPDFXForm{1, 0, 0, 1, RX, RY}, Mat));
+  shape->Replay(Canvas, MultiplyXForm(TPDFXForm{1, 0, 0, 1, RX, RY}, Mat));
   return true;
 }
 

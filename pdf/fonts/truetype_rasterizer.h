@@ -17,7 +17,7 @@
 //   7. the post index of the name.
 //   8. "aNN" ZapfDingbats names and "uniXXXX": as rule 1 with their Unicode
 //      value.
-// The glyph's quadratic outline becomes a recorded shape in glyph space
+// The glyph's quadratic outline becomes a recorded outline in glyph space
 // (1000 units per em), cached under the glyph name and replayed through
 // translate(RX, RY) and Mat. Composite glyphs are walked at most
 // kMaxCompositeDepth levels deep, so self-referencing glyphs end.
@@ -28,9 +28,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "pdf/canvas/generic_canvas.h"
 #include "pdf/fonts/font_rasterizer.h"
+#include "pdf/fonts/glyph_outline.h"
 #include "pdf/fonts/truetype_parser.h"
 #include "pdf/sysfont/system_fonts.h"
 
@@ -61,7 +63,7 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
   // Parses a font program held in memory (embedded FontFile2, the dingbats
   // program); FaceOffset selects a face of a collection file. True when a
   // font was recognised.
-  bool LoadFromProgram(std::string_view Program, uint32_t FaceOffset = 0);
+  bool LoadFromProgram(std::string Program, uint32_t FaceOffset = 0);
   // Loads the installed font that best answers Font (a TrueType-outline
   // font preferred); when none can be read, "Arial" in Font's style. True
   // when a font was loaded.
@@ -96,7 +98,7 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
 
   // The recorded outline of a glyph name (converted on first use), in glyph
   // space; null when the font has no glyphs.
-  const TPDFGenericShape* GlyphShape(std::string_view CharName);
+  const TPDFGlyphOutline* GlyphShape(std::string_view CharName);
   // How many glyph names were converted so far (cache misses).
   int ConversionCount() const { return FConversions; }
 
@@ -105,13 +107,13 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
   int32_t GlyphCount() const { return FParser ? FParser->GlyphCount() : 0; }
 
  private:
-  void ConvertGlyph(int32_t GlyphIndex, const TPDFXForm& GlyphMatrix, TPDFGenericShape& Shape, int Depth) const;
-  void ConvertContours(const TPDFTTGlyph& Glyph, const TPDFXForm& GlyphMatrix, TPDFGenericShape& Shape) const;
+  void ConvertGlyph(int32_t GlyphIndex, const TPDFXForm& GlyphMatrix, TPDFGlyphOutline& Shape, int Depth, int& Visits);
+  void ConvertContours(const TPDFTTglyfTable& Glyph, const TPDFXForm& GlyphMatrix, TPDFGlyphOutline& Shape) const;
   int32_t UnicodeGlyph(uint32_t Code) const;
 
   bool FSymbolic = false;
   std::shared_ptr<const TPDFTrueTypeParser> FParser;
-  std::unordered_map<std::string, std::unique_ptr<TPDFGenericShape>> FCharShapes;
+  std::unordered_map<std::string, TPDFGlyphOutline> FCharShapes;
   sysfont::FontRequest FFont;
   std::string FSystemFamily;
   bool FHasCFFTable = false;
@@ -119,6 +121,7 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
   uint32_t FFontDataOffset = 0;
   bool FIsZapfDingbats = false;
   int FConversions = 0;
+  std::vector<TPDFTTglyfTable> FScratch;  // one decoded glyph per composite level
 };
 
 }  // namespace pdf

@@ -22,7 +22,14 @@ void Type1DecryptInto(std::string_view Cipher, uint16_t Key, size_t Skip, std::s
 
 // The eexec portion decrypted: when it contains "eexec", decryption starts one
 // byte after the end of the first occurrence, otherwise at its first byte;
-// the first four plain bytes are dropped.
+// the first four plain bytes are dropped. A portion written in hexadecimal
+// (its first four bytes after white space are hex digits, as the Type 1
+// format tells the two forms apart) is turned into bytes first.
 std::string Type1DecryptEexec(std::string_view Portion);
+
+// Whether an encrypted portion is in hexadecimal form, and its bytes (white
+// space skipped; the first other byte ends it).
+bool IsType1HexPortion(std::string_view Portion);
+std::string Type1HexToBinary(std::string_view Portion);
 
 }  // namespace pdf

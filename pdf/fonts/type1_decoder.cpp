@@ -1,6 +1,8 @@
 #include "pdf/fonts/type1_decoder.h"
 
-#include <cstring>
+#include "pdf/core/text/pdf_encoding.h"
+
+#include <algorithm>
 
 #include "pdf/core/base/pdf_byte_stream.h"
 #include "pdf/core/base/pdf_number_text.h"
@@ -20,9 +22,16 @@ constexpr int32_t kMaxSubrNumber = 65535;
 // Bytes the two glyph caches may hold before they are emptied.
 constexpr size_t kMaxCacheBytes = size_t{64} << 20;
 
-// Reads the whole remaining stream.
+// Reads the whole remaining stream: in one read where its size is known.
 std::string ReadRest(TStream& Stream) {
   std::string data;
+  const int64_t position = Stream.GetPosition();
+  const int64_t size = Stream.GetSize();
+  if (position >= 0 && size > position) {
+    data.resize(static_cast<size_t>(size - position));
+    const int64_t got = Stream.Read(data.data(), size - position);
+    data.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
+  }
   char buffer[65536];
   for (;;) {
     const int64_t got = Stream.Read(buffer, sizeof buffer);
@@ -44,17 +53,13 @@ TPDFType1Decoder::TPDFType1Decoder() {
 
 TPDFType1Decoder::~TPDFType1Decoder() = default;
 
-TPDFObject* TPDFType1Decoder::Resolve(TPDFObject* Obj) const {
-  auto* ref = PDFObjAs<TPDFIndRef>(Obj);
-  if (ref == nullptr) return Obj;
-  return OnFindObject ? OnFindObject(ref) : ref->Obj();
-}
+TPDFObject* TPDFType1Decoder::Resolve(TPDFObject* Obj) const { return FHooks.Resolve(Obj); }
 
 void TPDFType1Decoder::ResetGlyphs() {
   FFont = TCharstringFont();
   FNameStore.clear();
-  FDecodedCharStrings.clear();
-  FCharShapes.clear();
+  FGlyphs.clear();
+  FCharStack = &FScratch;
   FCacheBytes = 0;
 }
 
@@ -71,12 +76,12 @@ bool TPDFType1Decoder::LoadPFBFromFile(const std::u16string& FileName) {
 
 bool TPDFType1Decoder::LoadPFBFromString(std::string_view Source) {
   if (Source.empty()) return false;
-  TMemoryStream stream{std::string(Source)};
-  return LoadPFBFromStream(stream);
+  return SplitPFB(Source);
 }
 
-bool TPDFType1Decoder::LoadPFBFromStream(TStream& Stream) {
-  const std::string data = ReadRest(Stream);
+bool TPDFType1Decoder::LoadPFBFromStream(TStream& Stream) { return SplitPFB(ReadRest(Stream)); }
+
+bool TPDFType1Decoder::SplitPFB(std::string_view data) {
   std::string* parts[3] = {&FClearTextPortion, &FEncryptedPortion, &FFixedContentPortion};
   for (std::string* part : parts) part->clear();
   int part = -1;
@@ -92,9 +97,9 @@ bool TPDFType1Decoder::LoadPFBFromStream(TStream& Stream) {
     for (int k = 3; k >= 0; --k) length = (length << 8) | static_cast<uint8_t>(data[pos + static_cast<size_t>(k)]);
     pos += 4;
     const size_t take = std::min<size_t>(length, data.size() - pos);
-    if (type != lastType) ++part;
+    if (part < 0 || type != lastType) ++part;
     lastType = type;
-    if (part < 3) parts[part]->append(data, pos, take);
+    if (part < 3) parts[part]->append(data.substr(pos, take));
     pos += take;
     if (take < length) return false;
   }
@@ -111,21 +116,53 @@ bool TPDFType1Decoder::LoadPFBFromPDFStream(TPDFStream* Stream) {
   const int64_t length1 = length("Length1");
   const int64_t length2 = length("Length2");
   const int64_t length3 = length("Length3");
+  if (length1 <= 0 || length2 <= 0) return LoadPFBFromParts({}, length1, length2, length3);
+  return LoadPFBFromParts(Stream->GetDecodedStreamWithLookup(FHooks.OnFindObject), length1, length2, length3);
+}
+
+bool TPDFType1Decoder::LoadPFBFromParts(std::string_view data, int64_t Length1, int64_t Length2, int64_t Length3) {
   FClearTextPortion.clear();
   FEncryptedPortion.clear();
   FFixedContentPortion.clear();
-  if (length1 <= 0 || length2 <= 0) return false;
-  const std::string data = Stream->GetDecodedStreamWithLookup(OnFindObject);
+  if (Length1 <= 0 || Length2 <= 0) return false;
+  const int64_t length1 = Length1, length2 = Length2, length3 = std::max<int64_t>(Length3, 0);
   size_t pos = 0;
   bool complete = true;
   for (const auto& [part, want] : {std::pair{&FClearTextPortion, length1}, std::pair{&FEncryptedPortion, length2},
                                    std::pair{&FFixedContentPortion, length3}}) {
     const size_t take = std::min<size_t>(static_cast<size_t>(want), data.size() - pos);
-    part->assign(data, pos, take);
+    part->assign(data.substr(pos, take));
     pos += take;
     complete = complete && take == static_cast<size_t>(want);
   }
   return complete;
+}
+
+bool TPDFType1Decoder::LoadType1Program(std::string_view Program) {
+  if (Program.empty()) return false;
+  if (static_cast<uint8_t>(Program[0]) == 128) return SplitPFB(Program);
+  // A plain program: the clear text runs through "eexec" and the white
+  // space after it; the trailer is the run of zeros (and line ends) before
+  // "cleartomark".
+  size_t clear = Program.find("eexec");
+  if (clear == std::string_view::npos) return false;
+  clear += 5;
+  while (clear < Program.size() && (Program[clear] == '\r' || Program[clear] == '\n' || Program[clear] == ' ' ||
+                                    Program[clear] == '\t'))
+    ++clear;
+  size_t trailer = Program.rfind("cleartomark");
+  if (trailer == std::string_view::npos || trailer < clear) trailer = Program.size();
+  size_t zeros = trailer;
+  while (zeros > clear && (Program[zeros - 1] == '0' || Program[zeros - 1] == '\r' || Program[zeros - 1] == '\n' ||
+                           Program[zeros - 1] == ' ' || Program[zeros - 1] == '\t'))
+    --zeros;
+  // Only a run of zeros long enough to be the trailer counts; the last
+  // bytes of the encrypted part may be zeros themselves.
+  if (trailer - zeros < 64) zeros = trailer;
+  FClearTextPortion.assign(Program.substr(0, clear));
+  FEncryptedPortion.assign(Program.substr(clear, zeros - clear));
+  FFixedContentPortion.assign(Program.substr(zeros));
+  return true;
 }
 
 bool TPDFType1Decoder::SetFontMatrix(const TPDFArray* Matrix) {
@@ -220,6 +257,7 @@ std::string TPDFType1Decoder::DecryptedEncryptionPortion() const {
   const size_t at = portion.find("eexec");
   if (at != std::string_view::npos) portion = at + 6 < portion.size() ? portion.substr(at + 6) : std::string_view();
   const size_t skip = FFont.LenIV < 0 ? 0 : static_cast<uint16_t>(FFont.LenIV);
+  if (IsType1HexPortion(portion)) return Type1Decrypt(Type1HexToBinary(portion), kType1EexecKey, skip);
   return Type1Decrypt(portion, kType1EexecKey, skip);
 }
 
@@ -233,20 +271,24 @@ bool TPDFType1Decoder::DecodeEncryptedPortion() {
   FNP = collection.PutName;
   const std::vector<TPSToken>& tokens = collection.Tokens;
 
+  std::vector<std::string_view> subrs;
   for (const TPSSubr& subr : collection.Subrs) {
     if (subr.Number < 0 || subr.Number > kMaxSubrNumber) continue;
     const size_t number = static_cast<size_t>(subr.Number);
-    if (FFont.Subrs.size() <= number) FFont.Subrs.resize(number + 1);
-    if (FFont.Subrs[number].empty()) FFont.Subrs[number] = subr.Bytes;
+    if (subrs.size() <= number) subrs.resize(number + 1);
+    if (subrs[number].empty()) subrs[number] = subr.Bytes;
   }
+  FFont.Subrs = TCharstringList(std::move(subrs));
 
   FFont.CharStringType = 1;
   FFont.LenIV = 4;
+  FFont.Names.reserve(tokens.size() / 4);
+  FFont.CharStrings.reserve(tokens.size() / 4);
   size_t charStrings = 0;
   for (size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i].Is("/lenIV") && i + 1 < tokens.size()) {
       if (tokens[i + 1].Kind == TPSTokenKind::tkNumber) {
-        const double value = FastStrToFloat(tokens[i + 1].Text);
+        const double value = FastStrToFloat(tokens[i + 1].Text());
         FFont.LenIV = value >= -1 && value <= 65535 ? static_cast<int>(value) : 4;
       }
     }
@@ -258,20 +300,20 @@ bool TPDFType1Decoder::DecodeEncryptedPortion() {
   int64_t expected = -1;
   const size_t countAt = charStrings + 1;
   if (countAt < tokens.size() && tokens[countAt].Kind == TPSTokenKind::tkNumber) {
-    expected = static_cast<int64_t>(FastStrToFloat(tokens[countAt].Text));
+    expected = static_cast<int64_t>(FastStrToFloat(tokens[countAt].Text()));
   }
   for (size_t j = countAt; j < tokens.size(); ++j) {
     if (isReadString(j + 1)) {
       const TPSToken& nameToken = tokens[j - 1];
       std::string_view name;
       if (nameToken.Kind == TPSTokenKind::tkWord) {
-        FNameStore.push_back(std::make_unique<std::string>("ps:" + std::string(nameToken.Text)));
+        FNameStore.push_back(std::make_unique<std::string>("ps:" + std::string(nameToken.Text())));
         name = *FNameStore.back();
       } else {
-        name = nameToken.Text.empty() ? nameToken.Text : nameToken.Text.substr(1);
+        name = nameToken.Text().empty() ? nameToken.Text() : nameToken.Text().substr(1);
       }
       FFont.Names.push_back(name);
-      FFont.CharStrings.push_back(j + 2 < tokens.size() ? tokens[j + 2].Text : std::string_view());
+      FFont.CharStrings.push_back(j + 2 < tokens.size() ? tokens[j + 2].Text() : std::string_view());
       --expected;
     }
     if (expected <= 0) break;
@@ -284,8 +326,7 @@ bool TPDFType1Decoder::DecodeEncryptedPortion() {
 
 bool TPDFType1Decoder::LoadCFFFromPDFStream(TPDFStream* Stream) {
   if (Stream == nullptr) return false;
-  TMemoryStream memory(Stream->GetDecodedStreamWithLookup(OnFindObject));
-  return LoadCFFFromStream(memory);
+  return LoadCFFProgram(Stream->GetDecodedStreamWithLookup(FHooks.OnFindObject));
 }
 
 bool TPDFType1Decoder::LoadOpenTypeFromStream(TStream& Stream) {
@@ -296,88 +337,129 @@ bool TPDFType1Decoder::LoadOpenTypeFromStream(TStream& Stream) {
   return false;
 }
 
-bool TPDFType1Decoder::LoadCFFFromStream(TStream& Stream) {
+bool TPDFType1Decoder::LoadCFFFromStream(TStream& Stream) { return LoadCFFProgram(ReadRest(Stream)); }
+
+bool TPDFType1Decoder::LoadCFFProgram(std::string Data) {
   ResetGlyphs();
-  const int64_t start = Stream.GetPosition();
-  FProgram = ReadRest(Stream);
+  FProgram = std::move(Data);
   size_t s = 0;
   if (FProgram.compare(0, 4, "OTTO") == 0) {
-    Stream.SetPosition(start);
-    LoadOpenTypeFromStream(Stream);
-    s = static_cast<size_t>(Stream.GetPosition() - start);
+    // The same position LoadOpenTypeFromStream moves a stream to.
+    const int64_t table = FindOpenTypeCFFTable(FProgram);
+    s = table > 0 ? static_cast<size_t>(table) : 0;
     if (FProgram.compare(s, 4, "OTTO") == 0) return false;
   }
   TCFFFontInfo info;
-  info.Encoding = FEncoding;
+  info.Encoding = &FEncoding;
   const bool found = ReadCFFProgram(std::string_view(FProgram).substr(s), FForceCIDFont, FStructure, FFont, info);
   FIsCIDFont = info.IsCIDFont;
   if (info.HasFontMatrix) {
     const auto& m = info.FontMatrix;
     FFontMatrix = {m[0] * 1000, m[1] * 1000, m[2] * 1000, m[3] * 1000, m[4] * 1000, m[5] * 1000};
   }
-  if (info.HasEncoding) FEncoding = info.Encoding;
   return found;
 }
 
 // --- Glyphs ---------------------------------------------------------------------
 
+bool TPDFType1Decoder::HasUsualFontMatrix() const {
+  const TPDFXForm& m = FFontMatrix;
+  return m.eM11 == 1 && m.eM12 == 0 && m.eM21 == 0 && m.eM22 == 1 && m.eDx == 0 && m.eDy == 0;
+}
+
+bool TPDFType1Decoder::Interpret(std::string_view Name, TCharCommandList& Out) {
+  const int glyph = FFont.FindGlyph(Name);
+  FFDSel = FFont.FontDictOf(glyph);
+  if (FFont.CharStringType == 2) {
+    if (!FType2) FType2 = std::make_unique<TType2CharstringInterpreter>(FFont);
+    return FType2->Run(glyph, Out);
+  }
+  if (!FType1) FType1 = std::make_unique<TType1CharstringInterpreter>(FFont);
+  return FType1->Run(glyph, Out);
+}
+
 bool TPDFType1Decoder::DecodeType1Charstring(std::string_view Name) {
   const int glyph = FFont.FindGlyph(Name);
   FFDSel = FFont.FontDictOf(glyph);
-  if (!FType1) FType1 = std::make_unique<TType1CharstringInterpreter>(FFont, FCharStack);
-  return FType1->Run(glyph);
+  if (!FType1) FType1 = std::make_unique<TType1CharstringInterpreter>(FFont);
+  FCharStack = &FScratch;
+  return FType1->Run(glyph, FScratch);
 }
 
 bool TPDFType1Decoder::DecodeType2Charstring(std::string_view Name) {
   const int glyph = FFont.FindGlyph(Name);
   FFDSel = FFont.FontDictOf(glyph);
-  if (!FType2) FType2 = std::make_unique<TType2CharstringInterpreter>(FFont, FCharStack);
-  return FType2->Run(glyph);
+  if (!FType2) FType2 = std::make_unique<TType2CharstringInterpreter>(FFont);
+  FCharStack = &FScratch;
+  return FType2->Run(glyph, FScratch);
+}
+
+TPDFType1Decoder::TGlyphEntry& TPDFType1Decoder::Decoded(std::string_view Name, bool& Result) {
+  const auto cached = FGlyphs.find(Name);
+  if (cached != FGlyphs.end()) {
+    Result = true;
+    FCharStack = &cached->second.Commands;
+    return cached->second;
+  }
+  TrimCaches();
+  // Interpreted into the scratch list, which keeps its grown storage, and
+  // cached as an exact copy.
+  Result = Interpret(Name, FScratch);
+  TGlyphEntry& entry = FGlyphs.try_emplace(std::string(Name)).first->second;
+  entry.Commands = FScratch;
+  FCacheBytes += entry.Commands.MemoryBytes() + Name.size() + sizeof(TGlyphEntry) + 64;
+  FCharStack = &entry.Commands;
+  return entry;
 }
 
 bool TPDFType1Decoder::DecodeCharstring(std::string_view Name) {
-  const auto cached = FDecodedCharStrings.find(Name);
-  if (cached != FDecodedCharStrings.end()) {
-    FCharStack = cached->second;
-    return true;
-  }
-  const bool result = FFont.CharStringType == 2 ? DecodeType2Charstring(Name) : DecodeType1Charstring(Name);
-  TrimCaches();
-  FCacheBytes += FCharStack.MemoryBytes() + Name.size() + 64;
-  FDecodedCharStrings.emplace(std::string(Name), FCharStack);
+  bool result = false;
+  Decoded(Name, result);
   return result;
 }
 
 void TPDFType1Decoder::TrimCaches() {
   if (FCacheBytes <= kMaxCacheBytes) return;
-  FDecodedCharStrings.clear();
-  FCharShapes.clear();
+  FGlyphs.clear();
+  FCharStack = &FScratch;
   FCacheBytes = 0;
 }
 
 const TPDFGenericShape& TPDFType1Decoder::GlyphShape(std::string_view Name, bool& Found) {
-  const auto cached = FCharShapes.find(Name);
-  if (cached != FCharShapes.end()) {
-    Found = cached->second->Found;
-    return cached->second->Shape;
+  bool decoded = false;
+  TGlyphEntry& entry = Decoded(Name, decoded);
+  if (!entry.Shape) {
+    entry.Shape = std::make_unique<TPDFGenericShape>();
+    entry.Found = BuildCharstringOutline(entry.Commands, *entry.Shape);
+    FCacheBytes += static_cast<size_t>(entry.Shape->CommandSize()) * sizeof(TPDFGenericShapeCommand);
   }
-  DecodeCharstring(Name);
-  auto entry = std::make_unique<TShapeEntry>();
-  entry->Found = BuildCharstringOutline(FCharStack, entry->Shape);
-  Found = entry->Found;
-  TrimCaches();
-  FCacheBytes += static_cast<size_t>(entry->Shape.CommandSize()) * sizeof(TPDFGenericShapeCommand) + Name.size() + 64;
-  return FCharShapes.emplace(std::string(Name), std::move(entry)).first->second->Shape;
+  Found = entry.Found;
+  return *entry.Shape;
 }
 
-bool TPDFType1Decoder::RenderToCanvas(double& RX, double& RY, TPDFGenericCanvas* Canvas, const TPDFXForm& Mat,
-                                      const std::string& CharName, TPDFEncodingVector Enc) {
+bool TPDFType1Decoder::RenderToCanvas(double RX, double RY, TPDFGenericCanvas& Canvas, const TPDFXForm& Mat,
+                                      std::string_view CharName, TPDFEncodingVector Enc) {
+  // A FontMatrix other than the usual 0.001 scale applies whole, so that a
+  // slanted or shifted font keeps its slant and shift, not only its scale.
   TPDFXForm glyph = Mat;
-  if (FFontMatrix.eM11 != 1) glyph = MultiplyXForm(FFontMatrix, Mat);
+  if (!HasUsualFontMatrix()) glyph = MultiplyXForm(FFontMatrix, Mat);
   bool found = false;
-  const TPDFGenericShape& shape = GlyphShape(CharName, found);
+  const TPDFGenericShape* shape = &GlyphShape(CharName, found);
+  // Installed PostScript-outline fonts that stand in for a font addressed by
+  // Unicode ("U+XXXX" names) are asked for the glyph name of that value.
+  if (!found && CharName.size() == 6 && CharName.substr(0, 2) == "U+") {
+    unsigned code = 0;
+    bool hex = true;
+    for (char c : CharName.substr(2)) {
+      const int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+      if (digit < 0) { hex = false; break; }
+      code = code * 16 + unsigned(digit);
+    }
+    const std::string name = hex ? UnicodeToGlyphName(uint16_t(code)) : std::string();
+    if (!name.empty()) shape = &GlyphShape(name, found);
+  }
   glyph = MultiplyXForm(TPDFXForm{1, 0, 0, 1, RX, RY}, glyph);
-  if (Canvas != nullptr) Canvas->DrawShape(shape, glyph);
+  Canvas.DrawShape(*shape, glyph);
   return found;
 }
 

@@ -19,7 +19,7 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +30,7 @@
 #include "pdf/core/text/pdf_encoding.h"
 #include "pdf/fonts/charstring_commands.h"
 #include "pdf/fonts/charstring_font.h"
+#include "pdf/fonts/font_rasterizer.h"
 
 namespace pdf {
 
@@ -37,10 +38,10 @@ class TStream;
 class TType1CharstringInterpreter;
 class TType2CharstringInterpreter;
 
-class TPDFType1Decoder {
+class TPDFType1Decoder : public TPDFFontRasterizer {
  public:
   TPDFType1Decoder();
-  virtual ~TPDFType1Decoder();
+  ~TPDFType1Decoder() override;
   TPDFType1Decoder(const TPDFType1Decoder&) = delete;
   TPDFType1Decoder& operator=(const TPDFType1Decoder&) = delete;
 
@@ -55,9 +56,17 @@ class TPDFType1Decoder {
   bool LoadPFBFromStream(TStream& Stream);
   bool LoadPFBFromString(std::string_view Source);
   // A FontFile stream: its decoded data split by Length1, Length2 and
-  // Length3 (references resolved through OnFindObject). False when Length1
-  // or Length2 is not above 0 or the data do not hold all three parts.
+  // Length3 (references resolved through the hooks' OnFindObject). False
+  // when Length1 or Length2 is not above 0 or the data do not hold all
+  // three parts.
   bool LoadPFBFromPDFStream(TPDFStream* Stream);
+  // The same split of data decoded by the caller.
+  bool LoadPFBFromParts(std::string_view Data, int64_t Length1, int64_t Length2, int64_t Length3);
+  // A Type 1 program as one byte string: PFB segments when it begins with
+  // the segment marker 128, else a plain program (clear text up to the
+  // white space after "eexec", the encrypted part up to the zeros of the
+  // trailer, the trailer).
+  bool LoadType1Program(std::string_view Program);
 
   // Reads the clear text into the font dictionary, the font box, the
   // built-in encoding (StandardEncoding unless the program lists its own)
@@ -92,6 +101,8 @@ class TPDFType1Decoder {
   TPDFArray* FontMatrixArray() const { return FFontMatrixArray; }
   // The FontMatrix times 1000; identity until one is found.
   const TPDFXForm& FontMatrix() const { return FFontMatrix; }
+  // Whether the FontMatrix is the usual 0.001 scale (identity times 1000).
+  bool HasUsualFontMatrix() const;
   int CharStringType() const { return FFont.CharStringType; }
   int LenIV() const { return FFont.LenIV; }
   bool IsCIDFont() const { return FIsCIDFont; }
@@ -103,7 +114,7 @@ class TPDFType1Decoder {
   bool DecodeCharstring(std::string_view Name);
   bool DecodeType1Charstring(std::string_view Name);
   bool DecodeType2Charstring(std::string_view Name);
-  const TCharCommandList& CharStack() const { return FCharStack; }
+  const TCharCommandList& CharStack() const { return *FCharStack; }
   // The font DICT of the glyph interpreted last; -1 for none.
   int FDSel() const { return FFDSel; }
 
@@ -111,24 +122,35 @@ class TPDFType1Decoder {
   // whether the glyph exists (its command list ended with endchar).
   const TPDFGenericShape& GlyphShape(std::string_view Name, bool& Found);
 
-  // Fills the glyph outline with the canvas's current fill: every point is
+  // Adds the glyph outline to the canvas's current path: every point is
   // moved by (RX, RY), then mapped by the FontMatrix (times 1000, applied
-  // when its first entry is not 1) and by Mat. RX and RY stay unchanged;
-  // Enc is not used. True when the glyph exists.
-  virtual bool RenderToCanvas(double& RX, double& RY, TPDFGenericCanvas* Canvas, const TPDFXForm& Mat,
-                              const std::string& CharName, TPDFEncodingVector Enc);
+  // unless it is the usual 0.001 scale) and by Mat. Enc is not used. True
+  // when the glyph exists.
+  bool RenderToCanvas(double RX, double RY, TPDFGenericCanvas& Canvas, const TPDFXForm& Mat,
+                      std::string_view CharName, TPDFEncodingVector Enc) override;
   // The first FontMatrix entry times 1000 (1 for the usual 0.001 scale).
-  virtual double FontMatrixScaling() const { return FFontMatrix.eM11; }
-
-  // Resolver for references among Length1, Length2 and Length3.
-  TPDFFindObjectEvent OnFindObject;
+  double FontMatrixScaling() const override { return FFontMatrix.eM11; }
+  TPDFRasterizerKind Kind() const override { return TPDFRasterizerKind::rkType1; }
 
  private:
-  struct TShapeEntry {
-    TPDFGenericShape Shape;
-    bool Found = false;
+  // The cached work for one glyph name: its command list, then its outline.
+  struct TGlyphEntry {
+    TCharCommandList Commands;
+    std::unique_ptr<TPDFGenericShape> Shape;
+    bool Found = false;  // the outline ended with endchar
+  };
+  struct TNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view Name) const { return std::hash<std::string_view>{}(Name); }
   };
 
+  bool SplitPFB(std::string_view Data);
+  // Reads a CFF program (or OpenType font) that the decoder takes over.
+  bool LoadCFFProgram(std::string Data);
+  // Runs the font's interpreter for the glyph into Out.
+  bool Interpret(std::string_view Name, TCharCommandList& Out);
+  // The cache entry of the glyph, its command list decoded.
+  TGlyphEntry& Decoded(std::string_view Name, bool& Result);
   void ResetGlyphs();
   TPDFObject* Resolve(TPDFObject* Obj) const;
   bool SetFontMatrix(const TPDFArray* Matrix);
@@ -152,12 +174,14 @@ class TPDFType1Decoder {
   bool FForceCIDFont = false;
   std::string FRD = "RD", FND = "ND", FNP = "NP";
 
-  TCharCommandList FCharStack;
+  // CharStack: the scratch list of the direct interpreter calls, or the
+  // cached list of the glyph decoded last.
+  TCharCommandList FScratch;
+  const TCharCommandList* FCharStack = &FScratch;
   int FFDSel = -1;
   std::unique_ptr<TType1CharstringInterpreter> FType1;
   std::unique_ptr<TType2CharstringInterpreter> FType2;
-  std::map<std::string, TCharCommandList, std::less<>> FDecodedCharStrings;
-  std::map<std::string, std::unique_ptr<TShapeEntry>, std::less<>> FCharShapes;
+  std::unordered_map<std::string, TGlyphEntry, TNameHash, std::equal_to<>> FGlyphs;
   size_t FCacheBytes = 0;
 };
 

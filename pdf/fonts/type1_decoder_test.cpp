@@ -102,9 +102,9 @@ TEST(Type1Loading, FontFileStreamIsSplitByItsLengths) {
   // A length given as a reference goes through the resolver.
   TPDFStream* s = stream("aaabbbb", 3, 4, 0);
   s->Dictionary()->Add("Length2", store.NewIndirectRef(7, 0));
-  decoder.OnFindObject = [&](TPDFIndRef* Ref) -> TPDFObject* {
-    return Ref->ObjNum == 7 ? store.NewNumeric(2) : nullptr;
-  };
+  TPDFFontHooks hooks;
+  hooks.OnFindObject = [&](TPDFIndRef* Ref) -> TPDFObject* { return Ref->ObjNum == 7 ? store.NewNumeric(2) : nullptr; };
+  decoder.SetHooks(hooks);
   EXPECT_TRUE(decoder.LoadPFBFromPDFStream(s));
   EXPECT_EQ(decoder.EncryptedPortion(), "bb");
 }
@@ -150,10 +150,8 @@ TEST(Type1Loading, EncodingArrayAndFontMatrix) {
   EXPECT_EQ(decoder.FontBBox()->Output(), "[ 0 -250 1000 900 ]");
   // (RX, RY) in glyph units, then the FontMatrix times 1000, then Mat.
   RecordingCanvas canvas;
-  double rx = 100, ry = 0;
-  EXPECT_TRUE(decoder.RenderToCanvas(rx, ry, &canvas, TPDFXForm{1, 0, 0, 1, 5, 0}, "A", TPDFEncodingVector::peStandard));
+  EXPECT_TRUE(decoder.RenderToCanvas(100, 0, canvas, TPDFXForm{1, 0, 0, 1, 5, 0}, "A", TPDFEncodingVector::peStandard));
   EXPECT_EQ(canvas.Log, "M325,0 L525,0 L425,200 Z ");
-  EXPECT_EQ(rx, 100);
 }
 
 TEST(Type1Loading, ClearTextWithoutDictionaryKeepsDefaults) {
@@ -167,7 +165,7 @@ TEST(Type1Loading, ClearTextWithoutDictionaryKeepsDefaults) {
   EXPECT_EQ(decoder.CharStringCount(), 0);
   RecordingCanvas canvas;
   double rx = 0, ry = 0;
-  EXPECT_FALSE(decoder.RenderToCanvas(rx, ry, &canvas, IdentityXForm(), "A", TPDFEncodingVector::peStandard));
+  EXPECT_FALSE(decoder.RenderToCanvas(rx, ry, canvas, IdentityXForm(), "A", TPDFEncodingVector::peStandard));
   EXPECT_EQ(canvas.Log, "");
 }
 
@@ -176,17 +174,17 @@ TEST(Type1Drawing, CachedShapeMovesWithTheOrigin) {
   ASSERT_TRUE(LoadType1(decoder, SmallFont()));
   RecordingCanvas first, second;
   double rx = 0, ry = 0;
-  EXPECT_TRUE(decoder.RenderToCanvas(rx, ry, &first, IdentityXForm(), "A", TPDFEncodingVector::peStandard));
+  EXPECT_TRUE(decoder.RenderToCanvas(rx, ry, first, IdentityXForm(), "A", TPDFEncodingVector::peStandard));
   EXPECT_EQ(first.Log, "M60,0 L160,0 L110,100 Z ");
   rx = 1000;
   ry = 10;
-  EXPECT_TRUE(decoder.RenderToCanvas(rx, ry, &second, TPDFXForm{0.5, 0, 0, 0.5, 0, 0}, "A",
+  EXPECT_TRUE(decoder.RenderToCanvas(rx, ry, second, TPDFXForm{0.5, 0, 0, 0.5, 0, 0}, "A",
                                      TPDFEncodingVector::peStandard));
   EXPECT_EQ(second.Log, "M530,5 L580,5 L555,55 Z ");
   // A missing glyph draws nothing, also the second time.
   for (int k = 0; k < 2; ++k) {
     RecordingCanvas none;
-    EXPECT_FALSE(decoder.RenderToCanvas(rx, ry, &none, IdentityXForm(), "Z", TPDFEncodingVector::peStandard));
+    EXPECT_FALSE(decoder.RenderToCanvas(rx, ry, none, IdentityXForm(), "Z", TPDFEncodingVector::peStandard));
     EXPECT_EQ(none.Log, "");
   }
 }
@@ -272,8 +270,8 @@ TEST(CffLoading, DamagedProgramsLoadNothingAndDrawNothing) {
     decoder.LoadCFFFromStream(stream);
     RecordingCanvas canvas;
     double rx = 0, ry = 0;
-    decoder.RenderToCanvas(rx, ry, &canvas, IdentityXForm(), "A", TPDFEncodingVector::peStandard);
-    decoder.RenderToCanvas(rx, ry, &canvas, IdentityXForm(), "GID:1", TPDFEncodingVector::peStandard);
+    decoder.RenderToCanvas(rx, ry, canvas, IdentityXForm(), "A", TPDFEncodingVector::peStandard);
+    decoder.RenderToCanvas(rx, ry, canvas, IdentityXForm(), "GID:1", TPDFEncodingVector::peStandard);
   }
   // A CharStrings INDEX whose count exceeds the data.
   std::string broken = program;

@@ -21,6 +21,8 @@ namespace {
 
 // Lookup tables longer than this are cut (256 entries of 32 colorants at most).
 constexpr size_t kMaxLookupTable = 256 * 32;
+// DeviceN spaces with more colorants than this draw no samples.
+constexpr int kMaxColorants = 32;
 // Colour-key arrays longer than this are cut (16 pairs).
 constexpr size_t kMaxMaskColors = 32;
 
@@ -32,6 +34,37 @@ TCodec CodecOfFilter(const std::string& Name) {
   if (Name == "JBIG2Decode") return TCodec::JBIG2;
   if (Name == "JPXDecode") return TCodec::JPX;
   return TCodec::None;
+}
+
+// The text with the slashes of its names removed; the bytes of literal and
+// hex strings (an inline lookup table) stay as they are.
+std::string WithoutNameSlashes(const std::string& Text) {
+  std::string out;
+  int depth = 0;
+  bool hex = false;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    const char c = Text[i];
+    if (depth > 0) {
+      out += c;
+      if (c == '\\' && i + 1 < Text.size()) {
+        out += Text[++i];
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        --depth;
+      }
+      continue;
+    }
+    if (hex) {
+      out += c;
+      hex = c != '>';
+      continue;
+    }
+    if (c == '(') depth = 1;
+    if (c == '<') hex = true;
+    if (c != '/') out += c;
+  }
+  return out;
 }
 
 }  // namespace
@@ -261,7 +294,7 @@ void TPDFImageDecoder::LoadFromInlineImage(const TPDFInlineImage& Img, TPDFObjec
 
   if (Img.ColorSpaceObj) FColorSpace = ReadImageColorSpace(ResolvePDFObject(Img.ColorSpaceObj, OnFindObject), 0);
   if (Img.ImageMask) FMaskType = TPDFMaskType::mtStencil;
-  FColorSpace.erase(std::remove(FColorSpace.begin(), FColorSpace.end(), '/'), FColorSpace.end());
+  FColorSpace = WithoutNameSlashes(FColorSpace);
 
   if (FColorSpace.rfind("[ Indexed ", 0) == 0 && FColorSpace.size() >= 12) {
     std::string rest = FColorSpace.substr(10, FColorSpace.size() - 12);
@@ -291,7 +324,8 @@ void TPDFImageDecoder::LoadFromInlineImage(const TPDFInlineImage& Img, TPDFObjec
 int TPDFImageDecoder::ComponentCount() const {
   if (FColorSpace == "DeviceRGB" || FColorSpace == "Lab" || FColorSpace == "ICCBased") return 3;
   if (FColorSpace == "DeviceCMYK") return 4;
-  if (FColorSpace == "DeviceN") return FDeviceNColorSpace ? std::max(1, FDeviceNColorSpace->ComponentCount()) : 1;
+  if (FColorSpace == "DeviceN")
+    return FDeviceNColorSpace ? std::clamp(FDeviceNColorSpace->ComponentCount(), 1, kMaxColorants) : 1;
   return 1;
 }
 

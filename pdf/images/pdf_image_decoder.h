@@ -106,7 +106,9 @@ class TPDFImageDecoder {
   int32_t Width() const { return FWidth; }
   int32_t Height() const { return FHeight; }
   const std::string& ColorSpace() const { return FColorSpace; }
-  // The decoded pixels (null before a load or when nothing was decoded).
+  // The decoded pixels: null before a load, when nothing was decoded, and
+  // after the first Draw of an image that is no stencil (the drawing image
+  // holds the pixels from then on).
   const TBitmap* Bitmap() const { return FBitmap.get(); }
   const TBitmap* MaskBitmap() const { return FMaskBitmap.get(); }
   TPDFMaskType MaskType() const { return FMaskType; }

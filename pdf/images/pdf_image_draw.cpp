@@ -144,12 +144,22 @@ bool TPDFImageDecoder::PrepareDrawImage(TColor FillColor) {
   try {
     const bool plain = !stencil && FMaskType != TPDFMaskType::mtColorKey &&
                        !(FMaskBitmap && (FMaskType == TPDFMaskType::mtSoft || FMaskType == TPDFMaskType::mtExplicit));
-    if (plain) {
+    // The canvas draws images of at most kMaxDrawableSide pixels a side:
+    // larger ones are drawn from a copy scaled down to that.
+    auto drawable = [](const TBitmap& b) {
+      return b.Width() <= gfx::kMaxDrawableSide && b.Height() <= gfx::kMaxDrawableSide;
+    };
+    auto fitted = [](const TBitmap& b) {
+      return ScaleBitmapNearest(b, std::min(b.Width(), gfx::kMaxDrawableSide), std::min(b.Height(), gfx::kMaxDrawableSide));
+    };
+    if (plain && drawable(*FBitmap)) {
       FDrawImage = gfx::Image::FromBitmap(*FBitmap);
+    } else if (plain) {
+      FDrawImage = gfx::Image::FromBitmap(fitted(*FBitmap));
     } else {
       TBitmap composed;
       if (!ComposeDrawnBitmap(FillColor, composed)) return false;
-      FDrawImage = gfx::Image::FromBitmap(composed);
+      FDrawImage = gfx::Image::FromBitmap(drawable(composed) ? composed : fitted(composed));
     }
   } catch (const std::exception&) {
     FDrawException = true;

@@ -115,7 +115,9 @@ void TPDFImageDecoder::ConvertRawSamples() {
   const bool grey = (FColorSpace == "DeviceGray" && bpc != 1) || FColorSpace == "Separation" || stencil;
   const bool three = FColorSpace == "DeviceRGB" || FColorSpace == "Lab" || FColorSpace == "ICCBased";
   const bool cmyk = FColorSpace == "DeviceCMYK";
-  const bool deviceN = FColorSpace == "DeviceN" && FDeviceNColorSpace;
+  // A DeviceN space has at most 32 colorants.
+  const bool deviceN = FColorSpace == "DeviceN" && FDeviceNColorSpace && FDeviceNColorSpace->ComponentCount() >= 1 &&
+                       FDeviceNColorSpace->ComponentCount() <= 32;
   const bool indexed = FColorSpace == "Indexed";
   const bool supportedDepth = bpc == 1 || bpc == 2 || bpc == 4 || bpc == 8 || bpc == 16;
   const int n = stencil ? 1 : ComponentCount();
@@ -248,7 +250,7 @@ void TPDFImageDecoder::ConvertRawSamples() {
         if (has(4)) p = EntryOf(cmykConverter->ToColor(table[4 * e], table[4 * e + 1], table[4 * e + 2], table[4 * e + 3]));
       } else if (base == "DeviceN" && FDeviceNColorSpace) {
         const int64_t nc = std::max(1, FDeviceNColorSpace->ComponentCount());
-        if (has(nc)) {
+        if (nc <= 32 && has(nc)) {
           TPDFDeviceNColor list(static_cast<size_t>(nc));
           for (int64_t c = 0; c < nc; ++c) list[size_t(c)] = table[e * nc + c] / 255.0;
           FDeviceNColorSpace->GetColor(list, true);

@@ -17,7 +17,9 @@ namespace {
 
 // Candidates of the Flate search with a run-length stage are tried at most
 // this often (each try decodes the whole prefix again).
-constexpr int kMaxRunLengthCandidates = 4096;
+constexpr int kMaxRunLengthCandidates = 256;
+// The Flate search inflates no more than this (in all, over every candidate).
+constexpr size_t kMaxTrialOutput = size_t{256} << 20;
 
 bool IsWhite(uint8_t c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
 
@@ -261,15 +263,15 @@ bool ParseInlineImage(std::string_view Text, int32_t& Pos, TPDFInlineImage& Img,
   if (Img.BitsPerComponent == 0 && Img.ColorSpace == "/DeviceGray") Img.BitsPerComponent = 1;
   if (token != "ID") return done(false);
 
-  // The expected size of uncompressed data, in 64 bits and clamped to the text.
-  auto expectedSize = [&](bool withICC) {
-    const int64_t w = std::clamp<int64_t>(Img.Width, 0, L + 1), h = std::clamp<int64_t>(Img.Height, 0, L + 1);
+  // The expected size of the decoded data, in 64 bits and clamped to Limit.
+  auto expectedSize = [&](bool withICC, int64_t limit) {
+    const int64_t w = std::clamp<int64_t>(Img.Width, 0, limit), h = std::clamp<int64_t>(Img.Height, 0, limit);
     const int64_t bpc = std::clamp<int64_t>(Img.BitsPerComponent, 0, 32);
-    int64_t s = std::min((w * bpc + 7) / 8, L + 1) * h;
+    int64_t s = std::min((w * bpc + 7) / 8, limit) * h;
     const std::string_view cs = std::string_view(Img.ColorSpace).substr(Img.ColorSpace.rfind('/', 0) == 0 ? 1 : 0);
     if (cs == "RGB" || cs == "DeviceRGB" || (withICC && cs == "ICCBased")) s *= 3;
     if (cs == "CMYK" || cs == "DeviceCMYK") s *= 4;
-    return std::min(s, L + 1);
+    return std::min(s, limit);
   };
 
   // 6. The end of the data.
@@ -305,7 +307,7 @@ bool ParseInlineImage(std::string_view Text, int32_t& Pos, TPDFInlineImage& Img,
     }
     found = searched = true;
   } else if (filter.empty()) {
-    int64_t p = pos + expectedSize(false);
+    int64_t p = pos + expectedSize(false, L + 1);
     if (p <= L) {
       do {
         imageEnd = p;
@@ -321,22 +323,24 @@ bool ParseInlineImage(std::string_view Text, int32_t& Pos, TPDFInlineImage& Img,
     }
   } else if (filter == "/FlateDecode" || filter == "[ /FlateDecode /RunLengthDecode ]") {
     const bool runLength = filter != "/FlateDecode";
-    const int64_t expected = expectedSize(true);
+    const int64_t expected = expectedSize(true, int64_t(kMaxTrialOutput));
     int64_t p = pos;
     bool candidate = false;
     TTrialInflater inflater;
     int64_t fedTo = imageStart;  // bytes through this position were fed
     int tries = 0;
-    while (p < L - 2) {
-      while (p < L - 2 && !(t.Has(p, "EI") && IsEIDelimited(t, p + 2))) ++p;
-      if (p >= L - 2) break;
+    while (p <= L - 1) {
+      // An "EI" that ends the text is a candidate too.
+      while (p <= L - 1 && !(t.Has(p, "EI") && IsEIDelimited(t, p + 2))) ++p;
+      if (p > L - 1) break;
       candidate = true;
       imageEnd = p;
       int64_t length;
       if (runLength) {
         if (++tries > kMaxRunLengthCandidates) break;
-        const std::string inflated = FlateDecode(t.Range(imageStart + 1, p + 2), nullptr, size_t(2 * expected + 1024));
-        length = int64_t(RunLengthDecode(inflated, nullptr, size_t(expected + 1024)).size());
+        const size_t cap = size_t(std::min<int64_t>(expected + 1024, 64 << 20));
+        const std::string inflated = FlateDecode(t.Range(imageStart + 1, p + 2), nullptr, 2 * cap);
+        length = int64_t(RunLengthDecode(inflated, nullptr, cap).size());
       } else {
         length = inflater.Feed(t.Range(fedTo + 1, p + 2), expected + 1024);
         fedTo = std::max(fedTo, p + 2);
@@ -345,7 +349,7 @@ bool ParseInlineImage(std::string_view Text, int32_t& Pos, TPDFInlineImage& Img,
       ++p;
     }
     if (candidate) {
-      if (p >= L - 2) imageEnd = L - 2;
+      if (p > L - 1) imageEnd = L - 2;
       pos = p;
       found = searched = true;
     } else {
@@ -356,9 +360,9 @@ bool ParseInlineImage(std::string_view Text, int32_t& Pos, TPDFInlineImage& Img,
   if (!searched && pos <= L) {
     // The generic search.
     imageStart = pos;
-    while (pos < L - 2 && !(t.Has(pos, "EI") && IsEIDelimited(t, pos + 2))) ++pos;
+    while (pos < L - 1 && !(t.Has(pos, "EI") && IsEIDelimited(t, pos + 2))) ++pos;
     imageEnd = pos;
-    found = pos <= L - 2;
+    found = pos <= L - 2 || t.Has(pos, "EI");
   }
   if (!found) return done(false);
 

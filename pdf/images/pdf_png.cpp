@@ -61,6 +61,13 @@ TPNGWriter::TPNGWriter(const TBitmap& FromBitmap) : FBitmap(&FromBitmap) {
   FBitmap = &FCopy;
 }
 
+TPNGWriter::TPNGWriter(TBitmap&& FromBitmap) : TPNGWriter(static_cast<const TBitmap&>(FromBitmap)) {
+  if (FBitmap == &FromBitmap) {
+    FCopy = std::move(FromBitmap);
+    FBitmap = &FCopy;
+  }
+}
+
 void TPNGWriter::SetTransparencyColor(TColor Color) {
   FHasTransparencyColor = true;
   FTransparencyColor = Color;

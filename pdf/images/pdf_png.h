@@ -30,6 +30,8 @@ class TPNGWriter {
   // writer), otherwise from a 24-bit copy; a 32-bit bitmap with defined
   // alpha keeps its alpha as the alpha channel unless SetAlphaChannel sets one.
   explicit TPNGWriter(const TBitmap& FromBitmap);
+  // Writes from its own copy of a temporary bitmap.
+  explicit TPNGWriter(TBitmap&& FromBitmap);
 
   // Resolution written into pHYs (0: 96).
   void SetDPI(int DPI) { FDPI = DPI; }

@@ -41,6 +41,8 @@ bool TPDFBMPOutput::Write(const TBitmap& Bitmap, double DPI, TStream& Target, st
   }
   try {
     const int64_t start = Target.GetPosition();
+    // One allocation for the whole file instead of growing chunk by chunk.
+    if (Target.GetSize() < start + 54 + int64_t(imageSize)) Target.SetSize(start + 54 + int64_t(imageSize));
     uint8_t header[54] = {};
     header[0] = 'B';
     header[1] = 'M';

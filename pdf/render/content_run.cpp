@@ -100,7 +100,9 @@ void TPDFContentRun::LoadContent() {
       } else if (auto* array = PDFObjAs<TPDFArray>(contents)) {
         for (int i = 0; i < array->Count(); ++i) {
           if (auto* part = PDFObjAs<TPDFStream>(R.Resolve(array->GetItem(i)))) {
-            FOwnContent += *R.DecodedContent(part);
+            const std::shared_ptr<const std::string> data = R.DecodedContent(part);
+            if (FOwnContent.size() + data->size() + 1 > TPDFRenderer::kMaxContentBytes) break;
+            FOwnContent += *data;
             FOwnContent += ' ';
           }
         }
@@ -131,6 +133,8 @@ void TPDFContentRun::InitState() {
   FArrayCount = 0;
   FState.CTM = R.CanvasMat;
   FPatternBase = R.CanvasMat;
+  FUncolouredGlyph = R.FUncolouredNext;
+  R.FUncolouredNext = false;
   FCanvas.SetCurrentXForm(R.CanvasMat);
 }
 
@@ -138,11 +142,13 @@ void TPDFContentRun::InitState() {
 // Token loop
 
 void TPDFContentRun::TokenLoop() {
+  int64_t& budget = R.FRunGuard->Budget;
   try {
     for (;;) {
       const std::string_view token = FTokens.Next();
       if (R.FGDIPlusSettings.ProgressWindow != 0) ReportProgress();
       if (token.empty()) break;
+      if (--budget < 0) throw EPDFRenderError("page content too large");
       if (!Dispatch(token)) PushOperand(token);
     }
   } catch (const std::exception& e) {

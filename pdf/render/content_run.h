@@ -40,6 +40,10 @@ class TPDFContentRun {
  public:
   static constexpr size_t kMaxStateDepth = 4096;
   static constexpr size_t kMaxOperands = 1u << 20;
+  // A tiling pattern is drawn cell by cell when at most this many cells
+  // touch the page and their content is at most kMaxCellWork bytes in all.
+  static constexpr int64_t kMaxDirectCells = 1024;
+  static constexpr int64_t kMaxCellWork = 4u << 20;
 
   TPDFContentRun(TPDFRenderer& Renderer, TPDFRenderCanvas& Canvas, TPDFObject* Source, std::string_view GlyphProc,
                  TPDFIndRef* ContainerRef);
@@ -108,7 +112,14 @@ class TPDFContentRun {
   void ColorFromOperands(const std::string& Designator, TColor& Color, TPDFCMYKColor* CMYK, TZJQPattern*& Pattern,
                          bool Fill);
   TZJQPattern* FindPattern(std::string_view Name);
-  void RenderTile(TZJQPattern& Pattern, TPDFStream* Stream, TPDFIndRef* Ref);
+  // The pattern handed to the canvas for Pattern: a tiling pattern becomes
+  // one whose tile image is rendered for the device matrix of the run and
+  // whose matrix places it exactly; null when it paints nothing.
+  TZJQPattern* DevicePattern(TZJQPattern& Pattern);
+  // Fills the current path with a tiling pattern whose cells on the page
+  // are few by running the cell's content once per cell, clipped to the
+  // path and the cell; false (nothing done) when the cells are many.
+  bool FillWithCells(TPDFFillMode Mode);
   void OpShading();
   void ApplyExtGState(std::string_view Name);
 

@@ -100,10 +100,11 @@ std::string TPDFContentRun::ResolveColorSpace(std::string_view Operand) {
       }
     }
     if (result.empty()) result = "DeviceRGB";
+    result = StateText(result);
     R.FColorSpaceDesignators.emplace(array, result);
     return result;
   }
-  return result.empty() ? "DeviceRGB" : result;
+  return result.empty() ? "DeviceRGB" : StateText(result);
 }
 
 void TPDFContentRun::OpColorSpace(bool Fill) {
@@ -118,7 +119,7 @@ void TPDFContentRun::OpSetColor(bool Fill, bool WithPattern) {
       const size_t colon = designator.find(':');
       if (colon != std::string::npos) designator.resize(colon);
       designator += ':';
-      designator += PopOperand();
+      designator = StateText(designator + std::string(PopOperand()));
     }
   }
   if (Fill)
@@ -178,11 +179,12 @@ void TPDFContentRun::ColorFromOperands(const std::string& Designator, TColor& Co
     if (!cs) return;
     cs->GetColor(PopNumber(), true);
     Color = cs->ResultColor();
-    FState.AlternateFillCS = cs->Alternate();
+    FState.AlternateFillCS = StateText(cs->Alternate());
     if (CMYK && cs->Alternate() == "DeviceCMYK") *CMYK = cs->CMYKColor();
   } else if (StartsWith(Designator, "DeviceN")) {
     auto* cs = static_cast<TPDFDeviceNColorSpace*>(R.GetIntCast(HandleOf(Designator, "DeviceN")));
-    if (!cs) return;
+    // PDF allows at most 32 colorants; a longer list is no usable space.
+    if (!cs || cs->ComponentCount() > 32) return;
     TPDFDeviceNColor input(size_t(std::max(cs->ComponentCount(), 0)), 0.0);
     for (size_t i = input.size(); i-- > 0;) input[i] = PopNumber();
     cs->GetColor(input, true);
@@ -203,9 +205,24 @@ void TPDFContentRun::ColorFromOperands(const std::string& Designator, TColor& Co
   } else if (StartsWith(Designator, "Pattern")) {
     const size_t colon = Designator.find(':');
     if (colon != std::string::npos) Pattern = FindPattern(std::string_view(Designator).substr(colon + 1));
-    if (!Pattern) Color = 0xFFFFFF;
+    if (!Pattern) {
+      Color = 0xFFFFFF;
+    } else if (Pattern->PatternType() == TZJQPatternType::ptColorTile && Pattern->GetPaintType() == 2 &&
+               Designator.size() > 8 && Designator[7] == '[') {
+      // An uncoloured pattern paints in the colour of the components before
+      // its name, given in its base space; that colour is kept as the
+      // colour of the fill or stroke.
+      const size_t close = Designator.find(']');
+      if (close != std::string::npos && close < colon) {
+        const std::string base = Designator.substr(8, close - 8);
+        const std::string space = base == "DeviceGray" || base == "DeviceRGB" || base == "DeviceCMYK"
+                                      ? base
+                                      : ResolveColorSpace("/" + base);
+        TZJQPattern* none = nullptr;
+        if (!StartsWith(space, "Pattern")) ColorFromOperands(space, Color, nullptr, none, Fill);
+      }
+    }
   }
-  (void)Fill;
 }
 
 // ---------------------------------------------------------------------------
@@ -227,30 +244,146 @@ TZJQPattern* TPDFContentRun::FindPattern(std::string_view Name) {
   pattern->OnDecrypt = R.FOnDecrypt;
   pattern->OnEncrypt = R.FOnEncrypt;
   pattern->Populate(source, stream, ref);
-  if (FCanvas.RendersTiles() && stream && pattern->PatternType() == TZJQPatternType::ptColorTile)
-    RenderTile(*pattern, stream, ref);
+  // A tiling pattern's cell is rendered when it is painted, for the device
+  // matrix it is painted with (DevicePattern).
+  if (stream) R.FPatternStreams[pattern.get()] = {stream, ref};
   TZJQPattern* made = pattern.get();
   R.FPatterns.push_back(std::move(pattern));
   R.FPatternsBySource.emplace(source, made);
   return made;
 }
 
-void TPDFContentRun::RenderTile(TZJQPattern& Pattern, TPDFStream* Stream, TPDFIndRef* Ref) {
+TZJQPattern* TPDFContentRun::DevicePattern(TZJQPattern& Pattern) {
+  if (Pattern.PatternType() != TZJQPatternType::ptColorTile || !FCanvas.RendersTiles()) return &Pattern;
+  const TPDFXForm pm{Pattern.GetMatrix(0), Pattern.GetMatrix(1), Pattern.GetMatrix(2),
+                     Pattern.GetMatrix(3), Pattern.GetMatrix(4), Pattern.GetMatrix(5)};
+  const TPDFXForm g = MultiplyXForm(pm, FPatternBase);
+  const bool uncoloured = Pattern.GetPaintType() == 2;
+  const TColor colour = uncoloured ? FState.FillColor : 0;
+  const TPDFRenderer::TDevicePatternKey key{&Pattern, {g.eM11, g.eM12, g.eM21, g.eM22, g.eDx, g.eDy}, colour};
+  const auto known = R.FDevicePatterns.find(key);
+  if (known != R.FDevicePatterns.end()) return known->second;
+  TZJQPattern*& made = R.FDevicePatterns[key];
+  made = nullptr;
+
+  const auto source = R.FPatternStreams.find(&Pattern);
+  if (source == R.FPatternStreams.end()) return nullptr;
+  // One period of the tiling, from the cell's lower-left corner; the cell's
+  // content is clipped to its box.
+  const double w = std::fabs(Pattern.GetStep(0)), h = std::fabs(Pattern.GetStep(1));
   const double left = Pattern.GetBBox(0), bottom = Pattern.GetBBox(1);
-  const double boxWidth = Pattern.GetBBox(2) - left, boxHeight = Pattern.GetBBox(3) - bottom;
-  const double width = std::min(std::fabs(Pattern.GetStep(0)), boxWidth);
-  const double height = std::min(std::fabs(Pattern.GetStep(1)), boxHeight);
-  // A cell of no size paints nothing.
-  if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height)) return;
-  double scale = 1.0;
-  if (R.RenderSourceToStream(Stream, Ref, Pattern.TileImageData(), left, bottom, width, height, scale))
-    Pattern.SetTileScale(scale);
+  const double det = g.eM11 * g.eM22 - g.eM12 * g.eM21;
+  if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h) || !std::isfinite(det) ||
+      !(std::fabs(det) > 1e-12) || !std::isfinite(left) || !std::isfinite(bottom))
+    return nullptr;
+  // The tile's resolution: the device scale along the pattern's axes, so
+  // that the canvas draws it about one to one (a tile finer than the page
+  // would be reduced with a costly filter), at most kMaxTileSide a side.
+  const double scale = std::max(std::hypot(g.eM11, g.eM12), std::hypot(g.eM21, g.eM22));
+  double dpi = 72 * scale;
+  if (w * dpi / 72 > TPDFRenderer::kMaxTileSide) dpi = TPDFRenderer::kMaxTileSide * 72 / w;
+  if (h * dpi / 72 > TPDFRenderer::kMaxTileSide) dpi = std::min(dpi, TPDFRenderer::kMaxTileSide * 72 / h);
+  const TPDFBox cell{left, bottom, Pattern.GetBBox(2), Pattern.GetBBox(3)};
+  std::vector<uint8_t> image;
+  if (!R.RenderTile(source->second.first, source->second.second, image, left, bottom, w, h, dpi, &cell,
+                    uncoloured ? &colour : nullptr))
+    return nullptr;
+
+  // Tile pixel (u, v) shows pattern point (left + u Sx, bottom + h - v Sy);
+  // the canvas maps it by the pattern matrix and its page height.
+  const double sx = w / TPDFPageGeometry::PixelsFor(w, dpi), sy = h / TPDFPageGeometry::PixelsFor(h, dpi);
+  const TPDFDoublePoint origin = TransformPoint(g, {left, bottom + h});
+  const double pageHeight = R.FCanvasPageHeight;
+  if (!R.FScratch) R.FScratch = std::make_unique<TPDFStructure>();
+  TPDFStructure& store = *R.FScratch;
+  TPDFDictionary* dict = store.NewDictionary();
+  dict->Add("PatternType", store.NewNumeric(1));
+  dict->Add("PaintType", store.NewNumeric(1));
+  dict->Add("TilingType", store.NewNumeric(1));
+  dict->Add("BBox", store.NewDoubleArray({0, 0, w, h}));
+  dict->Add("XStep", store.NewNumeric(w));
+  dict->Add("YStep", store.NewNumeric(h));
+  dict->Add("Matrix", store.NewDoubleArray({sx * g.eM11, sx * g.eM12, -sy * g.eM21, -sy * g.eM22, origin.X,
+                                            pageHeight > 0 ? pageHeight - origin.Y : origin.Y}));
+  auto device = std::make_unique<TZJQPattern>(R.FColorManager.get());
+  device->Populate(dict);
+  device->TileImageData() = std::move(image);
+  device->SetTileScale(1);
+  made = device.get();
+  R.FPatterns.push_back(std::move(device));
+  return made;
+}
+
+bool TPDFContentRun::FillWithCells(TPDFFillMode Mode) {
+  TZJQPattern* pattern = FState.FillPattern;
+  if (!pattern || pattern->PatternType() != TZJQPatternType::ptColorTile) return false;
+  const auto source = R.FPatternStreams.find(pattern);
+  if (source == R.FPatternStreams.end()) return false;
+  const TPDFXForm pm{pattern->GetMatrix(0), pattern->GetMatrix(1), pattern->GetMatrix(2),
+                     pattern->GetMatrix(3), pattern->GetMatrix(4), pattern->GetMatrix(5)};
+  const TPDFXForm g = MultiplyXForm(pm, FPatternBase);
+  const double det = g.eM11 * g.eM22 - g.eM12 * g.eM21;
+  const double xs = std::fabs(pattern->GetStep(0)), ys = std::fabs(pattern->GetStep(1));
+  const TPDFBox cell{pattern->GetBBox(0), pattern->GetBBox(1), pattern->GetBBox(2), pattern->GetBBox(3)};
+  if (!std::isfinite(det) || !(std::fabs(det) > 1e-12) || !(xs > 0) || !(ys > 0) || !std::isfinite(xs) ||
+      !std::isfinite(ys))
+    return false;
+
+  // The page's corners in pattern space, and the cells that reach them.
+  const TPDFXForm inverse{g.eM22 / det,  -g.eM12 / det, -g.eM21 / det, g.eM11 / det,
+                          (g.eM21 * g.eDy - g.eM22 * g.eDx) / det, (g.eM12 * g.eDx - g.eM11 * g.eDy) / det};
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const TPDFDoublePoint corner : {TPDFDoublePoint{0, 0}, TPDFDoublePoint{double(R.FMaxX), 0},
+                                       TPDFDoublePoint{0, double(R.FMaxY)},
+                                       TPDFDoublePoint{double(R.FMaxX), double(R.FMaxY)}}) {
+    const TPDFDoublePoint p = TransformPoint(inverse, corner);
+    x0 = std::min(x0, p.X), y0 = std::min(y0, p.Y), x1 = std::max(x1, p.X), y1 = std::max(y1, p.Y);
+  }
+  const double i0 = std::ceil((x0 - cell.Right) / xs), i1 = std::floor((x1 - cell.Left) / xs);
+  const double j0 = std::ceil((y0 - cell.Top) / ys), j1 = std::floor((y1 - cell.Bottom) / ys);
+  if (!std::isfinite(i0) || !std::isfinite(i1) || !std::isfinite(j0) || !std::isfinite(j1)) return false;
+  const double cells = std::max(0.0, i1 - i0 + 1) * std::max(0.0, j1 - j0 + 1);
+  TPDFStream* stream = source->second.first;
+  const double work = cells * double(R.DecodedContent(stream)->size());
+  if (cells > kMaxDirectCells || work > kMaxCellWork) return false;
+
+  // Clip to the path, then run the cell once for each cell that reaches the page.
+  const TPDFClipHandle outer = FCanvas.GetCurrentClipRegion();
+  FCanvas.SetClippingPath(Mode);
+  FCanvas.NullPath();
+  const TPDFClipHandle inner = FCanvas.GetCurrentClipRegion();
+  const TPDFXForm callerMatrix = R.CanvasMat;
+  for (double j = j0; j <= j1; ++j) {
+    for (double i = i0; i <= i1; ++i) {
+      R.CanvasMat = MultiplyXForm(TPDFXForm{1, 0, 0, 1, i * xs, j * ys}, g);
+      const TPDFDoublePoint p[4] = {TransformToDevice(cell.Left, cell.Bottom), TransformToDevice(cell.Right, cell.Bottom),
+                                    TransformToDevice(cell.Right, cell.Top), TransformToDevice(cell.Left, cell.Top)};
+      FCanvas.BeginPath();
+      FCanvas.MoveTo(p[0].X, p[0].Y);
+      for (int k = 1; k < 4; ++k) FCanvas.AddLineToPath(p[k].X, p[k].Y);
+      FCanvas.ClosePath();
+      FCanvas.SetClippingPath(TPDFFillMode::pfWinding);
+      FCanvas.NullPath();
+      R.FUseInitialState = false;
+      if (pattern->GetPaintType() == 2) {
+        R.FInitialState = TPDFGraphicsState();
+        R.FInitialState.FillColor = R.FInitialState.StrokeColor = FState.FillColor;
+        R.FUseInitialState = true;
+        R.FUncolouredNext = true;
+      }
+      R.RenderContentStream(FCanvas, stream, {}, source->second.second);
+      FCanvas.SetClippingRegion(inner);
+    }
+  }
+  FCanvas.SetClippingRegion(outer);
+  R.CanvasMat = callerMatrix;
+  FCanvas.SetCurrentXForm(R.CanvasMat);
+  return true;
 }
 
 void TPDFContentRun::OpShading() {
   const std::string_view name = PopOperand();
-  FState.FillColorSpace = "Pattern:";
-  FState.FillColorSpace += name;
+  FState.FillColorSpace = StateText("Pattern:" + std::string(name));
   SetFillColorFromOperands();
   ApplyFillState(TPDFFillMode::pfWinding);
   if (FVisible) FCanvas.FillClippingPath();
@@ -279,14 +412,14 @@ void TPDFContentRun::ApplyExtGState(std::string_view Name) {
     auto* ref = PDFObjAs<TPDFIndRef>(font->GetItem(0));
     auto* size = PDFObjAs<TPDFNumeric>(font->GetItem(1));
     if (ref && size) {
-      FState.TextFont = ref->Output();
+      FState.TextFont = StateText(ref->Output());
       FState.TextSize = size->AsDouble();
     }
   }
   if (auto* dash = PDFObjAs<TPDFArray>(R.Resolve(dict->FindValueByKeyName("D")))) {
     FState.DashArray.clear();
     if (auto* lengths = PDFObjAs<TPDFArray>(R.Resolve(dash->GetItem(0)))) {
-      for (int i = 0; i < lengths->Count(); ++i) {
+      for (int i = 0; i < lengths->Count() && FState.DashArray.size() < kMaxDashes; ++i) {
         auto* n = PDFObjAs<TPDFNumeric>(lengths->GetItem(i));
         FState.DashArray.push_back(n ? n->AsDouble() : 0.0);
       }

@@ -1,11 +1,23 @@
 // Path construction and painting, clipping, the current transformation and
 // the line state of the interpreter.
+#include <algorithm>
 #include <cmath>
 
 #include "pdf/render/content_run.h"
 #include "pdf/render/pdf_renderer.h"
 
 namespace pdf {
+namespace {
+
+// The inverse of M; all zeros when M is singular (the canvas then paints no brush).
+TPDFXForm Inverse(const TPDFXForm& M) {
+  const double det = M.eM11 * M.eM22 - M.eM12 * M.eM21;
+  if (!std::isfinite(det) || det == 0) return TPDFXForm{};
+  return TPDFXForm{M.eM22 / det, -M.eM12 / det, -M.eM21 / det, M.eM11 / det,
+                   (M.eM21 * M.eDy - M.eM22 * M.eDx) / det, (M.eM12 * M.eDx - M.eM11 * M.eDy) / det};
+}
+
+}  // namespace
 
 void TPDFContentRun::BeginPathIfNone() {
   if (FPathOpen) return;
@@ -105,10 +117,13 @@ void TPDFContentRun::OpPaint(Paint Kind) {
       FCanvas.StrokePath();
       break;
     case Paint::Fill:
-    case Paint::FillEvenOdd:
-      ApplyFillState(Kind == Paint::Fill ? TPDFFillMode::pfWinding : TPDFFillMode::pfAlternate);
+    case Paint::FillEvenOdd: {
+      const TPDFFillMode mode = Kind == Paint::Fill ? TPDFFillMode::pfWinding : TPDFFillMode::pfAlternate;
+      if (FillWithCells(mode)) break;
+      ApplyFillState(mode);
       FCanvas.FillPath();
       break;
+    }
     case Paint::FillStroke:
     case Paint::FillStrokeEvenOdd:
       ApplyStrokeState();
@@ -137,8 +152,11 @@ void TPDFContentRun::OpLineWidth() {
 void TPDFContentRun::OpDash() {
   FState.DashPhase = PopNumber();
   const size_t count = std::min<size_t>(size_t(std::max(FArrayCount, 0)), FOperands.size());
-  FState.DashArray.assign(count, 0.0);
-  for (size_t i = count; i-- > 0;) FState.DashArray[i] = PopNumber();
+  FState.DashArray.assign(std::min(count, kMaxDashes), 0.0);
+  for (size_t i = count; i-- > 0;) {
+    const double length = PopNumber();
+    if (i < kMaxDashes) FState.DashArray[i] = length;
+  }
   FArrayCount = 0;
 }
 
@@ -167,14 +185,30 @@ void TPDFContentRun::ApplyFillState(TPDFFillMode Mode) {
   FCanvas.SetFillMode(Mode);
   TZJQPattern* pattern = FState.FillPattern;
   // A shading pattern's matrix maps pattern space to the space the run
-  // started in (the page's, or the form's), not to the current one.
-  const bool shadingPattern = pattern && pattern->PDFPatternType() == TZJQPDFPatternType::ptShading &&
-                              pattern->SourceDict() && pattern->SourceDict()->FindValueByKeyName("PatternType");
-  FCanvas.SetCurrentXForm(shadingPattern ? FPatternBase : R.CanvasMat);
-  if (pattern)
-    FCanvas.SetFillPattern(pattern);
-  else
+  // started in (the page's, or the form's). The canvas applies the
+  // transform it is given first and the pattern matrix after it, so it is
+  // given the transform that makes the two, in its order, the pattern
+  // matrix followed by that space's matrix.
+  TPDFXForm transform = R.CanvasMat;
+  if (pattern && pattern->PDFPatternType() == TZJQPDFPatternType::ptShading && pattern->SourceDict() &&
+      pattern->SourceDict()->FindValueByKeyName("PatternType")) {
+    const TPDFXForm pm{pattern->GetMatrix(0), pattern->GetMatrix(1), pattern->GetMatrix(2),
+                       pattern->GetMatrix(3), pattern->GetMatrix(4), pattern->GetMatrix(5)};
+    transform = MultiplyXForm(MultiplyXForm(pm, FPatternBase), Inverse(pm));
+  }
+  FCanvas.SetCurrentXForm(transform);
+  if (pattern) {
+    // A tiling pattern that cannot be painted paints nothing.
+    TZJQPattern* painted = DevicePattern(*pattern);
+    if (painted) {
+      FCanvas.SetFillPattern(painted);
+    } else {
+      FCanvas.SetFillColor(FState.FillColor);
+      FCanvas.SetFillAlpha(0);
+    }
+  } else {
     FCanvas.SetFillColor(FState.FillColor);
+  }
 }
 
 }  // namespace pdf

@@ -220,6 +220,24 @@ TEST(ContentRun, ShadingsAndPatterns) {
   EXPECT_EQ(p.Canvas.FillColor, 0xFFFFFFu);
 }
 
+TEST(ContentRun, TilingPatternsWithFewCellsAreDrawnCellByCell) {
+  ContentRunner r;
+  r.DefineStream(5, "<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 50 /YStep 50 "
+                    "/Matrix [1 0 0 1 5 0] >>",
+                 "1 1 m");
+  r.Renderer.FMaxX = 100;
+  r.Renderer.FMaxY = 100;
+  r.Run("/Pattern cs /T scn 0 0 100 100 re f 7 7 m", "<< /Pattern << /T 5 0 R >> >>");
+  // Cells at x 5 and 55, y 0, 50 and 100 reach the page: 2 x 3 of them.
+  const Strings moves = r.Calls("move");
+  ASSERT_EQ(moves.size(), 1u + 6u * 2u + 1u);
+  EXPECT_EQ(moves[2], "move 6 1");
+  EXPECT_EQ(moves[12], "move 56 101");
+  EXPECT_EQ(moves.back(), "move 7 7");
+  EXPECT_TRUE(r.Canvas.Clip.empty());  // the page's clip is back
+  EXPECT_TRUE(r.Calls("fill").empty());
+}
+
 TEST(ContentRun, FormMatrixAndBoundingBox) {
   ContentRunner r;
   r.DefineStream(5, "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Matrix [2 0 0 2 0 0] >>",
@@ -272,6 +290,59 @@ TEST(ContentRun, InlineImagesAreSkipped) {
   r.Run(std::string("BI /W 2 /H 1 /BPC 8 /CS /G ID \xFF\x20" "EIx\nEI 0 0 1 1 re f BI /L 3 ID EI\n EI Q 2 2 m"));
   EXPECT_EQ(r.Calls("fill").size(), 1u);
   EXPECT_EQ(r.Calls("move"), (Strings{"move 0 0", "move 2 2"}));
+}
+
+TEST(ContentRun, WorkIsBounded) {
+  // Each form draws the next one twice: 2^30 runs without a bound.
+  ContentRunner r;
+  for (int i = 0; i < 30; ++i)
+    r.DefineStream(10 + i, "<< /Subtype /Form /Resources << /XObject << /N " + std::to_string(11 + i) + " 0 R >> >> >>",
+                   "/N Do /N Do 0 0 m");
+  r.Renderer.FRunGuard->Budget = 20000;
+  r.Run("/N Do", "<< /XObject << /N 10 0 R >> >>");
+  EXPECT_NE(r.Renderer.FErrorDesc.find("page content too large"), std::string::npos);
+  EXPECT_LT(r.Calls("move").size(), 20000u);
+}
+
+TEST(ContentRun, AnErrorEndsTheRunAndKeepsWhatWasDrawn) {
+  ContentRunner r;
+  r.Renderer.FRunGuard->Budget = 6;
+  r.Run("0 0 1 1 re f 5 5 m 6 6 l S");
+  EXPECT_EQ(r.Renderer.FErrorDesc, "Rendering exception: page content too large\r\nToken position 15");
+  EXPECT_EQ(r.Calls("fill").size(), 1u);
+  EXPECT_TRUE(r.Calls("stroke").empty());
+}
+
+TEST(ContentRun, ProgressRisesOncePerPercent) {
+  ContentRunner r;
+  std::vector<int32_t> sent;
+  r.Renderer.FGDIPlusSettings.ProgressWindow = 1;
+  r.Renderer.FGDIPlusSettings.ProgressMessage = 7;
+  r.Renderer.FOnProgress = [&](int32_t message, int32_t, int32_t percent) {
+    EXPECT_EQ(message, 7);
+    sent.push_back(percent);
+  };
+  std::string content;
+  for (int i = 0; i < 500; ++i) content += "q Q ";
+  r.Run(content);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_LE(sent.size(), 101u);
+  EXPECT_EQ(sent.back(), 2100);
+  for (size_t i = 1; i < sent.size(); ++i) EXPECT_GT(sent[i], sent[i - 1]);
+}
+
+TEST(ContentRun, CopiedStateStaysSmall) {
+  ContentRunner r;
+  const std::string longName = "/" + std::string(100000, 'F');
+  std::string dashes = "[";
+  for (int i = 0; i < 5000; ++i) dashes += "1 ";
+  TPDFDictionary* page = r.Page(longName + " 12 Tf " + dashes + "] 0 d /Pattern cs " + longName + " scn q q");
+  TPDFContentRun run(r.Renderer, r.Canvas, page, {}, nullptr);
+  run.Run();
+  EXPECT_LE(run.State().TextFont.size(), kMaxStateText);
+  EXPECT_LE(run.State().FillColorSpace.size(), kMaxStateText);
+  EXPECT_EQ(run.State().DashArray.size(), kMaxDashes);
+  EXPECT_EQ(run.OperandCount(), 0u);
 }
 
 }  // namespace

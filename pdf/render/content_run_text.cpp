@@ -36,7 +36,7 @@ void TPDFContentRun::OpText(std::string_view Op) {
     FState.TextRenderingMode = PopInteger();
   } else if (Op == "Tf") {
     FState.TextSize = PopNumber();
-    FState.TextFont = std::string(PopOperand());
+    FState.TextFont = StateText(PopOperand());
     SelectTextFont();
   } else if (Op == "Td" || Op == "TD") {
     const double ty = PopNumber(), tx = PopNumber();

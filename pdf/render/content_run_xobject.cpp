@@ -120,6 +120,7 @@ void TPDFContentRun::PaintImage(TPDFStream* Stream, TPDFIndRef* Ref) {
       image = uncached.get();
     }
   }
+  R.FRunGuard->Budget -= TPDFRenderer::kImageCost;
   image->Draw(FCanvas, R.CanvasMat, FState.FillColor);
 }
 
@@ -138,6 +139,7 @@ void TPDFContentRun::InlineImage() {
   FTokens.SetPosition(position);
   if (!image || image->LoadFailed()) return;
   FCanvas.SetCurrentXForm(R.CanvasMat);
+  R.FRunGuard->Budget -= TPDFRenderer::kImageCost;
   image->Draw(FCanvas, R.CanvasMat, FState.FillColor);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pdf/canvas/pdf_color_manager.h"
@@ -16,6 +17,16 @@
 namespace pdf {
 
 class TZJQPattern;
+
+// Texts and dash arrays the state copies at every q are kept short: a
+// hostile name or dash array must not be copied thousands of times.
+inline constexpr size_t kMaxStateText = 256;
+inline constexpr size_t kMaxDashes = 256;
+
+// Value, cut to kMaxStateText bytes.
+inline std::string StateText(std::string_view Value) {
+  return std::string(Value.substr(0, kMaxStateText));
+}
 
 struct TPDFGraphicsState {
   double XPos = 110, YPos = 700;  // current point, device pixels

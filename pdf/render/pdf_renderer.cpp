@@ -105,6 +105,8 @@ void TPDFRenderer::ClearCachedResources() {
   FIndexedColors.clear();
   FColorSpaceDesignators.clear();
   FPatternsBySource.clear();
+  FDevicePatterns.clear();
+  FPatternStreams.clear();
   FPatterns.clear();
   FImageCache.Clear();
   FContentCache.clear();
@@ -204,13 +206,15 @@ void TPDFRenderer::RenderContentStream(TPDFRenderCanvas& Canvas, TPDFObject* Sou
   if (!scope.Entered()) {
     FErrorDesc = scope.Error();
     FUseInitialState = false;
+    FUncolouredNext = false;
     return;
   }
   TPDFContentRun run(*this, Canvas, Source, GlyphProc, ContainerRef);
   run.Run();
 }
 
-void TPDFRenderer::DrawWithCanvas(const TPDFPageSetup& Setup, TPDFObject* Source, TPDFIndRef* ContainerRef) {
+void TPDFRenderer::DrawWithCanvas(const TPDFPageSetup& Setup, TPDFObject* Source, TPDFIndRef* ContainerRef,
+                                  const TPDFBox* Clip) {
   FMaxX = Setup.Width;
   FMaxY = Setup.Height;
   CanvasMat = Setup.DeviceMatrix;
@@ -221,9 +225,60 @@ void TPDFRenderer::DrawWithCanvas(const TPDFPageSetup& Setup, TPDFObject* Source
     picasso.UseGDIPlusModel(FBitmap, FGDIPlusSettings);
   else
     picasso.UseGDIModel(FBitmap);
+  FCanvasPageHeight = Setup.DisplayedHeight;
   StartMatrix = CanvasMat;
   TPDFPicassoRenderCanvas canvas(picasso);
-  if (Source) RenderContentStream(canvas, Source, {}, ContainerRef);
+  if (!Source) return;
+  if (!Clip) {
+    PrepareTileColour();
+    RenderContentStream(canvas, Source, {}, ContainerRef);
+    return;
+  }
+  // A pattern cell: the box is one period of the tiling, the clip the
+  // cell's bounding box. Where the cell reaches beyond the period (cells
+  // that overlap their neighbours), its copies one or more periods away
+  // are drawn too, each clipped to its own box.
+  const TPDFBox& box = Setup.RenderBox;
+  const double w = box.Right - box.Left, h = box.Top - box.Bottom;
+  constexpr double kMaxReach = 4;
+  auto range = [&](double cellLow, double cellHigh, double low, double high, double step, double& from, double& to) {
+    from = std::max(-kMaxReach, std::floor((low - cellHigh) / step));
+    to = std::min(kMaxReach, std::ceil((high - cellLow) / step));
+  };
+  double i0, i1, j0, j1;
+  range(Clip->Left, Clip->Right, box.Left, box.Right, w, i0, i1);
+  range(Clip->Bottom, Clip->Top, box.Bottom, box.Top, h, j0, j1);
+  const TPDFClipHandle outer = canvas.GetCurrentClipRegion();
+  for (double j = j0; j <= j1; ++j) {
+    for (double i = i0; i <= i1; ++i) {
+      const double dx = i * w, dy = j * h;
+      if (Clip->Right + dx <= box.Left || Clip->Left + dx >= box.Right || Clip->Top + dy <= box.Bottom ||
+          Clip->Bottom + dy >= box.Top)
+        continue;
+      CanvasMat = MultiplyXForm(TPDFXForm{1, 0, 0, 1, dx, dy}, Setup.DeviceMatrix);
+      const TPDFDoublePoint p[4] = {TransformPoint(CanvasMat, {Clip->Left, Clip->Bottom}),
+                                    TransformPoint(CanvasMat, {Clip->Right, Clip->Bottom}),
+                                    TransformPoint(CanvasMat, {Clip->Right, Clip->Top}),
+                                    TransformPoint(CanvasMat, {Clip->Left, Clip->Top})};
+      canvas.BeginPath();
+      canvas.MoveTo(p[0].X, p[0].Y);
+      for (int k = 1; k < 4; ++k) canvas.AddLineToPath(p[k].X, p[k].Y);
+      canvas.ClosePath();
+      canvas.SetClippingPath(TPDFFillMode::pfWinding);
+      canvas.NullPath();
+      PrepareTileColour();
+      RenderContentStream(canvas, Source, {}, ContainerRef);
+      canvas.SetClippingRegion(outer);
+    }
+  }
+}
+
+void TPDFRenderer::PrepareTileColour() {
+  if (!FHasTileColour) return;
+  FInitialState = TPDFGraphicsState();
+  FInitialState.FillColor = FInitialState.StrokeColor = FTileColour;
+  FUseInitialState = true;
+  FUncolouredNext = true;
 }
 
 void TPDFRenderer::Render() {
@@ -240,17 +295,17 @@ void TPDFRenderer::Render() {
 
   FBitmap = TBitmap(setup.Width, setup.Height, TPixelFormat::pf32bit);
   for (int y = 0; y < setup.Height; ++y) std::memset(FBitmap.ScanLine(y), 0xFF, size_t(setup.Width) * 4);
-  DrawWithCanvas(setup, FPageDict, nullptr);
+  DrawWithCanvas(setup, FPageDict, nullptr, nullptr);
 }
 
 void TPDFRenderer::RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageLeft, double PageBottom,
-                                double PageWidth, double PageHeight) {
+                                double PageWidth, double PageHeight, const TPDFBox* Clip) {
   FUseInitialState = false;
   FDPI = TPDFPageGeometry::SaneDPI(FDPI);
   const TPDFPageSetup setup = TPDFPageGeometry::ComputeSource(PageLeft, PageBottom, PageWidth, PageHeight, FDPI);
   FBitmap = TBitmap(setup.Width, setup.Height, TPixelFormat::pf32bit);
   FBitmap.SetAlphaFormat(TAlphaFormat::afDefined);
-  DrawWithCanvas(setup, Source, ContainerIR);
+  DrawWithCanvas(setup, Source, ContainerIR, Clip);
 }
 
 double TPDFRenderer::TileDPI(double PageWidth, double PageHeight, double DPI) {
@@ -267,6 +322,19 @@ bool TPDFRenderer::RenderSourceToStream(TPDFObject* Source, TPDFIndRef* Containe
                                         double& Scale) {
   if (!(PageWidth > 0) || !(PageHeight > 0) || !std::isfinite(PageWidth) || !std::isfinite(PageHeight))
     return false;
+  const double parent = TPDFPageGeometry::SaneDPI(FDPI);
+  const double dpi = TileDPI(PageWidth, PageHeight, parent);
+  if (!RenderTile(Source, ContainerIR, Target, PageLeft, PageBottom, PageWidth, PageHeight, dpi, nullptr))
+    return false;
+  Scale = parent / dpi;
+  return true;
+}
+
+bool TPDFRenderer::RenderTile(TPDFObject* Source, TPDFIndRef* ContainerIR, std::vector<uint8_t>& Target,
+                              double PageLeft, double PageBottom, double PageWidth, double PageHeight, double DPI,
+                              const TPDFBox* Clip, const TColor* Colour) {
+  if (!(PageWidth > 0) || !(PageHeight > 0) || !std::isfinite(PageWidth) || !std::isfinite(PageHeight))
+    return false;
   TPDFRunGuard& guard = *FRunGuard;
   if (guard.TileDepth >= kMaxTileNesting || guard.TileBytes >= kMaxTileBytes) return false;
   TPDFRenderer tile(FFontCol);
@@ -277,15 +345,17 @@ bool TPDFRenderer::RenderSourceToStream(TPDFObject* Source, TPDFIndRef* Containe
   tile.FPageDict = FPageDict;
   tile.FImageFactory = FImageFactory;
   tile.FRunGuard = FRunGuard;
-  const double parent = TPDFPageGeometry::SaneDPI(FDPI);
-  tile.FDPI = TileDPI(PageWidth, PageHeight, parent);
-  Scale = parent / tile.FDPI;
+  tile.FDPI = DPI;
+  if (Colour) {
+    tile.FHasTileColour = true;
+    tile.FTileColour = *Colour;
+  }
   ++guard.TileDepth;
   struct Leave {
     TPDFRunGuard& Guard;
     ~Leave() { --Guard.TileDepth; }
   } leave{guard};
-  tile.RenderSource(Source, ContainerIR, PageLeft, PageBottom, PageWidth, PageHeight);
+  tile.RenderSource(Source, ContainerIR, PageLeft, PageBottom, PageWidth, PageHeight, Clip);
   Target = AlphaBMP(tile.FBitmap);
   guard.TileBytes += Target.size();
   return true;

@@ -16,6 +16,7 @@
 // A renderer is used by one thread at a time.
 
 #include <cstdint>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,6 +50,10 @@ struct TPDFRunGuard {
   std::vector<const TPDFObject*> Active;  // sources of the runs in progress
   int TileDepth = 0;                      // tile renderers in progress
   uint64_t TileBytes = 0;                 // tile images made so far
+  // Work left for the page: each token interpreted costs 1, each image
+  // drawn kImageCost. Forms that draw each other many times over would
+  // otherwise multiply the work without limit.
+  int64_t Budget = 0;
 };
 
 class TPDFRenderer {
@@ -64,6 +69,12 @@ class TPDFRenderer {
   static constexpr double kMaxTileSide = 3000;
   static constexpr int kMaxTileNesting = 4;
   static constexpr uint64_t kMaxTileBytes = 512u << 20;
+  // Work a page may take (see TPDFRunGuard::Budget); beyond it each run
+  // ends with an error text.
+  static constexpr int64_t kWorkBudget = 40'000'000;
+  static constexpr int64_t kImageCost = 20'000;
+  // Largest content text of one run (a Contents array joined).
+  static constexpr size_t kMaxContentBytes = 256u << 20;
 
   explicit TPDFRenderer(TPDFFontCollectionBase* FontCollection);
   ~TPDFRenderer();
@@ -80,15 +91,26 @@ class TPDFRenderer {
   void Render();
   // Draws a content source (a pattern cell stream; ContainerIR its
   // reference) stretched from the box onto a bitmap at FDPI, without
-  // background: pixels not drawn stay transparent.
+  // background: pixels not drawn stay transparent. With Clip (the cell's
+  // bounding box), the box is one period of a tiling: the content is
+  // clipped to Clip, and drawn again where copies of the cell a few periods
+  // away reach into the box.
   void RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageLeft, double PageBottom,
-                    double PageWidth, double PageHeight);
+                    double PageWidth, double PageHeight, const TPDFBox* Clip = nullptr);
   // Renders a tiling pattern cell with a renderer of its own into Target as
   // a BMP file with alpha, at the parent's DPI (ten times that for cells
   // under 10 pixels a side) limited to kMaxTileSide pixels a side. Scale
   // receives parent DPI / tile DPI. False when nothing was rendered.
   bool RenderSourceToStream(TPDFObject* Source, TPDFIndRef* ContainerIR, std::vector<uint8_t>& Target,
                             double PageLeft, double PageBottom, double PageWidth, double PageHeight, double& Scale);
+
+  // Renders a content source with a renderer of its own at exactly DPI into
+  // Target (as RenderSourceToStream), clipped to Clip (source space) when
+  // given. False when the tile bounds forbid it.
+  // Colour: for an uncoloured pattern cell, the colour it paints in.
+  bool RenderTile(TPDFObject* Source, TPDFIndRef* ContainerIR, std::vector<uint8_t>& Target, double PageLeft,
+                  double PageBottom, double PageWidth, double PageHeight, double DPI, const TPDFBox* Clip,
+                  const TColor* Colour = nullptr);
 
   // The resolution of a tile image for a cell of PageWidth x PageHeight
   // points drawn at DPI.
@@ -144,6 +166,13 @@ class TPDFRenderer {
   TPDFDictionary* ParentResources = nullptr;
   TPDFGraphicsState FInitialState;
   bool FUseInitialState = false;
+  // The next run draws an uncoloured pattern cell: its own colour
+  // operators are ignored (it paints in the colour its state starts with).
+  bool FUncolouredNext = false;
+  // Set on a tile renderer for an uncoloured pattern: the colour its cell
+  // is painted in.
+  bool FHasTileColour = false;
+  TColor FTileColour = 0;
   // Receives render progress (message, data, 2000 + percent) while
   // FGDIPlusSettings.ProgressWindow is not 0.
   std::function<void(int32_t Message, int32_t Data, int32_t Percent)> FOnProgress;
@@ -158,16 +187,48 @@ class TPDFRenderer {
   std::unordered_map<const TPDFArray*, std::string> FColorSpaceDesignators;
   // Patterns by their source dictionary.
   std::unordered_map<const TPDFDictionary*, TZJQPattern*> FPatternsBySource;
+  // Tiling patterns as the canvas paints them: for a pattern and the matrix
+  // from its space to the device, a pattern whose tile image and matrix
+  // place the cells exactly (see TPDFContentRun::DevicePattern).
+  struct TDevicePatternKey {
+    const TZJQPattern* Pattern;
+    double M[6];
+    TColor Colour;  // of an uncoloured pattern, else 0
+    bool operator==(const TDevicePatternKey& O) const {
+      return Pattern == O.Pattern && std::equal(M, M + 6, O.M) && Colour == O.Colour;
+    }
+  };
+  struct TDevicePatternHash {
+    size_t operator()(const TDevicePatternKey& K) const {
+      size_t h = std::hash<const void*>()(K.Pattern);
+      for (double v : K.M) h = h * 1000003u ^ std::hash<double>()(v);
+      return h * 1000003u ^ K.Colour;
+    }
+  };
+  std::unordered_map<TDevicePatternKey, TZJQPattern*, TDevicePatternHash> FDevicePatterns;
+  // The stream and reference of each tiling pattern made from a stream.
+  std::unordered_map<const TZJQPattern*, std::pair<TPDFStream*, TPDFIndRef*>> FPatternStreams;
+  // Objects the renderer makes for itself (dictionaries of device patterns).
+  std::unique_ptr<TPDFStructure> FScratch;
+  // The page height the canvas was given (points), which it places tiles by.
+  double FCanvasPageHeight = 0;
   TPDFImageCache FImageCache;
   // Makes the decoders of images; the default draws nothing until an image
   // library is linked (see render_image.h).
   std::shared_ptr<TPDFRenderImageFactory> FImageFactory;
 
   // Nesting of runs.
-  std::shared_ptr<TPDFRunGuard> FRunGuard = std::make_shared<TPDFRunGuard>();
+  std::shared_ptr<TPDFRunGuard> FRunGuard = NewRunGuard();
+  static std::shared_ptr<TPDFRunGuard> NewRunGuard() {
+    auto guard = std::make_shared<TPDFRunGuard>();
+    guard->Budget = kWorkBudget;
+    return guard;
+  }
 
  private:
-  void DrawWithCanvas(const TPDFPageSetup& Setup, TPDFObject* Source, TPDFIndRef* ContainerRef);
+  void DrawWithCanvas(const TPDFPageSetup& Setup, TPDFObject* Source, TPDFIndRef* ContainerRef, const TPDFBox* Clip);
+  // Starts the next run in the tile colour of an uncoloured pattern cell.
+  void PrepareTileColour();
 
   std::vector<void*> FIntCasts;
   std::unordered_map<void*, int32_t> FIntCastIndex;

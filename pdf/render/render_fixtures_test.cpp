@@ -95,6 +95,13 @@ std::vector<Fixture> Fixtures() {
                         "/Coords [0 0 0 200] /Extend [true true] /Function << /FunctionType 2 /Domain [0 1] "
                         "/C0 [0.1] /C1 [0.9] /N 1 >> >> >>"}),
                72});
+  f.push_back({"shading pattern placed by its matrix",
+               OnePage("/Resources << /Pattern << /P 5 0 R >> >>",
+                       "1 0 0 -1 0 200 cm 10 10 180 120 re /Pattern cs /P scn f",
+                       {"<< /PatternType 2 /Matrix [180 0 0 -120 10 190] /Shading << /ShadingType 3 "
+                        "/ColorSpace /DeviceRGB /Coords [0.5 0.5 0 0.5 0.5 0.5] /Extend [true true] "
+                        "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 1 0] /C1 [0 0.4 0] /N 1 >> >> >>"}),
+               72});
   f.push_back({"tiling pattern",
                OnePage("/Resources << /Pattern << /T 5 0 R >> >>",
                        "/Pattern cs /T scn 10 10 180 180 re f",
@@ -102,6 +109,39 @@ std::vector<Fixture> Fixtures() {
                                "/Resources << >>",
                                "1 0 0 rg 0 0 10 10 re f 0 0 1 rg 10 10 10 10 re f")}),
                72});
+  f.push_back({"tiling pattern placed by its matrix in a form on a turned page",
+               OnePage("/Rotate 90 /Resources << /XObject << /Fm 6 0 R >> >>", "/Fm Do",
+                       {Stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 16 16] /XStep 20 /YStep 40 "
+                               "/Matrix [1 0 0 1 3 5] /Resources << >>",
+                               "1 0 0 rg 0 0 8 8 re f 0 0 1 rg 8 8 8 8 re f"),
+                        Stream("/Subtype /Form /BBox [0 0 400 400] /Matrix [0.5 0 0 0.5 30 40] "
+                               "/Resources << /Pattern << /T 5 0 R >> >>",
+                               "/Pattern cs /T scn 10 10 300 300 re f")}),
+               72});
+  f.push_back({"uncoloured tiling patterns in the colour given with them",
+               OnePage("/Resources << /ColorSpace << /PCS [/Pattern /DeviceRGB] >> /Pattern << /U 5 0 R >> >>",
+                       "/PCS cs 0 0 1 /U scn 10 10 80 180 re f 1 0 0 /U scn 110 10 80 180 re f",
+                       {Stream("/PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
+                               "/Resources << >>",
+                               "0 1 0 rg 0 0 5 10 re f")}),
+               72});
+  f.push_back({"tiling pattern of many small cells, coloured and uncoloured",
+               OnePage("/Resources << /ColorSpace << /PCS [/Pattern /DeviceGray] >> "
+                       "/Pattern << /S 5 0 R /U 6 0 R >> >>",
+                       "/Pattern cs /S scn 10 10 80 180 re f /PCS cs 0.5 /U scn 110 10 80 180 re f",
+                       {Stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 2 2] /XStep 2 /YStep 2 "
+                               "/Resources << >>",
+                               "0 0 1 rg 0 0 1 2 re f"),
+                        Stream("/PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 2 2] /XStep 2 /YStep 2 "
+                               "/Resources << >>",
+                               "0 0 1 2 re f")}),
+               144});
+  f.push_back({"tiling pattern whose cells overlap their neighbours",
+               OnePage("/Resources << /Pattern << /H 5 0 R >> >>", "/Pattern cs /H scn 10 10 180 180 re f",
+                       {Stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [-1 -1 5 5] /XStep 4 /YStep 4 "
+                               "/Resources << >>",
+                               "0 0 0.6 RG 1.2 w -0.5 -0.5 m 4.5 4.5 l S")}),
+               144});
   f.push_back({"rotated and cropped",
                OnePage("/Rotate 90 /CropBox [20 30 180 190]",
                        "1 0 0 rg 20 30 80 40 re f 0 0 1 rg 100 150 80 40 re f 0 g 3 w 20 30 m 180 190 l S"),

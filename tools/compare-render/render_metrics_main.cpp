@@ -3,7 +3,8 @@
 //     a second reference also those of the two references:
 //     "size=same|differ A=<share %> B=<mean error> raw=<share %> [refA=.. refB=..]"
 //     --side writes the two pictures side by side, with a third picture of
-//     the channel values that differ by more than 64 marked in red.
+//     the channel values that differ by more than 64 marked in red;
+//     --crop X Y W H (before --side) shows only that part of them.
 // Exit status: 0 compared, 2 a file is no binary PPM.
 
 #include <algorithm>
@@ -46,11 +47,29 @@ void WriteSide(const pdf::TRGBPicture& a, const pdf::TRGBPicture& b, const std::
 
 }  // namespace
 
+pdf::TRGBPicture Cropped(const pdf::TRGBPicture& p, int x0, int y0, int w, int h) {
+  pdf::TRGBPicture out;
+  x0 = std::clamp(x0, 0, p.Width);
+  y0 = std::clamp(y0, 0, p.Height);
+  out.Width = std::clamp(w, 0, p.Width - x0);
+  out.Height = std::clamp(h, 0, p.Height - y0);
+  out.Pixels.resize(size_t(out.Width) * size_t(out.Height) * 3);
+  for (int y = 0; y < out.Height; ++y)
+    for (int x = 0; x < out.Width; ++x)
+      for (int c = 0; c < 3; ++c) out.Pixels[(size_t(y) * size_t(out.Width) + size_t(x)) * 3 + size_t(c)] = p.At(x0 + x, y0 + y, c);
+  return out;
+}
+
 int main(int argc, char** argv) {
   std::string side;
+  int crop[4] = {0, 0, 0, 0};
   if (argc >= 3 && std::string(argv[argc - 2]) == "--side") {
     side = argv[argc - 1];
     argc -= 2;
+  }
+  if (argc >= 7 && std::string(argv[argc - 5]) == "--crop") {
+    for (int i = 0; i < 4; ++i) crop[i] = std::atoi(argv[argc - 4 + i]);
+    argc -= 5;
   }
   if (argc != 3 && argc != 4) {
     std::fprintf(stderr, "usage: render-metrics OURS.ppm REFERENCE.ppm [SECOND.ppm] [--side OUT.png]\n");
@@ -61,7 +80,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "render-metrics: cannot read the pictures\n");
     return 2;
   }
-  if (!side.empty()) WriteSide(ours, reference, side);
+  if (!side.empty()) {
+    if (crop[2] > 0 && crop[3] > 0)
+      WriteSide(Cropped(ours, crop[0], crop[1], crop[2], crop[3]), Cropped(reference, crop[0], crop[1], crop[2], crop[3]), side);
+    else
+      WriteSide(ours, reference, side);
+  }
   const pdf::TPageMetrics m = pdf::ComparePictures(ours, reference);
   std::printf("size=%s A=%.4f B=%.3f raw=%.4f", m.SameSize ? "same" : "differ", m.ShareOff * 100, m.MeanError,
               m.RawShareOff * 100);

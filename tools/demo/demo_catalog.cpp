@@ -44,12 +44,6 @@ std::string folderName(const fs::path& p) {
   return s + "/";
 }
 
-std::string hexColor(const Rgb& c) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "#%02X%02X%02X", int(c.r * 255 + 0.5), int(c.g * 255 + 0.5), int(c.b * 255 + 0.5));
-  return buf;
-}
-
 std::string threeDigits(int n) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%03d", n);
@@ -187,7 +181,9 @@ class PagePlanner {
     opener.page.openerNumber = ch.chap;
     opener.page.openerTitle = ch.title;
     opener.page.paragraphs = {join(ch.text, 0, ch.text.size()) + " " + pool(fNext), pool(fNext + 1) + " " + pool(fNext + 2)};
-    opener.page.figures = {{ch.figure, ch.caption}};
+    // A photo beside the chapter's drawing: the page PDF then holds a JPEG
+    // image as well as vector graphics and text.
+    opener.page.figures = {{FigureKind::photo, "Foto: " + ch.title, index}, {ch.figure, ch.caption}};
     opener.page.merke = "In diesem Kapitel: " + [&] {
       std::string s;
       for (const auto& sec : ch.children) s += (s.empty() ? "" : ", ") + sec.title;
@@ -372,9 +368,12 @@ class TitleWriter {
     const Cover front = cover(false), back = cover(true);
     const fs::path pages = fIsbnDir / "pages";
     fW.pdf(pages / "u1.pdf", fTitle.title, paintCoverOf, &front);
-    fW.jpeg(pages / "u1.jpg", renderBitmap(kPreviewWidth, kPreviewHeight, kPageWidth, kPageHeight, paintCoverOf, &front));
     fW.pdf(pages / "u4.pdf", fTitle.title, paintCoverOf, &back);
-    fW.jpeg(pages / "u4.jpg", renderBitmap(kPreviewWidth, kPreviewHeight, kPageWidth, kPageHeight, paintCoverOf, &back));
+    if (!fTitle.pdfPreviews) {
+      fW.jpeg(pages / "u1.jpg",
+              renderBitmap(kPreviewWidth, kPreviewHeight, kPageWidth, kPageHeight, paintCoverOf, &front));
+      fW.jpeg(pages / "u4.jpg", renderBitmap(kPreviewWidth, kPreviewHeight, kPageWidth, kPageHeight, paintCoverOf, &back));
+    }
     const auto small = renderBitmap(kThumbWidth, kThumbHeight, kPageWidth, kPageHeight, paintCoverOf, &front);
     fW.write(fProducts / "titlepreviews" / (fTitle.code + "_i.bmp"), catalog::sys::writeBmp(small));
     fW.write(fProducts / "titlepreviews" / (fTitle.code + "_u.bmp"), catalog::sys::writeBmp(grayed(small)));
@@ -386,8 +385,9 @@ class TitleWriter {
       const std::string name = threeDigits(p.page.number);
       fW.pdf(fIsbnDir / "pages" / (name + ".pdf"), fTitle.title + ", Seite " + std::to_string(p.page.number),
              paintPage, &p.page);
-      fW.jpeg(fIsbnDir / "pages" / (name + ".jpg"),
-              renderBitmap(kPreviewWidth, kPreviewHeight, kPageWidth, kPageHeight, paintPage, &p.page));
+      if (!fTitle.pdfPreviews)
+        fW.jpeg(fIsbnDir / "pages" / (name + ".jpg"),
+                renderBitmap(kPreviewWidth, kPreviewHeight, kPageWidth, kPageHeight, paintPage, &p.page));
     }
   }
 
@@ -552,11 +552,18 @@ class TitleWriter {
     for (const auto& e : extras) {
       if (e.folder != open) {
         if (!open.empty()) x += "      </resource>\n";
-        x += "      <resource directory=\"1\" visible=\"1\">\n        <treecaption>" + xmlEscape(e.folder) +
-             "</treecaption>\n";
+        x += "      <resource directory=\"1\" visible=\"1\" stoppnode=\"1\">\n        <treecaption>" +
+             xmlEscape(e.folder) + "</treecaption>\n";
+        x += "        <info>" + xmlEscape(e.folder) + " zu " + xmlEscape(fTitle.title) + "</info>\n";
+        x += "        <description>" +
+             xmlEscape(e.folder == "Lehrerband" ? "Didaktische Hinweise, Erwartungshorizonte und Lösungen zu allen "
+                                                  "Kapiteln des Schülerbuchs.\\nJedes Kapitel als eigene PDF-Datei."
+                                                : "Aufbau, Material und Durchführung der Schülerversuche.\\nMit "
+                                                  "Hinweisen zur Sicherheit im Unterricht.") +
+             "</description>\n";
         open = e.folder;
       }
-      x += "        <resource visible=\"1\">\n";
+      x += "        <resource visible=\"1\" link=\"1\">\n";
       x += "          <file>" + xmlEscape(e.file) + "</file>\n";
       x += "          <treecaption>" + xmlEscape(e.caption) + "</treecaption>\n";
       x += "          <info>" + xmlEscape(e.info) + "</info>\n";
@@ -594,7 +601,7 @@ class TitleWriter {
     const std::string indent(static_cast<std::size_t>(4 + 2 * level), ' ');
     x += indent + "<item text=\"" + xmlEscape(s.chap + " " + s.title) + "\" chap=\"" + s.chap + "\" ichap=\"" +
          s.chap + "\" page=\"" + std::to_string(r.first) + "\" pagelast=\"" + std::to_string(r.second) + "\"";
-    if (level == 0) x += " font-weight=\"bold\" color=\"" + hexColor(fTitle.accent) + "\"";
+    if (level == 0) x += " font-weight=\"bold\"";
     if (s.children.empty()) {
       x += "/>\n";
       return;
@@ -623,15 +630,16 @@ class TitleWriter {
       x += "  <include file=\"" + tab.include + "\" path=\"" + isbn + "/\" type=\"" + tab.type + "\"/>\n";
     }
     x += "  <include file=\"zu.xml\" path=\"" + isbn + "/\" type=\"zu\"/>\n";
+    const std::string preview = fTitle.pdfPreviews ? ".pdf" : ".jpg";
     x += "  <pagepreviews path=\"" + isbn + "/pages/\">\n";
-    x += "    <page value=\"front\" file=\"u1.jpg\" hires=\"u1.pdf\" spred=\"0\"/>\n";
+    x += "    <page value=\"front\" file=\"u1" + preview + "\" hires=\"u1.pdf\" spred=\"0\"/>\n";
     for (const auto& p : fPages) {
       const std::string name = threeDigits(p.page.number);
-      x += "    <page value=\"" + std::to_string(p.page.number) + "\" file=\"" + name + ".jpg\" hires=\"" + name +
-           ".pdf\" spred=\"0\"/>\n";
+      x += "    <page value=\"" + std::to_string(p.page.number) + "\" file=\"" + name + preview + "\" hires=\"" +
+           name + ".pdf\" spred=\"0\"/>\n";
       x += "    <keywords>" + xmlEscape(p.keywords) + "</keywords>\n";
     }
-    x += "    <page value=\"back\" file=\"u4.jpg\" hires=\"u4.pdf\" spred=\"0\"/>\n";
+    x += "    <page value=\"back\" file=\"u4" + preview + "\" hires=\"u4.pdf\" spred=\"0\"/>\n";
     x += "  </pagepreviews>\n";
     x += "  <treeview>\n";
     for (const auto& ch : fTitle.chapters) treeItem(x, ch, 0);

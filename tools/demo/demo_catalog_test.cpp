@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <cstdio>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -91,6 +92,7 @@ TEST_F(DemoCatalogTest, ScanListsFourTitlesOfThreeVendorsOneNotInstalled) {
 }
 
 TEST_F(DemoCatalogTest, EveryInstalledTitleOpensWithPagesTreeAndMaterials) {
+  int pdfPreviews = 0;
   for (const char* isbn : {kBio, kPhysik, kSach}) {
     SCOPED_TRACE(isbn);
     catalog::TLehrwerk& t = title(isbn);
@@ -109,11 +111,15 @@ TEST_F(DemoCatalogTest, EveryInstalledTitleOpensWithPagesTreeAndMaterials) {
       const catalog::TPageInfo& p = *pages.pageInfoFromIndex(i);
       EXPECT_EQ(p.seitenNummer(), i + 1);
       EXPECT_FALSE(p.keywords().empty());
-      const auto jpeg = catalog::sys::readWholeFile(pageFolder + p.fileNameLoRes());
-      ASSERT_TRUE(jpeg) << p.fileNameLoRes();
-      const auto header = catalog::sys::readJpegHeader(*jpeg);
-      ASSERT_TRUE(header);
-      EXPECT_EQ(header->width, 620);
+      const auto preview = catalog::sys::readWholeFile(pageFolder + p.fileNameLoRes());
+      ASSERT_TRUE(preview) << p.fileNameLoRes();
+      if (p.fileNameLoRes() == p.fileNameHiRes()) {
+        ++pdfPreviews;
+      } else {
+        const auto header = catalog::sys::readJpegHeader(*preview);
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->width, 620);
+      }
       const auto pdf = catalog::sys::readWholeFile(pageFolder + p.fileNameHiRes());
       ASSERT_TRUE(pdf) << p.fileNameHiRes();
       EXPECT_EQ(pdf->rfind("%PDF-", 0), 0u);
@@ -126,6 +132,26 @@ TEST_F(DemoCatalogTest, EveryInstalledTitleOpensWithPagesTreeAndMaterials) {
       const auto text = commandOutput("pdftotext '" + firstPdf + "' -");
       ASSERT_TRUE(text);
       EXPECT_NE(text->find(pages.pageInfoFromIndex(2)->keywords().substr(0, 4)), std::string::npos) << *text;
+      // A chapter's first page holds a photo (a JPEG image) beside its drawing,
+      // and its fonts are embedded.
+      const std::string opener = pageFolder + pages.pageInfoFromIndex(1)->fileNameHiRes();
+      const auto images = commandOutput("pdfimages -list '" + opener + "'");
+      ASSERT_TRUE(images);
+      EXPECT_NE(images->find(" jpeg "), std::string::npos) << *images;
+      const auto fonts = commandOutput("pdffonts '" + opener + "'");
+      ASSERT_TRUE(fonts);
+      std::istringstream lines(*fonts);
+      std::string line;
+      int fontCount = 0;
+      for (int n = 0; std::getline(lines, line); ++n) {
+        if (n < 2 || line.empty()) continue;  // the header and its rule
+        std::istringstream fields(line);
+        std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+        ASSERT_GE(f.size(), 5u) << line;
+        EXPECT_EQ(f[f.size() - 5], "yes") << line;  // the "emb" column
+        ++fontCount;
+      }
+      EXPECT_GE(fontCount, 2) << *fonts;
     }
     EXPECT_FALSE(pages.U1()->fileNameLoRes().empty());
     EXPECT_FALSE(pages.U4()->fileNameLoRes().empty());
@@ -183,6 +209,8 @@ TEST_F(DemoCatalogTest, EveryInstalledTitleOpensWithPagesTreeAndMaterials) {
     EXPECT_GE(d.impressum().size(), 3u);
     t.freeDetails();
   }
+  // One title previews its pages as PDF files, the others as JPEG pictures.
+  EXPECT_GE(pdfPreviews, 24);
 }
 
 TEST_F(DemoCatalogTest, SameFolderReceivesTheSameBytes) {

@@ -205,6 +205,7 @@ TitleContent physik78() {
   t.region = "NW";
   t.guid = "{8A1C44D2-0B7E-4E61-9F3A-5C2D7E81A402}";
   t.layout = 5;
+  t.pdfPreviews = true;
   t.accent = {0.12, 0.33, 0.66};
   t.motif = F::circuit;
   t.pool = {

@@ -33,6 +33,8 @@ struct TitleContent {
   std::string region;  // federal states, e.g. "BY,BW"
   std::string guid;
   int layout = 0;
+  // The page previews are the one-page PDFs themselves (else JPEG pictures).
+  bool pdfPreviews = false;
   bool installed = true;
   Rgb accent;
   FigureKind motif = FigureKind::cell;

@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <tuple>
+
+#include "catalog/sys/jpeg_image.h"
 
 namespace demo {
 
@@ -481,13 +488,125 @@ void figureThermometer(cairo_t* cr, double w, double h, const Rgb& accent) {
   showText(cr, w * 0.55, h * 0.6, "Gefrierpunkt: 0 °C");
 }
 
+// A small deterministic generator for the photos' noise.
+class Noise {
+ public:
+  explicit Noise(uint32_t seed) : fState(seed * 2654435761u + 12345u) {}
+  double next() {
+    fState = fState * 1664525u + 1013904223u;
+    return double(fState >> 8) / double(1u << 24);
+  }
+
+ private:
+  uint32_t fState;
+};
+
+// A smooth ridge line: a sum of sines with seeded phases.
+double ridge(double x, double phase, double scale) {
+  return std::sin(x * 0.011 * scale + phase) * 0.5 + std::sin(x * 0.027 * scale + phase * 2.3) * 0.3 +
+         std::sin(x * 0.061 * scale + phase * 4.1) * 0.2;
+}
+
+struct Photo {
+  std::string jpeg;
+  std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface{nullptr, cairo_surface_destroy};
+};
+
+// The photos are made once per seed and kept: the same picture goes into the
+// PDF (as its JPEG bytes) and into the previews.
+const Photo& photo(const Rgb& accent, int seed) {
+  static std::mutex mutex;
+  static std::map<std::tuple<int, int, int, int>, Photo> photos;
+  const std::tuple<int, int, int, int> key{int(accent.r * 255), int(accent.g * 255), int(accent.b * 255), seed};
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = photos.find(key);
+  if (it != photos.end()) return it->second;
+  Photo p;
+  constexpr int kW = 480, kH = 320;
+  p.jpeg = catalog::sys::encodeJpeg(photoBitmap(kW, kH, accent, seed), {.quality = 88});
+  const auto decoded = catalog::sys::decodeJpeg(p.jpeg);
+  p.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW, kH));
+  cairo_surface_t* surface = p.surface.get();
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < kH && decoded; ++y) {
+    auto* dst = reinterpret_cast<uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    const uint8_t* src = decoded->row(y);
+    for (int x = 0; x < kW; ++x) dst[x] = uint32_t(src[3 * x + 2]) << 16 | uint32_t(src[3 * x + 1]) << 8 | src[3 * x];
+  }
+  cairo_surface_mark_dirty(surface);
+  // The PDF surface embeds these bytes as they are (a DCT-encoded image).
+  auto* bytes = new std::string(p.jpeg);
+  cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_JPEG, reinterpret_cast<const unsigned char*>(bytes->data()),
+                              bytes->size(), [](void* b) { delete static_cast<std::string*>(b); }, bytes);
+  return photos.emplace(key, std::move(p)).first->second;
+}
+
+void figurePhoto(cairo_t* cr, double w, double h, const Rgb& accent, int seed) {
+  cairo_surface_t* surface = photo(accent, seed).surface.get();
+  const double sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
+  const double scale = std::max(w / sw, h / sh);
+  cairo_save(cr);
+  cairo_translate(cr, (w - sw * scale) / 2, (h - sh * scale) / 2);
+  cairo_scale(cr, scale, scale);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
 }  // namespace
 
-void paintFigure(cairo_t* cr, FigureKind kind, double w, double h, const Rgb& accent) {
+catalog::sys::Bitmap24 photoBitmap(int w, int h, const Rgb& accent, int seed) {
+  catalog::sys::Bitmap24 bitmap(w, h);
+  Noise noise(uint32_t(seed) + 7u);
+  const double phase1 = noise.next() * 6.28, phase2 = noise.next() * 6.28, phase3 = noise.next() * 6.28;
+  const double sunX = w * (0.2 + 0.6 * noise.next()), sunY = h * (0.15 + 0.15 * noise.next());
+  const auto mix = [](double a, double b, double t) { return a + (b - a) * t; };
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = bitmap.row(y);
+    for (int x = 0; x < w; ++x) {
+      const double fy = double(y) / h;
+      // Sky: deep blue at the top to a hazy light near the horizon, and the sun.
+      double r = mix(0.25, 0.80, fy * 1.6), g = mix(0.45, 0.88, fy * 1.6), b = mix(0.85, 0.95, fy * 1.6);
+      const double d = std::hypot(x - sunX, y - sunY) / (h * 0.08);
+      const double glow = std::exp(-d * d * 0.35);
+      r = mix(r, 1.0, glow), g = mix(g, 0.95, glow), b = mix(b, 0.75, glow);
+      // Far hills, near hills tinted by the accent, and a meadow.
+      const double far = h * (0.52 + 0.08 * ridge(x, phase1, 1.0));
+      const double nearHill = h * (0.66 + 0.07 * ridge(x, phase2, 1.7));
+      const double meadow = h * (0.82 + 0.03 * ridge(x, phase3, 3.1));
+      const double grain = noise.next() - 0.5;
+      if (y > far) r = 0.42 + 0.1 * fy, g = 0.55 + 0.05 * fy, b = 0.62;
+      if (y > nearHill) {
+        r = mix(0.20, accent.r, 0.35) + 0.08 * grain;
+        g = mix(0.45, accent.g, 0.35) + 0.10 * grain;
+        b = mix(0.18, accent.b, 0.35) + 0.06 * grain;
+      }
+      if (y > meadow) {
+        const double blade = std::sin(x * 0.9 + y * 0.3) * 0.05;
+        r = 0.35 + 0.15 * grain + blade, g = 0.62 + 0.12 * grain + blade, b = 0.22 + 0.08 * grain;
+      }
+      // Trees: dark round crowns on the near hills.
+      for (int t = 0; t < 5; ++t) {
+        const double tx = w * (0.1 + 0.2 * t + 0.07 * std::sin(phase2 * (t + 1)));
+        const double ty = h * (0.66 + 0.07 * ridge(tx, phase2, 1.7)) - h * 0.05;
+        const double dt = std::hypot(x - tx, (y - ty) * 1.2);
+        if (dt < h * 0.055) r = 0.10 + 0.05 * grain, g = 0.30 + 0.08 * grain, b = 0.12;
+      }
+      row[3 * x] = uint8_t(std::clamp(b, 0.0, 1.0) * 255);
+      row[3 * x + 1] = uint8_t(std::clamp(g, 0.0, 1.0) * 255);
+      row[3 * x + 2] = uint8_t(std::clamp(r, 0.0, 1.0) * 255);
+    }
+  }
+  return bitmap;
+}
+
+void paintFigure(cairo_t* cr, FigureKind kind, double w, double h, const Rgb& accent, int seed) {
   cairo_save(cr);
   cairo_rectangle(cr, 0, 0, w, h);
   cairo_clip(cr);
   switch (kind) {
+    case FigureKind::photo: figurePhoto(cr, w, h, accent, seed); break;
     case FigureKind::cell: figureCell(cr, w, h); break;
     case FigureKind::leaf: figureLeaf(cr, w, h); break;
     case FigureKind::barChart: figureBarChart(cr, w, h, accent); break;
@@ -512,7 +631,7 @@ double figureBox(cairo_t* cr, const Figure& f, double x, double y, double w, dou
   cairo_fill(cr);
   cairo_save(cr);
   cairo_translate(cr, x + 6, y + 6);
-  paintFigure(cr, f.kind, w - 12, h - 12, accent);
+  paintFigure(cr, f.kind, w - 12, h - 12, accent, f.seed);
   cairo_restore(cr);
   setColor(cr, tint(accent, 0.3));
   cairo_set_line_width(cr, 0.8);

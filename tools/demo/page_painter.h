@@ -21,11 +21,14 @@ struct Rgb {
 };
 
 // The drawings a figure box can hold.
-enum class FigureKind { cell, leaf, barChart, circuit, lens, lineGraph, plant, magnet, waterCycle, thermometer };
+// `photo` is a raster picture (a landscape made from noise, embedded in PDF
+// files as a JPEG); every other kind is drawn with vectors.
+enum class FigureKind { cell, leaf, barChart, circuit, lens, lineGraph, plant, magnet, waterCycle, thermometer, photo };
 
 struct Figure {
   FigureKind kind = FigureKind::cell;
   std::string caption;
+  int seed = 0;  // varies the photos
 };
 
 // One page of a school book. A page that opens a chapter shows the chapter's
@@ -79,7 +82,10 @@ void paintBookPage(cairo_t* cr, const BookPage& page);
 void paintCover(cairo_t* cr, const Cover& cover);
 void paintWorksheet(cairo_t* cr, const Worksheet& sheet);
 // A figure alone, filling a w x h area at the origin.
-void paintFigure(cairo_t* cr, FigureKind kind, double w, double h, const Rgb& accent);
+void paintFigure(cairo_t* cr, FigureKind kind, double w, double h, const Rgb& accent, int seed = 0);
+
+// The photo of a seed and accent: the same bytes on every run.
+catalog::sys::Bitmap24 photoBitmap(int w, int h, const Rgb& accent, int seed);
 
 // A drawing as a one-page PDF file of the given size in points, with fixed
 // metadata so that the same drawing gives the same bytes. Returns false when

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -144,6 +145,8 @@ int main(int argc, char** argv) {
   if (time) std::printf("load %.1f ms\n", Millis(loadStart));
   if (!range) return RenderOne(engine, dpi, page, out, time) ? 0 : 1;
 
+  std::error_code made;
+  std::filesystem::create_directories(out, made);
   bool ok = true;
   last = std::min(last, engine.PageCount());
   for (int p = first; p <= last; ++p) {

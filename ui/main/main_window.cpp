@@ -10,16 +10,27 @@
 #include <QMenuBar>
 #include <QPainter>
 
+#include <QLabel>
+
 #include "catalog/user/data_module.h"
 #include "catalog/model/mat_filter_settings.h"
+#include "catalog/threads/thumb_thread.h"
+#include "ui/main/pictures.h"
 #include "ui/platform/align.h"
 #include "ui/platform/application.h"
 #include "ui/platform/color.h"
+#include "ui/platform/edit.h"
 #include "ui/platform/html_text.h"
 #include "ui/platform/image_list.h"
+#include "ui/platform/image_view.h"
+#include "ui/platform/main_thread.h"
 #include "ui/platform/panel.h"
+#include "ui/platform/poly_menu.h"
+#include "ui/platform/smooth_button.h"
+#include "ui/platform/tab_control.h"
 #include "ui/platform/tool_bar.h"
 #include "ui/platform/track_bar.h"
+#include "ui/res/program_resources.h"
 
 namespace ui {
 namespace {
@@ -41,27 +52,6 @@ constexpr platform::TColor kChosenButtonTo = 16640730;
 // Background of the title list's header.
 const QColor kTitleHeaderColor(0xDD, 0xE6, 0xEF);
 
-// The four view-mode pictures (0 big, 1 medium, 2 small, 3 details), drawn
-// as grids of boxes of three sizes and as a list of lines.
-QPixmap viewModePicture(int index) {
-  QPixmap pixmap(24, 24);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  const QColor ink(0x40, 0x58, 0x78);
-  if (index == 3) {
-    for (int y = 4; y <= 19; y += 5) {
-      p.fillRect(3, y, 3, 3, ink);
-      p.fillRect(8, y, 13, 3, ink);
-    }
-    return pixmap;
-  }
-  const int boxes = index == 0 ? 1 : index == 1 ? 2 : 3;
-  const int cell = 18 / boxes;
-  for (int row = 0; row < boxes; ++row)
-    for (int col = 0; col < boxes; ++col) p.fillRect(3 + col * cell, 3 + row * cell, cell - 2, cell - 2, ink);
-  return pixmap;
-}
-
 }  // namespace
 
 QString TfrmMain::titleSelectCaption() { return QStringLiteral("Ferrolin (2.0) ... - Titelauswahl"); }
@@ -70,7 +60,7 @@ TfrmMain::TfrmMain(QWidget* owner) : Form(owner) {
   formCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() { destroyMessageQueue(); }
 
 void TfrmMain::formCreate() {
   catalog::TdModule& dm = *catalog::dModule;
@@ -82,9 +72,13 @@ void TfrmMain::formCreate() {
   setWindowTitle(titleSelectCaption());
   if (auto* app = platform::Application::instance()) app->setTitle(titleSelectCaption());
 
+  createMessageQueue();
+  createPictures();
   createMenus();
   createTitleSelection();
   createLayoutPanels();
+  createSharedComponents();
+  setTitleSelectMenus();
 
   if (auto* app = platform::Application::instance()) {
     app->registerCursor(kGrabCursor, QCursor(Qt::OpenHandCursor));
@@ -108,21 +102,47 @@ void TfrmMain::formCreate() {
   maximizeRestoreTimer_.setInterval(kMaximizeRestoreDelayMs);
   connect(&maximizeRestoreTimer_, &QTimer::timeout, this, [this] { refit(); });
   onWindowStateCommand = [this](int) { maximizeRestoreTimer_.start(); };
+  // The wheel over a layout scrolls the extras description when it is taller
+  // than its control.
+  onMouseWheel = [this](const WheelInfo& wheel) {
+    if (!htStaticNPInfoText->isVisible() || htStaticNPInfoText->contentHeight() <= htStaticNPInfoText->height())
+      return false;
+    const QWidget* child = wheel.childAtPointer;
+    if (child != panelLWMaubrechtOderlin && child != panelLWTramwick && child != panelLWGrundschule) return false;
+    const QRect area(htStaticNPInfoText->mapToGlobal(QPoint(0, 0)), htStaticNPInfoText->size());
+    if (!area.adjusted(1, 1, -1, -1).contains(wheel.globalPos)) return false;
+    const int offset = htStaticNPInfoText->scrollOffset();
+    if (wheel.delta < 0) {
+      if (offset < htStaticNPInfoText->contentHeight() - htStaticNPInfoText->height())
+        htStaticNPInfoText->setScrollOffset(offset + 20);
+    } else {
+      htStaticNPInfoText->setScrollOffset(std::max(0, offset - 20));
+    }
+    return true;
+  };
 }
 
+namespace {
+
+platform::Action* newAction(QObject* parent, const char* name, const char* caption) {
+  auto* action = new platform::Action(QString::fromUtf8(caption), parent);
+  action->setObjectName(QString::fromLatin1(name));
+  return action;
+}
+
+}  // namespace
+
 void TfrmMain::createMenus() {
-  atnCloseApplication = new platform::Action(QStringLiteral("&Beenden"), this);
-  atnCloseApplication->setObjectName(QStringLiteral("atnCloseApplication"));
+  atnCloseApplication = newAction(this, "atnCloseApplication", "&Beenden");
   atnCloseApplication->onExecute = [this](platform::Action&) { atnCloseApplicationExecute(); };
 
-  atnSwitchToTitleSelect = new platform::Action(QStringLiteral("Titel-Auswahl"), this);
-  atnSwitchToTitleSelect->setObjectName(QStringLiteral("atnSwitchToTitleSelect"));
+  atnSwitchToTitleSelect = newAction(this, "atnSwitchToTitleSelect", "Titel-Auswahl");
   atnSwitchToTitleSelect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+  atnSwitchToTitleSelect->setImageIndex(0);
   atnSwitchToTitleSelect->onExecute = [this](platform::Action&) { switchToTitleSelect(); };
   shortcuts().add(atnSwitchToTitleSelect);
 
-  atnTAOpenLW = new platform::Action(QStringLiteral("Öffnen"), this);
-  atnTAOpenLW->setObjectName(QStringLiteral("atnTAOpenLW"));
+  atnTAOpenLW = newAction(this, "atnTAOpenLW", "Öffnen");
   atnTAOpenLW->setTag(-1);
   atnTAOpenLW->onExecute = [this](platform::Action& action) {
     if (formLayout == TFormLayout::flTitleSelect) openLehrwerk(action.tag());
@@ -132,21 +152,26 @@ void TfrmMain::createMenus() {
     platform::Action** action;
     const char* name;
     const char* caption;
+    const char* hint;
     int key;
     int picture;
     catalog::TViewMode mode;
   };
   const ModeAction modes[] = {
-      {&atnViewModeSmall, "atnViewModeSmall", "Vorschau &klein", Qt::Key_K, 2, catalog::TViewMode::vmSmallThumbs},
-      {&atnViewModeMedium, "atnViewModeMedium", "Vorschau &mittel", Qt::Key_M, 1, catalog::TViewMode::vmMediumThumbs},
-      {&atnViewModeBig, "atnViewModeBig", "Vorschau &groß", Qt::Key_G, 0, catalog::TViewMode::vmBigThumbs},
-      {&atnViewModeDetails, "atnViewModeDetails", "&Details", Qt::Key_D, 3, catalog::TViewMode::vmDetailedList},
+      {&atnViewModeSmall, "atnViewModeSmall", "Vorschau &klein", "Vorschau klein", Qt::Key_K, 2,
+       catalog::TViewMode::vmSmallThumbs},
+      {&atnViewModeMedium, "atnViewModeMedium", "Vorschau &mittel", "Vorschau mittel", Qt::Key_M, 1,
+       catalog::TViewMode::vmMediumThumbs},
+      {&atnViewModeBig, "atnViewModeBig", "Vorschau &groß", "Vorschau groß", Qt::Key_G, 0,
+       catalog::TViewMode::vmBigThumbs},
+      {&atnViewModeDetails, "atnViewModeDetails", "&Details", "Detail-Ansicht", Qt::Key_D, 3,
+       catalog::TViewMode::vmDetailedList},
   };
   auto* group = new QActionGroup(this);
   group->setExclusive(true);
   for (const ModeAction& m : modes) {
-    auto* action = new platform::Action(QString::fromUtf8(m.caption), this);
-    action->setObjectName(QString::fromLatin1(m.name));
+    platform::Action* action = newAction(this, m.name, m.caption);
+    action->setHint(QString::fromUtf8(m.hint));
     action->setShortcut(QKeySequence(Qt::CTRL | m.key));
     action->setCheckable(true);
     action->setImageIndex(m.picture);
@@ -157,6 +182,90 @@ void TfrmMain::createMenus() {
     *m.action = action;
   }
 
+  // "&Bearbeiten": bookmarks, page jump, search.
+  atnBookmarkSet = newAction(this, "atnBookmarkSet", "Lesezeichen setzen");
+  atnBookmarkManager = newAction(this, "atnBookmarkManager", "Lesezeichen-Manager");
+  atnMainMenuBearbGoTopage = newAction(this, "atnMainMenuBearbGoTopage", "Gehe zu Seite");
+  atnMainMenuBearbGoTopage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  atnMainMenuBearbGoTopage->onExecute = [this](platform::Action&) {
+    if (!lehrwerkSelected || !lehrwerkTheme) return;
+    platform::Edit* edit = formLayout == TFormLayout::flTramwick ? edtCurvyJumpToPage : edtJumpToPage;
+    if (!edit->isVisible()) return;
+    edit->clear();
+    edit->setFocus();
+  };
+  // "Gehe zu Seite" takes Ctrl+G before "Vorschau groß" when both are enabled.
+  shortcuts().add(atnMainMenuBearbGoTopage, 1);
+  atnSearchExtended = newAction(this, "atnSearchExtended", "Erweiterte Suche");
+  atnSearchExtended->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+
+  // "&Extras".
+  atnMainMenuExtrasEinstellungen = newAction(this, "atnMainMenuExtrasEinstellungen", "Einstellungen");
+  atnMainMenuExtrasUpdates = newAction(this, "atnMainMenuExtrasUpdates", "Updates");
+  atnMainMenuExtrasZusatz = newAction(this, "atnMainMenuExtrasZusatz", "Zusatz");
+  atnMainMenuExtrasZusatz->onExecute = [this](platform::Action& action) { atnMainMenuExtrasZusatzExecute(action); };
+
+  // "?".
+  atnMainMenuOpenHelpFile = newAction(this, "atnMainMenuOpenHelpFile", "&Hilfe");
+  atnMainMenuOpenHelpFile->setShortcut(QKeySequence(Qt::Key_F1));
+  atnMainMenuOpenHelpFile->onExecute = [this](platform::Action&) { atnMainMenuOpenHelpFileExecute(); };
+  shortcuts().add(atnMainMenuOpenHelpFile);
+  atnMainMenuOpenURL = newAction(this, "atnMainMenuOpenURL", "H&omepage Verlag");
+  atnMainMenuOpenURL->setText(programResources().string(1173));
+  atnMainMenuOpenURL->onExecute = [this](platform::Action&) { atnMainMenuOpenURLExecute(); };
+  atnMainMenuOpenImprint = newAction(this, "atnMainMenuOpenImprint", "&Impressum");
+  atnMainMenuOpenImprint->onExecute = [this](platform::Action&) { atnMainMenuOpenImprintExecute(); };
+  atnMainMenuFrageStruktur = newAction(this, "atnMainMenuFrageStruktur", "Zur Struktur der Materialien");
+  atnMainMenuFrageStruktur->onExecute = [this](platform::Action&) { atnMainMenuFrageStrukturExecute(); };
+  atnMainMenuShowAboutProgram = newAction(this, "atnMainMenuShowAboutProgram", "... ü&ber dieses Programm");
+  atnMainMenuShowAboutProgram->onExecute = [this](platform::Action&) { atnMainMenuShowAboutProgramExecute(); };
+
+  // Page navigation and the presentation view.
+  atnLWNextPage = newAction(this, "atnLWNextPage", "Lehrwerk-Seite vor");
+  atnLWNextPage->setTag(1);
+  atnLWNextPage->setHint(atnLWNextPage->text());
+  atnLWNextPage->setImageIndex(1);
+  atnLWNextPage->onExecute = [this](platform::Action&) { turnPage(1); };
+  atnLWPrevPage = newAction(this, "atnLWPrevPage", "Lehrwerk-Seite zurück");
+  atnLWPrevPage->setTag(-1);
+  atnLWPrevPage->setHint(atnLWPrevPage->text());
+  atnLWPrevPage->setImageIndex(0);
+  atnLWPrevPage->onExecute = [this](platform::Action&) { turnPage(-1); };
+  atnLWShowKiosk = newAction(this, "atnLWShowKiosk", "Vollbild");
+  atnLWShowKiosk->setShortcut(QKeySequence(Qt::Key_F11));
+  atnLWShowKiosk->onExecute = [this](platform::Action&) {
+    if (formLayout == TFormLayout::flOderlinGrundschule && lwPagesVisible && onShowKiosk) onShowKiosk();
+  };
+  shortcuts().add(atnLWShowKiosk);
+  atnVdtInhaltScrollUp = newAction(this, "atnVdtInhaltScrollUp", "");
+  atnVdtInhaltScrollUp->setTag(1);
+  atnVdtInhaltScrollUp->setImageIndex(1);
+  atnVdtInhaltScrollUp->onExecute = [this](platform::Action& a) { scrollTrees(a.tag()); };
+  atnVdtInhaltScrollDown = newAction(this, "atnVdtInhaltScrollDown", "");
+  atnVdtInhaltScrollDown->setTag(-1);
+  atnVdtInhaltScrollDown->setImageIndex(0);
+  atnVdtInhaltScrollDown->onExecute = [this](platform::Action& a) { scrollTrees(a.tag()); };
+
+  // Popups of the page image, the grid, the tabs and the extras text.
+  atnViewPageProperties = newAction(this, "atnViewPageProperties", "Eigenschaften");
+  atnViewPageProperties->onExecute = [this](platform::Action&) { atnViewPagePropertiesExecute(); };
+  atnMatOpen = newAction(this, "atnMatOpen", "Öffnen");
+  atnMatOpen->onExecute = [this](platform::Action& a) {
+    if (a.tag() < 0) return;
+    if (onMaterialOpen) onMaterialOpen(a.tag());
+    else openMaterial(a.tag());
+  };
+  atnMatCopyToClip = newAction(this, "atnMatCopyToClip", "in Zwischenablage");
+  atnMatCopyToClip->onExecute = [this](platform::Action& a) { copyMaterialToClipboard(a.tag()); };
+  atnMatProperties = newAction(this, "atnMatProperties", "Eigenschaften");
+  atnMatListProperties = newAction(this, "atnMatListProperties", "Eigenschaften");
+  atnZusatzInfoEigenschaften = newAction(this, "atnZusatzInfoEigenschaften", "Eigenschaften");
+  atnZusatzInfoEigenschaften->setTag(-1);
+  // What these commands open is built with the subjects they belong to.
+  for (platform::Action* a : {atnBookmarkSet, atnBookmarkManager, atnSearchExtended, atnMainMenuExtrasEinstellungen,
+                              atnMatProperties, atnMatListProperties, atnZusatzInfoEigenschaften})
+    a->setEnabled(false);
+
   mainMenu = new QMenuBar(this);
   mainMenu->setObjectName(QStringLiteral("mainMenu"));
   mainMenu->addAction(atnSwitchToTitleSelect);
@@ -165,14 +274,111 @@ void TfrmMain::createMenus() {
   mmiN1->setEnabled(false);
   mmiDatei = mainMenu->addMenu(QStringLiteral("&Datei"));
   mmiDatei->addAction(atnCloseApplication);
-  mmiAlleTitel->setVisible(false);
-  mmiN1->setVisible(false);
+
+  mmiBearbeiten = mainMenu->addMenu(QStringLiteral("&Bearbeiten"));
+  mmiBearbeiten->addAction(atnBookmarkSet);
+  mmiBookmarks = mmiBearbeiten->addMenu(QStringLiteral("Lesezeichen..."));
+  mmiBookmarks->menuAction()->setObjectName(QStringLiteral("mmiBookmarks"));
+  mmiBearbeiten->addAction(atnBookmarkManager);
+  mmiBearbeiten->addSeparator();
+  mmiBearbeiten->addAction(atnMainMenuBearbGoTopage);
+  mmiBearbeiten->addSeparator();
+  mmiBearbeiten->addAction(atnSearchExtended);
+
+  mmiExtras = mainMenu->addMenu(QStringLiteral("&Extras"));
+  mmiExtras->addAction(atnMainMenuExtrasEinstellungen);
+  mmiExtras->addAction(atnMainMenuExtrasUpdates);
+  mmiExtrasZusatzSep = mmiExtras->addSeparator();
+  mmiExtrasZusatz = mmiExtras->addMenu(programResources().string(1184));
+  mmiExtrasZusatz->menuAction()->setObjectName(QStringLiteral("mmiExtrasZusatz"));
+
+  mmiFenster = mainMenu->addMenu(QStringLiteral("Fenster"));
+  mmiHilfe = mainMenu->addMenu(QStringLiteral("?"));
+  mmiHilfe->addAction(atnMainMenuOpenHelpFile);
+  mmiHelp = mmiHilfe->actions().constLast();
+  mmiHilfe->addSeparator();
+  mmiHilfe->addAction(atnMainMenuOpenURL);
+  mmiHilfe->addSeparator();
+  mmiImpressum = mmiHilfe->addAction(programResources().string(1172));
+  mmiImpressum->setObjectName(QStringLiteral("mmiImpressum"));
+  connect(mmiImpressum, &QAction::triggered, this, [this] { atnMainMenuOpenImprint->execute(); });
+  mmiStruktur = mmiHilfe->addAction(programResources().string(1176));
+  mmiStruktur->setObjectName(QStringLiteral("mmiStruktur"));
+  connect(mmiStruktur, &QAction::triggered, this, [this] { atnMainMenuFrageStruktur->execute(); });
+  mmiHilfe->addSeparator();
+  mmiHilfe->addAction(atnMainMenuShowAboutProgram);
+
   mainMenu->resize(mainMenu->width(), mainMenu->sizeHint().height());
   platform::setAlign(mainMenu, platform::Align::Top);
 
   pmTitleSelect = new QMenu(this);
   pmTitleSelect->setObjectName(QStringLiteral("pmTitleSelect"));
   pmTitleSelect->addAction(atnTAOpenLW);
+
+  pmPageImage = new QMenu(this);
+  pmPageImage->setObjectName(QStringLiteral("pmPageImage"));
+  pmPageImage->addAction(atnViewPageProperties);
+  pmPageImageProperties = pmPageImage->actions().constLast();
+
+  pmMaterialien = new QMenu(this);
+  pmMaterialien->setObjectName(QStringLiteral("pmMaterialien"));
+  pmMaterialien->addAction(atnMatOpen);
+  pmMaterialien->addAction(atnMatCopyToClip);
+  pmMaterialien->addAction(atnBookmarkSet);
+  pmMaterialien->addSeparator();
+  for (platform::Action* a : {atnViewModeSmall, atnViewModeMedium, atnViewModeBig, atnViewModeDetails})
+    pmMaterialien->addAction(a);
+  pmMaterialien->addSeparator();
+  pmMaterialien->addAction(atnMatProperties);
+
+  pmMatrialienTab = new QMenu(this);
+  pmMatrialienTab->setObjectName(QStringLiteral("pmMatrialienTab"));
+  pmMatrialienTab->addAction(atnMatListProperties);
+
+  pmViewModes = new QMenu(this);
+  pmViewModes->setObjectName(QStringLiteral("pmViewModes"));
+  for (platform::Action* a : {atnViewModeSmall, atnViewModeMedium, atnViewModeBig, atnViewModeDetails})
+    pmViewModes->addAction(a);
+  QAction* liste = pmViewModes->addAction(QStringLiteral("&Liste"));
+  liste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+}
+
+void TfrmMain::setTitleSelectMenus() {
+  mmiAlleTitel->setVisible(false);
+  mmiN1->setVisible(false);
+  mmiBearbeiten->menuAction()->setVisible(false);
+  mmiFenster->menuAction()->setVisible(false);
+  mmiExtrasZusatz->menuAction()->setVisible(false);
+  mmiExtrasZusatzSep->setVisible(false);
+  mmiStruktur->setVisible(false);
+  mmiImpressum->setVisible(false);
+  pmPageImageProperties->setVisible(false);
+  mmiHilfe->setTitle(QStringLiteral("?"));
+  for (platform::Action* a : {atnBookmarkSet, atnBookmarkManager, atnMainMenuExtrasZusatz, atnMainMenuFrageStruktur,
+                              atnMainMenuOpenImprint, atnMainMenuBearbGoTopage, atnLWNextPage, atnLWPrevPage,
+                              atnLWShowKiosk})
+    a->setEnabled(false);
+  mmiBookmarks->menuAction()->setEnabled(false);
+}
+
+void TfrmMain::createPictures() {
+  viewModeImages_ = std::make_unique<platform::ImageList>(QSize(24, 24));
+  for (int i = 0; i < 16; ++i) viewModeImages_->add(pictures::viewMode(i));
+  pageNavImages24_ = std::make_unique<platform::ImageList>(QSize(24, 24));
+  pageNavImages24Disabled_ = std::make_unique<platform::ImageList>(QSize(24, 24));
+  pageNavImages16_ = std::make_unique<platform::ImageList>(QSize(16, 16));
+  for (int i = 0; i < 2; ++i) {
+    pageNavImages24_->add(pictures::pageArrow(i == 1, 24, true));
+    pageNavImages24Disabled_->add(pictures::pageArrow(i == 1, 24, false));
+    pageNavImages16_->add(pictures::pageArrow(i == 1, 16, true));
+  }
+  scrollImages_ = std::make_unique<platform::ImageList>(QSize(16, 12));
+  scrollImages_->add(pictures::scrollChevron(false));
+  scrollImages_->add(pictures::scrollChevron(true));
+  titleSelectImages_ = std::make_unique<platform::ImageList>(QSize(20, 20));
+  titleSelectImages_->add(pictures::titleSelect());
+  imgPageNaviPrev = pictures::pageTurnButton(false);
+  imgPageNaviNext = pictures::pageTurnButton(true);
 }
 
 void TfrmMain::createTitleSelection() {
@@ -206,8 +412,6 @@ void TfrmMain::createTitleSelection() {
   panelTitleSelectCenter->setColor(Qt::white);
   platform::setAlign(panelTitleSelectCenter, platform::Align::Client);
 
-  viewModeImages_ = std::make_unique<platform::ImageList>(QSize(24, 24));
-  for (int i = 0; i < 4; ++i) viewModeImages_->add(viewModePicture(i));
   toolbarTitleSelectViewMode = new platform::ToolBar(panelTitleSelectTop);
   toolbarTitleSelectViewMode->setObjectName(QStringLiteral("toolbarTitleSelectViewMode"));
   platform::ToolBarStyler styler;
@@ -248,18 +452,6 @@ void TfrmMain::createTitleSelection() {
   htTitleSelectNotice->hide();
 }
 
-void TfrmMain::createLayoutPanels() {
-  for (auto [panel, name] : {std::pair{&panelLWMaubrechtOderlin, "panelLWMaubrechtOderlin"},
-                             std::pair{&panelLWTramwick, "panelLWTramwick"},
-                             std::pair{&panelLWGrundschule, "panelLWGrundschule"}}) {
-    *panel = new platform::Panel(this);
-    (*panel)->setObjectName(QString::fromLatin1(name));
-    (*panel)->setColor(Qt::white);
-    platform::setAlign(*panel, platform::Align::Client);
-    (*panel)->hide();
-  }
-}
-
 void TfrmMain::formShow() {
   if (shown_) return;  // the scan runs at the first show only
   shown_ = true;
@@ -277,6 +469,7 @@ void TfrmMain::formShow() {
 }
 
 void TfrmMain::formClose() {
+  stopThumbThread();
   catalog::TdModule& dm = *catalog::dModule;
   const QRect b = bounds();
   dm.userPreferences().setMainWin({b.left(), b.top(), b.left() + b.width(), b.top() + b.height()});
@@ -310,8 +503,10 @@ void TfrmMain::refit() {
   if (formLayout == TFormLayout::flTitleSelect) {
     if (titleCount() > 0) fillTitleSelect();
     else if (htTitleSelectNotice->isVisible()) placeNotice();
+    return;
   }
-  // The layouts of an open title re-fit through their builders.
+  relayoutLehrwerk();
+  updateScrollButtons();
 }
 
 void TfrmMain::atnCloseApplicationExecute() { close(); }

@@ -5,39 +5,64 @@
 // Everything the window shows comes from the data module catalog::dModule,
 // which must exist for the window's whole life.
 //
-// This file holds the window's life cycle (creation, first show, closing,
-// re-fitting after size changes, hidden keys); the title selection and the
-// opening and closing of a title are in main_window_title_select.cpp.
+// The window's code is split by subject:
+//   main_window.cpp               life cycle, menus, re-fitting, hidden keys
+//   main_window_title_select.cpp  the title list, opening and closing a title
+//   main_window_layouts.cpp       the three screen layouts of an open title
+//   main_window_chapters.cpp      chapter tree, extras tree, page navigation
+//   main_window_preview.cpp       page preview and information texts
+//   main_window_materials.cpp     materials grid and view modes
+//   main_window_commands.cpp      help, imprint, about, web page, extra files
 #pragma once
 
 #include <memory>
 
+#include <functional>
+
 #include <QImage>
 #include <QStringList>
+#include <QUrl>
 #include <QTimer>
 #include <unordered_map>
 
 #include "catalog/base/catalog_types.h"
+#include "catalog/model/tree_node_data.h"
+#include "catalog/model/zusatz_materialien.h"
+#include "catalog/sys/main_loop.h"
 #include "catalog/user/list_view_mode.h"
+#include "ui/main/mat_grid_painter.h"
 #include "ui/main/title_grid_node_data.h"
+#include "ui/main/tree_painter.h"
 #include "ui/platform/action.h"
 #include "ui/platform/form.h"
 #include "ui/platform/virtual_tree.h"
 
+class QLabel;
 class QMenu;
 class QMenuBar;
 
 namespace catalog {
+class TThumbThread;
 class TLehrwerk;
 class TLehrwerkDetails;
 class TMFTheme;
 class TMatFilterSettings;
+class TMatItem;
+class TMaterialien;
+class TPageInfo;
+class TTreeViewStyler;
 }  // namespace catalog
 
 namespace ui::platform {
+class Edit;
 class HtmlText;
 class ImageList;
+class ImageView;
 class Panel;
+class PolyMenu;
+class QueuePump;
+class SmoothButton;
+class TabControl;
 class ToolBar;
 class TrackBar;
 }  // namespace ui::platform
@@ -46,11 +71,24 @@ namespace ui {
 
 enum class TFormLayout { flTitleSelect, flMaubrechtOderlin, flTramwick, flOderlinGrundschule };
 
+// What getPreviewFile found for the selected page.
+struct TPreviewFile {
+  QString folder;      // the folder searched last, as a path with a trailing "/"
+  QString loResPath;   // the preview file found (names matched without regard to case)
+  QString hiResPath;   // the high-resolution file found
+  QChar type;          // 'J' JPEG, 'P' PDF, '?' other; null when no file is named
+  bool hiResExists = false;
+  bool loResExists = false;
+};
+
 class TfrmMain : public platform::Form {
   Q_OBJECT
 
  public:
   using TitleList = platform::VirtualTree<TTitleGridNodeData>;
+  using ChapterTree = platform::VirtualTree<catalog::TTreeNodeData>;
+  using ExtrasTree = platform::VirtualTree<catalog::TZTreeNodeData>;
+  using MaterialsGrid = platform::VirtualTree<TMatGridNodeData>;
 
   // The folders to scan for products come from the data module, which also
   // holds those given on the command line.
@@ -69,9 +107,6 @@ class TfrmMain : public platform::Form {
   // Closes the open title (the window stays in its layout; see
   // switchToTitleSelect).
   void closeLehrwerk();
-  // Shows the title selection when no title is selected, else the screen
-  // layout of the selected title.
-  void showLehrwerk();
   // "Zur Titelauswahl": closes the open title and shows the title list.
   void switchToTitleSelect();
 
@@ -87,24 +122,111 @@ class TfrmMain : public platform::Form {
   catalog::TViewMode titleViewMode() const;
   void setTitleViewMode(catalog::TViewMode mode);
 
+  // ---- Screen layouts of an open title --------------------------------------
+  // Shows the title selection when no title is selected, else builds the
+  // screen layout of the selected title.
+  void showLehrwerk();
+  // Re-fits the open layout after a size change.
+  void relayoutLehrwerk();
+  // Re-flows the materials buttons of the primary-school layout.
+  void relayoutGrundschulButtons();
+  // Shows the book page (tag -1) or the materials list of a tab or button tag.
+  void showRightContent(int tag);
+  // The book view (chapter tree) or the extras view.
+  void setInhaltVisible(bool inhalt);
+
+  // ---- Chapter tree and page navigation -------------------------------------
+  // Selects a book page; the front cover returns the tree to its start.
+  void gotoSeite(catalog::TPageInfo* page);
+  void resetVdtInhalt();
+  // Focuses a chapter node as a click does (null: none).
+  void selectChapter(platform::VirtualNode* node);
+  // A click on the title label or title button: back to the front cover.
+  void gotoRootVdtInhalt();
+  void switchInhaltZusatz();
+  void updateScrollButtons();
+  void updateTitleShape();
+  void updatePageNaviActions();
+  // "Lehrwerk-Seite vor" (+1) and "zurück" (-1).
+  void turnPage(int direction);
+  // Enter in a jump-to-page edit.
+  void jumpToPage();
+  // The chapter node of a chapter id; null when none.
+  platform::VirtualNode* findChapterNode(const QString& chapterId) const;
+
+  // ---- Page preview and information texts -----------------------------------
+  bool getPreviewFile(TPreviewFile& file) const;
+  static QChar previewFileType(const QString& extension);
+  void showPagePreview();
+  void updateLWInfoText();
+  void showZusatzInfo(platform::VirtualNode* node);
+  // The A4 outline drawn when there is no preview: position and size in a
+  // control of the given size.
+  static QRect previewOutlineRect(int width, int height);
+
+  // ---- Materials grid -------------------------------------------------------
+  void fillMaterialsGrid(bool resetScroll);
+  int getSelectedMatCell() const;
+  void markMatCell(int index);
+  void focusMatCell(int index);
+  void clearMatSelection(int except);
+  // Columns of the grid in the last fill.
+  int matColumns() const { return matColumns_; }
+
+  // ---- Thumbnails of the grid -------------------------------------------------
+  // Starts the thumbnail thread for the list shown (when it lacks pictures
+  // and the grid shows cards); stops a running one first.
+  void startThumbThread();
+  // Stops and frees the thread; with `messageRounds` the messages already
+  // waiting are handled before returning.
+  void stopThumbThread(bool messageRounds = true);
+  void resetAllThumbPics();
+  std::unique_ptr<catalog::TThumbThread> thumbThread;
+  int debugSkipCount = 0;
+  int debugProgressCount = 0;
+
   // ---- State ----------------------------------------------------------------
   TFormLayout formLayout = TFormLayout::flTitleSelect;
   catalog::TLehrwerk* lehrwerkSelected = nullptr;                // borrowed from the product list
   catalog::TLehrwerkDetails* lehrwerkDetailsSelected = nullptr;  // owned by the title
   catalog::TMFTheme* lehrwerkTheme = nullptr;                    // owned by the configuration
+  catalog::TTreeViewStyler* lehrwerkTreeViewStyler = nullptr;    // owned by the configuration
+  catalog::TMaterialien* materialienSelected = nullptr;          // the list the grid shows (borrowed)
   std::unique_ptr<catalog::TMatFilterSettings> filterSettingsSelected;
+  catalog::TPageInfo* seiteSelected = nullptr;                   // borrowed from the page list
+  catalog::TTreeNodeData* nodeDataSelected = nullptr;            // record of the chapter node of the selection
   bool lwPagesVisible = false;
   bool lwInhaltVisible = true;
   QString grundschulFontName;
+  // Page-turn zones on the preview; null rectangles mean none.
+  QRect imgRangePrevBtn;
+  QRect imgRangeNextBtn;
+  // The materials buttons of the primary-school layout, in list order.
+  std::vector<platform::SmoothButton*> materialienBtns;
 
   // ---- Components, named as in the window description ------------------------
   QMenuBar* mainMenu = nullptr;
   QAction* mmiAlleTitel = nullptr;
   QAction* mmiN1 = nullptr;
   QMenu* mmiDatei = nullptr;
+  QMenu* mmiBearbeiten = nullptr;
+  QMenu* mmiExtras = nullptr;
+  QMenu* mmiFenster = nullptr;
+  QMenu* mmiHilfe = nullptr;  // "?" ("&Infos" in the primary-school layout)
+  QMenu* mmiBookmarks = nullptr;        // "Lesezeichen..."
+  QMenu* mmiExtrasZusatz = nullptr;     // the extra files of the title
+  QAction* mmiExtrasZusatzSep = nullptr;
+  QAction* mmiHelp = nullptr;
+  QAction* mmiImpressum = nullptr;
+  QAction* mmiStruktur = nullptr;
   // The title list's popup: "Öffnen" carries the position of the title it
   // was opened on in its tag, and is enabled only for an installed title.
   QMenu* pmTitleSelect = nullptr;
+  QMenu* pmPageImage = nullptr;
+  QAction* pmPageImageProperties = nullptr;
+  QMenu* pmMaterialien = nullptr;
+  QMenu* pmMatrialienTab = nullptr;
+  QMenu* pmViewModes = nullptr;
 
   platform::Action* atnCloseApplication = nullptr;
   platform::Action* atnSwitchToTitleSelect = nullptr;
@@ -113,6 +235,29 @@ class TfrmMain : public platform::Form {
   platform::Action* atnViewModeMedium = nullptr;
   platform::Action* atnViewModeBig = nullptr;
   platform::Action* atnViewModeDetails = nullptr;
+  platform::Action* atnBookmarkSet = nullptr;       // "Lesezeichen setzen"
+  platform::Action* atnBookmarkManager = nullptr;   // "Lesezeichen-Manager"
+  platform::Action* atnMainMenuBearbGoTopage = nullptr;
+  platform::Action* atnSearchExtended = nullptr;    // "Erweiterte Suche"
+  platform::Action* atnMainMenuExtrasEinstellungen = nullptr;
+  platform::Action* atnMainMenuExtrasUpdates = nullptr;
+  platform::Action* atnMainMenuExtrasZusatz = nullptr;
+  platform::Action* atnMainMenuOpenHelpFile = nullptr;
+  platform::Action* atnMainMenuOpenURL = nullptr;
+  platform::Action* atnMainMenuOpenImprint = nullptr;
+  platform::Action* atnMainMenuFrageStruktur = nullptr;
+  platform::Action* atnMainMenuShowAboutProgram = nullptr;
+  platform::Action* atnLWNextPage = nullptr;
+  platform::Action* atnLWPrevPage = nullptr;
+  platform::Action* atnLWShowKiosk = nullptr;
+  platform::Action* atnVdtInhaltScrollUp = nullptr;
+  platform::Action* atnVdtInhaltScrollDown = nullptr;
+  platform::Action* atnViewPageProperties = nullptr;
+  platform::Action* atnMatOpen = nullptr;
+  platform::Action* atnMatCopyToClip = nullptr;
+  platform::Action* atnMatProperties = nullptr;
+  platform::Action* atnMatListProperties = nullptr;
+  platform::Action* atnZusatzInfoEigenschaften = nullptr;
 
   platform::Panel* panelTitleSelect = nullptr;
   platform::Panel* panelTitleSelectTop = nullptr;
@@ -124,20 +269,85 @@ class TfrmMain : public platform::Form {
   // The notice shown instead of the list when the scan found no title.
   platform::HtmlText* htTitleSelectNotice = nullptr;
 
-  // The panels of the three screen layouts; what they hold is built by the
-  // layout builders.
+  // The panels of the three screen layouts and their parts.
   platform::Panel* panelLWMaubrechtOderlin = nullptr;
+  platform::Panel* panelLWMaubrechtOderlinTop = nullptr;
+  platform::Panel* panelLWMaubrechtOderlinLeft = nullptr;
+  platform::Panel* panelLWMaubrechtOderlinRight = nullptr;
+  platform::TabControl* pgcLWMaubrechtOderlinLeft = nullptr;
+  platform::TabControl* pgcLWMaubrechtOderlinRight = nullptr;
+  platform::Panel* shapeLWTitle = nullptr;
+  platform::Panel* shapeLWRight = nullptr;
+  platform::Panel* shaderLWMaubrechtOderlin = nullptr;
+  platform::ToolBar* toolBtnLWMauberchtOderlinOver = nullptr;
+  platform::ToolBar* toolBtnLWMauberchtOderlinUnder = nullptr;
+
   platform::Panel* panelLWTramwick = nullptr;
+  platform::Panel* panelLWTramwickTop = nullptr;
+  platform::Panel* panelLWTramwickLeft = nullptr;
+  platform::Panel* panelLWTramwickRight = nullptr;
+  platform::TabControl* pgcLWTramwickRight = nullptr;
+  platform::Panel* shaderLWTramwick = nullptr;
+  platform::TrackBar* trackbarTramwickVdtInhalt = nullptr;
+  platform::ImageView* imgLogoTramwick = nullptr;
+
   platform::Panel* panelLWGrundschule = nullptr;
+  platform::Panel* panelLWGrundschuleLeft = nullptr;
+  platform::Panel* panelLWGrundschuleRight = nullptr;
+  platform::Panel* panelGrunschuleInhalt = nullptr;
+  platform::Panel* panelGrundschuleToolbar = nullptr;
+  platform::Panel* panelLWGrundschuleNuetzTop = nullptr;
+  platform::PolyMenu* polyMnGrundschule = nullptr;
+  platform::SmoothButton* btnGrundschuleLehrwerk = nullptr;
+  platform::SmoothButton* btnMusterLWGrundschule = nullptr;  // the look of the materials buttons
+  platform::ToolBar* gBtnGrundschuleOver = nullptr;
+  platform::ToolBar* gBtnGrundschuleUnder = nullptr;
+  platform::ImageView* imgLogoGrundschuleM = nullptr;
+  platform::ImageView* imgLogoGrundschuleO = nullptr;
+  platform::ImageView* imgLogoGrundschuleH = nullptr;
+
+  // The working components the layouts share.
+  ChapterTree* vdtInhalt = nullptr;
+  ExtrasTree* vdtZusatz = nullptr;
+  QLabel* lblLWTitle = nullptr;
+  platform::ImageView* imgTitleBtn = nullptr;
+  platform::Panel* panelLWInfoText = nullptr;
+  platform::HtmlText* htStaticLWInfoText = nullptr;
+  platform::ImageView* imagePage = nullptr;
+  MaterialsGrid* vdtMaterialien = nullptr;
+  platform::TrackBar* trackBarMaterialien = nullptr;
+  platform::Panel* smPanelZusatz = nullptr;
+  platform::HtmlText* htStaticZusatzInfo = nullptr;
+  platform::HtmlText* htStaticNPInfoText = nullptr;
+  platform::ToolBar* toolbarTitleSelect = nullptr;   // "Zur Titelauswahl" in the layouts
+  platform::ToolBar* toolbarViewMode = nullptr;
+  platform::Panel* toolbarGoToPage = nullptr;
+  platform::ToolBar* toolbarGoToPrev = nullptr;
+  platform::ToolBar* toolbarGoToNext = nullptr;
+  platform::Edit* edtJumpToPage = nullptr;
+  platform::Edit* edtCurvyJumpToPage = nullptr;
 
   // The cell geometry of the last fill of the title list.
   int titleColumns() const { return titleColumns_; }
 
-  // Runs after a title was opened and its layout shown, and before a title
-  // is closed: the chapter tree, extras tree, previews and materials of an
-  // open title attach here.
-  std::function<void(catalog::TLehrwerk& lehrwerk)> onLehrwerkOpened;
-  std::function<void(catalog::TLehrwerk& lehrwerk)> onLehrwerkClosing;
+  // Opens the material at an index of the list shown with the desktop's
+  // handler for its kind (a web address in the browser); a file that is not
+  // where the list says is reported.
+  void openMaterial(int itemIndex);
+  // Puts a material's picture on the clipboard.
+  void copyMaterialToClipboard(int itemIndex);
+
+  // Opening a material with the programs the user chose and the
+  // presentation view attach here; without a handler a material opens with
+  // the desktop's handler and the presentation view is not offered.
+  std::function<void(int itemIndex)> onMaterialOpen;
+  std::function<void()> onShowKiosk;
+
+  // Opens files and web addresses through the desktop; tests replace it.
+  static std::function<bool(const QUrl& url)> desktopOpener;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Life cycle.
@@ -145,11 +355,14 @@ class TfrmMain : public platform::Form {
   void createMenus();
   void createTitleSelection();
   void createLayoutPanels();
+  void createSharedComponents();
+  void createPictures();
   void formShow();
   void formClose();
   bool formKeyUp(QKeyEvent& event);
   void refit();
   void atnCloseApplicationExecute();
+  void setTitleSelectMenus();
 
   // Title selection.
   void showNoTitlesNotice();
@@ -182,13 +395,129 @@ class TfrmMain : public platform::Form {
   void checkViewModeAction();
   void showLoadError(const catalog::TLehrwerk& lehrwerk, int result);
 
+  // Layouts.
+  void commonBuildSteps();
+  void buildLayoutMaubrechtOderlin();
+  void buildLayoutTramwick();
+  void buildLayoutGrundschule();
+  void buildMaterialTabs(platform::TabControl* tabs);
+  void buildMaterialButtons();
+  void placeInfoPanel(platform::Panel* right, int top, int height);
+  void placePageImage();
+  void styleTabs(platform::TabControl* tabs, bool left);
+  platform::TabControl* rightTabs() const;
+  QWidget* rightPanel() const;
+  void refreshListCaptions();
+  void pgcRightChange();
+  void pgcMouseMove(platform::TabControl* tabs, int index);
+  void pgcContextPopup(const QPoint& globalPos, int tag, bool isBook);
+  void btnGrundschuleClick(int tag);
+  void polyMnItemSelect(int index);
+  void setViewModeActionsEnabled(bool enabled);
+  void loadTitleButtonPicture();
+  void fillTitleTrees();
+  void clearTitleMenus();
+  void applyViewModePictures(int first);
+  void setMenuCaptions(bool grundschule);
+
+  // Chapter tree.
+  void bindTreeEvents();
+  void chapterFocusChanged(platform::VirtualNode* node);
+  void selectChapterNode(platform::VirtualNode* node);
+  void markHierarchy(platform::VirtualNode* node);
+  void markSubtree(platform::VirtualNode* first);
+  void clearMarks();
+  void applyFilterToLists();
+  void chapterSelected();
+  void revealNode(platform::VirtualNode* node);
+  void chapterMouseUp(QMouseEvent& event, const platform::VirtualHit& hit);
+  bool chapterMouseWheel(QWheelEvent& event);
+  void trackbarTramwickChange(int position);
+  void scrollTrees(int tag);
+  void paintChapterRow(const platform::VirtualPaintInfo& info);
+  void paintChapterCell(const platform::VirtualPaintInfo& info);
+  tree_painter::RowContext chapterRowContext(platform::VirtualNode* node) const;
+  void paintExtrasRow(const platform::VirtualPaintInfo& info);
+  void paintExtrasCell(const platform::VirtualPaintInfo& info);
+  void measureChapterTree();
+  tree_painter::TreeStyle treeStyle() const;
+  int chapterMainColumnWidth() const;
+
+  // Preview and texts.
+  void imagePageMouseMove(QMouseEvent& event);
+  void imagePageMouseUp(QMouseEvent& event);
+  void atnViewPagePropertiesExecute();
+  void enableKioskAction();
+  void disableKioskAction();
+  void zusatzAnchorClick(const QString& href);
+  void zusatzAnchorRightClick(const QString& href);
+  void placeZusatzTexts();
+  QString listInfoHeading() const;
+
+  // Materials grid.
+  void bindGridEvents();
+  bool gridFocusChanging(platform::VirtualNode* node, int column);
+  void gridFocusChanged(platform::VirtualNode* node, int column);
+  void gridMouseMove(const platform::VirtualHit& hit);
+  void gridMouseUp(QMouseEvent& event, const platform::VirtualHit& hit);
+  void gridDoubleClick(const platform::VirtualHit& hit);
+  bool gridMouseWheel(QWheelEvent& event);
+  void gridContextPopup(const QPoint& globalPos, const platform::VirtualHit& hit);
+  void gridPaintNode(const platform::VirtualPaintInfo& info);
+  void gridAfterErase(const platform::VirtualPaintInfo& info);
+  void gridHeaderPaint(const platform::VirtualHeaderPaintInfo& info);
+  void setInfoSubLine(const QString& line);
+  int gridCellIndex(platform::VirtualNode* node, int column) const;
+  int gridColumnAt(int x) const;
+  void fillMatGridCells(int count);
+  mat_grid::GridStyle gridStyle() const;
+  void placeGridTrackBar(int gridTop, int gridHeight);
+  // The folder of a material's file (its list's, or for a search hit its
+  // source list's); empty when it has none.
+  QString materialFolder(const catalog::TMatItem& item) const;
+  void reportMissingMaterial(const catalog::TMatItem& item, const QString& folder, bool askForDisc);
+
+  // Worker messages.
+  void createMessageQueue();
+  void destroyMessageQueue();
+  void threadMessage(catalog::sys::PostedMessage& message);
+
+  // Commands.
+  void atnMainMenuOpenHelpFileExecute();
+  void atnMainMenuOpenImprintExecute();
+  void atnMainMenuShowAboutProgramExecute();
+  void atnMainMenuOpenURLExecute();
+  void atnMainMenuFrageStrukturExecute();
+  void atnMainMenuExtrasZusatzExecute(platform::Action& action);
+  // Starts a file through the desktop; false when it could not be started.
+  bool startFile(const QString& folder, const QString& file, const QString& caller);
+  // Opens a web address through the desktop; reports a failure.
+  void startUrl(const QUrl& url);
+
   bool shown_ = false;
+  std::unique_ptr<catalog::sys::MainLoop> mainLoop_;
+  std::unique_ptr<platform::QueuePump> queuePump_;
+  catalog::sys::MessageTarget messageTarget_ = 0;
   QTimer maximizeRestoreTimer_;
   std::unique_ptr<platform::ImageList> viewModeImages_;
+  std::unique_ptr<platform::ImageList> pageNavImages24_;
+  std::unique_ptr<platform::ImageList> pageNavImages24Disabled_;
+  std::unique_ptr<platform::ImageList> pageNavImages16_;
+  std::unique_ptr<platform::ImageList> scrollImages_;
+  std::unique_ptr<platform::ImageList> titleSelectImages_;
+  QImage imgPageNaviPrev;
+  QImage imgPageNaviNext;
   // Converted copies of the titles' thumbnails, by bitmap.
   std::unordered_map<const void*, QImage> thumbCache_;
   int titleColumns_ = 1;
   catalog::TViewMode filledMode_ = catalog::TViewMode::vmMediumThumbs;
+  // The materials grid.
+  int matColumns_ = 1;
+  catalog::TViewMode matFilledMode_ = catalog::TViewMode::vmMediumThumbs;
+  // The extras panel's height before the growth on entering the extras view.
+  int zusatzPanelBaseHeight_ = 60;
+  // The extra-file sub-items of the extras menu and their actions.
+  std::vector<platform::Action*> extraFileActions_;
 };
 
 }  // namespace ui

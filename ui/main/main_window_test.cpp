@@ -142,7 +142,7 @@ TEST(MainWindowGeometryTest, LayoutOfATitleFromItsLayoutValueAndVendor) {
       {L::llOderlinGrundschule, V::veTramwick, TFormLayout::flOderlinGrundschule},
       {L::llDefault, V::veTramwick, TFormLayout::flTramwick},
       {L::llDefault, V::veUnDef, TFormLayout::flMaubrechtOderlin},
-      {L::llReserved2, V::veTramwick, TFormLayout::flTramwick},
+      {L::llReserved2, V::veTramwick, TFormLayout::flMaubrechtOderlin},
   };
   for (const Case& c : cases)
     EXPECT_EQ(TfrmMain::formLayoutFor(c.layout, c.vendor), c.expected) << int(c.layout) << " " << int(c.vendor);

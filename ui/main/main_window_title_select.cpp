@@ -17,6 +17,7 @@
 #include "ui/main/title_list_painter.h"
 #include "ui/platform/application.h"
 #include "ui/platform/html_text.h"
+#include "ui/platform/image_view.h"
 #include "ui/platform/panel.h"
 #include "ui/platform/tool_bar.h"
 #include "ui/platform/track_bar.h"
@@ -49,22 +50,6 @@ int TfrmMain::viewModeToolbarLeft(int windowWidth) {
   if (windowWidth < 801) return 230;
   if (windowWidth <= 950) return 350;
   return 496;
-}
-
-TFormLayout TfrmMain::formLayoutFor(catalog::TLehrwerkLayout layout, catalog::TVendorID vendor) {
-  switch (layout) {
-    case catalog::TLehrwerkLayout::llMaubrecht:
-    case catalog::TLehrwerkLayout::llOderlin:
-    case catalog::TLehrwerkLayout::llHalvestrup:
-    case catalog::TLehrwerkLayout::llEbbensol:
-      return TFormLayout::flMaubrechtOderlin;
-    case catalog::TLehrwerkLayout::llTramwick:
-      return TFormLayout::flTramwick;
-    case catalog::TLehrwerkLayout::llOderlinGrundschule:
-      return TFormLayout::flOderlinGrundschule;
-    default:
-      return vendor == catalog::TVendorID::veTramwick ? TFormLayout::flTramwick : TFormLayout::flMaubrechtOderlin;
-  }
 }
 
 int TfrmMain::gridColumns(int usableWidth, catalog::TViewMode mode) {
@@ -145,10 +130,11 @@ void TfrmMain::noticeAnchorClick(const QString& href) {
 // ---- Filling the list -------------------------------------------------------------
 
 void TfrmMain::fillTitleSelect() {
-  mmiAlleTitel->setVisible(false);
-  mmiN1->setVisible(false);
+  stopThumbThread(false);
+  setTitleSelectMenus();
 
   toolbarTitleSelectViewMode->move(viewModeToolbarLeft(width()), toolbarTitleSelectViewMode->y());
+  applyViewModePictures(0);
   checkViewModeAction();
 
   const catalog::TViewMode mode = titleViewMode();
@@ -475,20 +461,6 @@ void TfrmMain::titleHeaderPaint(const platform::VirtualHeaderPaintInfo& info) {
                                 vdtTitelAuswahl->headerColor(), vdtTitelAuswahl->headerFont());
 }
 
-// ---- View modes ----------------------------------------------------------------------------
-
-void TfrmMain::viewModeExecute(catalog::TViewMode mode) {
-  if (formLayout != TFormLayout::flTitleSelect) return;  // the materials view's modes come with its grid
-  setTitleViewMode(mode);
-  if (titleCount() > 0) fillTitleSelect();
-  else checkViewModeAction();
-}
-
-void TfrmMain::checkViewModeAction() {
-  platform::Action* actions[] = {atnViewModeSmall, atnViewModeMedium, atnViewModeBig, atnViewModeDetails};
-  actions[static_cast<int>(titleViewMode())]->setChecked(true);
-}
-
 // ---- Opening and closing a title -----------------------------------------------------------
 
 void TfrmMain::openLehrwerk(int index) {
@@ -508,10 +480,12 @@ void TfrmMain::openLehrwerk(int index) {
   }
   lehrwerkDetailsSelected = lw->details();
   showLehrwerk();
+  updateLWInfoText();
+  fillTitleTrees();
+  updateScrollButtons();
   const std::string& isbn = lw->ISBN().empty() ? lehrwerkDetailsSelected->ISBN() : lw->ISBN();
   catalog::dModule->projectInfoCache().addEntry(lehrwerkDetailsSelected->GUID(), isbn,
                                                 lehrwerkDetailsSelected->klassenstufen());
-  if (onLehrwerkOpened) onLehrwerkOpened(*lw);
 }
 
 void TfrmMain::showLoadError(const catalog::TLehrwerk& lehrwerk, int result) {
@@ -528,49 +502,26 @@ void TfrmMain::showLoadError(const catalog::TLehrwerk& lehrwerk, int result) {
   box.showModal();
 }
 
-void TfrmMain::showLehrwerk() {
-  const auto showOnly = [this](platform::Panel* shown) {
-    for (platform::Panel* panel : {panelTitleSelect, panelLWMaubrechtOderlin, panelLWTramwick, panelLWGrundschule})
-      panel->setVisible(panel == shown);
-  };
-  if (!lehrwerkSelected || !lehrwerkDetailsSelected) {
-    formLayout = TFormLayout::flTitleSelect;
-    setWindowTitle(titleSelectCaption());
-    if (auto* app = platform::Application::instance()) app->setTitle(titleSelectCaption());
-    showOnly(panelTitleSelect);
-    if (titleCount() > 0) {
-      fillTitleSelect();
-      vdtTitelAuswahl->setFocus();
-    }
-    return;
-  }
-
-  catalog::TProgConfiguration& config = catalog::dModule->programConfiguration();
-  config.setLehrwerkLayout(lehrwerkDetailsSelected->layout());
-  lehrwerkTheme = &config.theme();
-  const QString caption = qs(lehrwerkSelected->titel()) + QStringLiteral(" - Quendral");
-  setWindowTitle(caption);
-  if (auto* app = platform::Application::instance()) app->setTitle(caption);
-
-  formLayout = formLayoutFor(lehrwerkDetailsSelected->layout(), lehrwerkSelected->vendor());
-  const bool grundschule = formLayout == TFormLayout::flOderlinGrundschule;
-  mmiAlleTitel->setVisible(true);
-  mmiN1->setVisible(true);
-  atnSwitchToTitleSelect->setText(grundschule ? QStringLiteral("Titel-Auswahl") : QStringLiteral("Zur Titelauswahl"));
-  showOnly(formLayout == TFormLayout::flTramwick ? panelLWTramwick
-           : grundschule                         ? panelLWGrundschule
-                                                 : panelLWMaubrechtOderlin);
-  lwPagesVisible = true;
-  lwInhaltVisible = true;
-}
-
 void TfrmMain::closeLehrwerk() {
   catalog::TLehrwerk* lw = lehrwerkSelected;
   if (!lw) return;
-  if (onLehrwerkClosing) onLehrwerkClosing(*lw);
+  // The thread reads the title's lists: it goes before they do.
+  stopThumbThread();
+  clearTitleMenus();
+  // Nothing may point into the details once they are freed.
+  materialienSelected = nullptr;
+  seiteSelected = nullptr;
+  nodeDataSelected = nullptr;
+  imgRangePrevBtn = imgRangeNextBtn = QRect();
+  vdtMaterialien->clear();
+  vdtInhalt->clear();
+  vdtZusatz->clear();
+  htStaticZusatzInfo->clear();
+  htStaticNPInfoText->clear();
   lehrwerkDetailsSelected = nullptr;
   lehrwerkSelected = nullptr;
   lehrwerkTheme = nullptr;
+  lehrwerkTreeViewStyler = nullptr;
   lw->freeDetails();
 }
 

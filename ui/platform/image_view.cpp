@@ -1,6 +1,10 @@
 #include "ui/platform/image_view.h"
 
+#include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QPainter>
+
+#include "ui/platform/exception_guard.h"
 
 namespace ui::platform {
 
@@ -39,6 +43,30 @@ void ImageView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::SmoothPixmapTransform, fit_ == Fit::Stretch || fit_ == Fit::Proportional);
   p.drawPixmap(pictureRect(), picture_);
+}
+
+}  // namespace ui::platform
+
+namespace ui::platform {
+
+void ImageView::mouseMoveEvent(QMouseEvent* event) {
+  if (onMouseMove) guarded([&] { onMouseMove(*event); });
+  QWidget::mouseMoveEvent(event);
+}
+
+void ImageView::mouseReleaseEvent(QMouseEvent* event) {
+  if (onMouseUp) guarded([&] { onMouseUp(*event); });
+  QWidget::mouseReleaseEvent(event);
+}
+
+void ImageView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (onDoubleClick) guarded([&] { onDoubleClick(*event); });
+  QWidget::mouseDoubleClickEvent(event);
+}
+
+void ImageView::contextMenuEvent(QContextMenuEvent* event) {
+  if (!onContextPopup) return QWidget::contextMenuEvent(event);
+  guarded([&] { onContextPopup(event->globalPos()); });
 }
 
 }  // namespace ui::platform

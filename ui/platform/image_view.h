@@ -3,6 +3,8 @@
 // picture is never an error).
 #pragma once
 
+#include <functional>
+
 #include <QPixmap>
 #include <QWidget>
 
@@ -24,8 +26,19 @@ class ImageView : public QWidget {
   // Where the picture is drawn inside the widget.
   QRect pictureRect() const;
 
+  // Pointer handlers (each run inside the program's exception guard).
+  std::function<void(QMouseEvent& event)> onMouseMove;
+  std::function<void(QMouseEvent& event)> onMouseUp;
+  std::function<void(QMouseEvent& event)> onDoubleClick;
+  // A context menu was asked for at a global position.
+  std::function<void(const QPoint& globalPos)> onContextPopup;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   QPixmap picture_;

@@ -59,7 +59,7 @@ const std::map<int, QString>& ResourceStore::strings() const {
 
 QString ResourceStore::string(int number) const {
   auto it = strings().find(number);
-  return it == strings().end() ? QString() : it->second;
+  return it == strings().end() ? QString() : it->second.left(kMaxStringLength);
 }
 
 bool ResourceStore::hasString(int number) const { return strings().count(number) != 0; }

@@ -24,7 +24,11 @@ class ResourceStore {
 
   const QString& root() const { return root_; }
 
-  // The text of that number; empty when there is none.
+  // Texts longer than this are cut.
+  static constexpr int kMaxStringLength = 2049;
+
+  // The text of that number (at most kMaxStringLength characters); empty
+  // when there is none.
   QString string(int number) const;
   bool hasString(int number) const;
 

@@ -39,6 +39,7 @@ TEST(ResourceStoreTest, MissingTextsAndPicturesAreEmptyNotErrors) {
   QFile strings(dir.filePath("strings.tsv"));
   ASSERT_TRUE(strings.open(QIODevice::WriteOnly));
   strings.write("1171\tHilfe\n");
+  strings.write("9\t" + QByteArray(2050, 'x') + "\n");
   strings.close();
   QImage picture(8, 6, QImage::Format_RGB32);
   picture.fill(Qt::green);
@@ -51,6 +52,7 @@ TEST(ResourceStoreTest, MissingTextsAndPicturesAreEmptyNotErrors) {
 
   const ResourceStore store(dir.path() + "/");
   EXPECT_EQ(store.string(1171), "Hilfe");
+  EXPECT_EQ(store.string(9).size(), 2049);
   EXPECT_TRUE(store.hasString(1171));
   EXPECT_EQ(store.string(21573), "");
   EXPECT_FALSE(store.hasString(21573));

@@ -34,6 +34,23 @@ void SmoothButton::setCaptionColor(const QColor& color) {
   update();
 }
 
+void SmoothButton::setRounding(int radius) {
+  rounding_ = radius;
+  update();
+}
+
+void SmoothButton::setShadow(bool on) {
+  shadow_ = on;
+  update();
+}
+
+void SmoothButton::setBadge(const QString& text, const QColor& fill, const QColor& textColor) {
+  badge_ = text;
+  badgeFill_ = fill;
+  badgeText_ = textColor;
+  update();
+}
+
 QSize SmoothButton::sizeHint() const {
   const QFontMetrics fm(font());
   return QSize(std::max(75, fm.horizontalAdvance(text()) + 24), std::max(25, fm.height() + 10));
@@ -66,13 +83,20 @@ void SmoothButton::paintEvent(QPaintEvent*) {
   if (!isEnabled()) base = QColor(0xF0, 0xF0, 0xF0);
   else if (isDown() || isChecked()) base = color_.darker(112);
   else if (hot_) base = color_.lighter(106);
-  const QRectF face = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QRectF face = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  if (!badge_.isEmpty()) face.adjust(0, 6, -8, 0);
+  if (shadow_) {
+    face.adjust(0, 0, -2, -2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 40));
+    p.drawRoundedRect(face.translated(2, 2), rounding_, rounding_);
+  }
   QLinearGradient gradient(face.topLeft(), face.bottomLeft());
   gradient.setColorAt(0, base.lighter(112));
   gradient.setColorAt(1, base);
   p.setBrush(gradient);
   p.setPen(QPen(isEnabled() ? base.darker(140) : QColor(0xC8, 0xC8, 0xC8), 1));
-  p.drawRoundedRect(face, 4, 4);
+  p.drawRoundedRect(face, rounding_, rounding_);
   if (hasFocus()) {
     p.setPen(QPen(QColor(0x40, 0x80, 0xC0), 1, Qt::DotLine));
     p.setBrush(Qt::NoBrush);
@@ -80,7 +104,21 @@ void SmoothButton::paintEvent(QPaintEvent*) {
   }
   p.setPen(isEnabled() ? captionColor_ : QColor(0xA0, 0xA0, 0xA0));
   p.setFont(font());
-  p.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
+  p.drawText(face, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+  if (!badge_.isEmpty()) {
+    QFont small = font();
+    small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.8));
+    small.setBold(true);
+    const QFontMetrics fm(small);
+    const int w = std::max(fm.height() + 2, fm.horizontalAdvance(badge_) + 8);
+    const QRectF badgeRect(width() - w - 0.5, 0.5, w, fm.height() + 2);
+    p.setPen(QPen(badgeFill_.darker(130), 1));
+    p.setBrush(badgeFill_);
+    p.drawRoundedRect(badgeRect, badgeRect.height() / 2, badgeRect.height() / 2);
+    p.setPen(badgeText_);
+    p.setFont(small);
+    p.drawText(badgeRect, Qt::AlignCenter, badge_);
+  }
 }
 
 }  // namespace ui::platform

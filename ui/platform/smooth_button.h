@@ -20,6 +20,16 @@ class SmoothButton : public QAbstractButton {
   void setColor(const QColor& color);
   QColor color() const { return color_; }
   void setCaptionColor(const QColor& color);
+  QColor captionColor() const { return captionColor_; }
+  // Corner radius of the face (4 by default).
+  void setRounding(int radius);
+  // A soft shadow below and right of the face.
+  void setShadow(bool on);
+  // A status badge at the top right corner: a small rounded label; an
+  // empty text shows none.
+  void setBadge(const QString& text, const QColor& fill = QColor(0xE0, 0xE0, 0xE0),
+                const QColor& textColor = Qt::black);
+  QString badge() const { return badge_; }
 
   // Non-zero: clicking sets this as the modal result of the button's form.
   void setModalResult(int result) { modalResult_ = result; }
@@ -41,6 +51,11 @@ class SmoothButton : public QAbstractButton {
   QColor captionColor_{Qt::black};
   int modalResult_ = 0;
   bool hot_ = false;
+  int rounding_ = 4;
+  bool shadow_ = false;
+  QString badge_;
+  QColor badgeFill_;
+  QColor badgeText_;
 };
 
 }  // namespace ui::platform

@@ -158,8 +158,20 @@ void ToolBar::setImages(const ImageList* normal, const ImageList* hot, const Ima
   arrangeButtons();
 }
 
+void ToolBar::setAutoRepeat(bool on) {
+  autoRepeat_ = on;
+  for (ToolButton* button : buttons()) {
+    button->setAutoRepeat(on);
+    button->setAutoRepeatDelay(300);
+    button->setAutoRepeatInterval(10);
+  }
+}
+
 ToolButton* ToolBar::addAction(Action* action) {
   auto* button = new ToolButton(action, this);
+  button->setAutoRepeat(autoRepeat_);
+  button->setAutoRepeatDelay(300);
+  button->setAutoRepeatInterval(10);
   items_.append(button);
   arrangeButtons();
   return button;

@@ -83,6 +83,8 @@ class ToolBar : public QWidget {
   QSize buttonSize() const { return buttonSize_; }
   // With auto size on, the bar is as wide as its buttons.
   void setAutoSize(bool on);
+  // Buttons that repeat their action every 10 ms while held down.
+  void setAutoRepeat(bool on);
 
   // Lays the buttons out again (after their actions changed).
   void arrangeButtons();
@@ -99,6 +101,7 @@ class ToolBar : public QWidget {
   QList<QWidget*> items_;  // buttons and separators in order
   bool showCaptions_ = true;
   bool autoSize_ = false;
+  bool autoRepeat_ = false;
   QSize buttonSize_{23, 22};
 };
 

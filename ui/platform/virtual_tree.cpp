@@ -22,9 +22,10 @@ VirtualNode* VirtualNode::child(int index) const {
 }
 
 int VirtualNode::level() const {
-  int level = -1;
+  // Root nodes have no parent (the tree's hidden root is not linked).
+  int level = 0;
   for (const VirtualNode* n = parent_; n; n = n->parent_) ++level;
-  return std::max(0, level);
+  return level;
 }
 
 // ---- Structure ------------------------------------------------------------------

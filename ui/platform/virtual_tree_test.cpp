@@ -42,6 +42,9 @@ TEST_F(VirtualTreeTest, FindsNodesByPositionWithMixedHeightsAndOffsets) {
   VirtualNode* c = add(nullptr, "c", 5);    // 70..74
   VirtualNode* d = add(nullptr, "d", 40);   // 75..114
   EXPECT_EQ(tree_.totalHeight(), 115);
+  EXPECT_EQ(a->level(), 0);
+  EXPECT_EQ(b1->level(), 1);
+  EXPECT_EQ(add(b1, "b11")->level(), 2);
 
   struct Case {
     int offset;

@@ -7,4 +7,11 @@ const platform::ResourceStore& programResources() {
   return store;
 }
 
+QString formatResource(const QString& pattern, const QString& arg) {
+  QString text = pattern;
+  const qsizetype at = text.indexOf(QStringLiteral("%s"));
+  if (at >= 0) text.replace(at, 2, arg);
+  return text;
+}
+
 }  // namespace ui

@@ -8,4 +8,8 @@ namespace ui {
 
 const platform::ResourceStore& programResources();
 
+// A text of the string table with its first "%s" replaced by `arg`; a text
+// without placeholder is returned as it is (the argument is ignored).
+QString formatResource(const QString& pattern, const QString& arg);
+
 }  // namespace ui

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "pdf/core/objects/pdf_document.h"
+#include "pdf/core/objects/pdf_view_state.h"
 
 namespace pdf {
 

@@ -443,6 +443,12 @@ bool TZJQCCITTDecoder::DecodeT41D(std::vector<uint8_t>& Buffer, std::span<const 
     std::vector<uint8_t> reversed;
     const std::span<const uint8_t> data = Prepare(Buffer, CompData, reversed);
     TFaxState state(data, FWidth);
+    // Data that begin with an EOL have one before each row, with any fill
+    // before it; the row data follow the EOL directly. Byte alignment then
+    // lies in the fill bits, and moving to a byte boundary after a row could
+    // cut into the next EOL. Data without EOLs move to the boundary after
+    // each row.
+    const bool eolRows = state.In.Peek(11) == 0;
     const size_t rowBytes = RowBytes();
     for (int r = 0; r < FHeight; ++r) {
       SkipEndOfLine(state.In);
@@ -450,7 +456,7 @@ bool TZJQCCITTDecoder::DecodeT41D(std::vector<uint8_t>& Buffer, std::span<const 
       const TRowEnd end = state.DecodeRow1D();
       if (end == TRowEnd::EndOfLineWhite || end == TRowEnd::Stop) return false;
       state.EndRow();
-      if (FEncodedByteAlign) state.In.AlignToByte();
+      if (FEncodedByteAlign && !eolRows) state.In.AlignToByte();
       FRowsDecoded = r + 1;
     }
     return true;

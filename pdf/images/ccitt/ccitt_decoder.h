@@ -9,7 +9,12 @@
 // row end; nothing is written outside the row being decoded.
 //
 // Failures use fixed English messages (ECCITTError); DecodeT41D and DecodeT6
-// turn them into a false result, DecodeT42D passes them on.
+// turn them into a false result, DecodeT42D passes them on. Reads past the
+// end of the data supply 0 bits, which end a row as an unknown code or an
+// EOL would; every loop is bounded by the data or by the row's changing
+// elements (at most Width). A width outside 1..kMaxWidth, a negative height
+// or a buffer beyond kMaxBufferBytes fails with "Image size out of range."
+// before anything is allocated.
 #pragma once
 
 #include <cstdint>
@@ -50,10 +55,14 @@ class TZJQCCITTDecoder {
   // first extended with zeros.
   //
   // Group 3 one-dimensional (K = 0): true when all rows were decoded; false
-  // when an EOL ended the rows early or on any error (rows decoded so far stay).
+  // when an EOL ended the rows early or on any error (rows decoded so far
+  // stay). An EOL before a row is skipped with any 0 fill bits before it;
+  // byte alignment moves to a byte boundary after each row of data without
+  // EOLs (with EOLs the fill bits before each EOL align the rows).
   bool DecodeT41D(std::vector<uint8_t>& Buffer, std::span<const uint8_t> CompData);
   // Group 3 two-dimensional (K > 0): raises ECCITTError on bad data (rows
-  // decoded so far stay).
+  // decoded so far stay). Every row follows an EOL, found by searching past
+  // any fill bits, so byte alignment needs no step of its own.
   void DecodeT42D(std::vector<uint8_t>& Buffer, std::span<const uint8_t> CompData);
   // Group 4 (K < 0): true when all rows were decoded. A code that is no mode
   // code (an EOL) or the end of the data ends the decoding with false and

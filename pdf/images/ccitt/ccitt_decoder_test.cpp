@@ -62,7 +62,8 @@ std::vector<uint8_t> Encode(const TBilevel& img, const std::string& name) {
 
 TEST(CCITTDecoder, BitExactAgainstLibtiff) {
   const TCoding codings[] = {
-      {"g3", 0, false, false},         {"g3:fill", 0, false, false},    {"rle", 0, true, false},
+      {"g3", 0, false, false},         {"g3", 0, true, false},          {"g3:fill", 0, false, false},
+      {"g3:fill", 0, true, false},     {"rle", 0, true, false},
       {"g3:2d", 1, false, false},      {"g3:2d", 1, true, false},       {"g3:2d", 1, false, true},
       {"g3:2d:fill", 1, false, false}, {"g3:2d:fill", 1, true, false},  {"g3:2d:fill", 1, false, true},
       {"g4", -1, false, false},        {"g4:aligned", -1, true, false},

@@ -38,7 +38,8 @@ struct TBox {
   size_t Begin = 0, End = 0;
 };
 
-// The boxes of the range [Begin, End); stops at the first malformed box.
+// The boxes of the range [Begin, End); stops at the first malformed box. A
+// box that claims more bytes than there are ends with the data.
 std::vector<TBox> Boxes(std::span<const uint8_t> d, size_t Begin, size_t End) {
   std::vector<TBox> boxes;
   size_t at = Begin;
@@ -53,7 +54,8 @@ std::vector<TBox> Boxes(std::span<const uint8_t> d, size_t Begin, size_t End) {
     } else if (length == 0) {
       length = End - at;
     }
-    if (length < header || length > End - at) break;
+    if (length < header) break;
+    if (length > End - at) length = End - at;
     boxes.push_back({type, at + header, at + size_t(length)});
     at += size_t(length);
   }
@@ -67,30 +69,74 @@ constexpr uint32_t BoxType(const char (&s)[5]) {
 
 uint64_t CeilDiv(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 
+// Where the codestream lies: from its SOC marker to the end of the data or
+// of its JP2 box. Empty when a JP2 file has no codestream box.
+struct TCodestream {
+  size_t Begin = 0, End = 0;
+};
+
+TCodestream FindCodestream(std::span<const uint8_t> d, TJpxFormat format) {
+  if (format == TJpxFormat::Codestream) return {0, d.size()};
+  for (const TBox& box : Boxes(d, 0, d.size()))
+    if (box.Type == BoxType("jp2c")) return {box.Begin, box.End};
+  return {};
+}
+
+// Steps over the marker segments and tile parts of a codestream. Returns
+// the position after its EOC marker, or End when it cannot be told; Psot,
+// when given, receives the position of the length field of the first tile
+// part that claims more bytes than remain (0 when none does).
+size_t WalkCodestream(std::span<const uint8_t> d, TCodestream cs, size_t* Psot = nullptr) {
+  if (Psot) *Psot = 0;
+  size_t at = cs.Begin + 2;  // after SOC
+  while (at + 2 <= cs.End) {
+    const uint32_t marker = BE(d, at, 2);
+    if (marker == 0xFFD9) return at + 2;
+    if (at + 4 > cs.End || (marker >> 8) != 0xFF) break;
+    if (marker == 0xFF90) {  // SOT: Psot counts from the marker, 0 up to the end
+      if (at + 12 > cs.End) break;
+      const uint32_t psot = BE(d, at + 6, 4);
+      if (psot == 0) break;
+      if (psot > cs.End - at) {
+        if (Psot) *Psot = at + 6;
+        break;
+      }
+      if (psot < 12) break;
+      at += psot;
+    } else {
+      at += 2 + BE(d, at + 2, 2);
+    }
+  }
+  return cs.End;
+}
+
+// The bytes the decoder uses: a JP2 file up to the end of its codestream box,
+// a codestream up to its EOC marker; the whole data when that cannot be told.
+size_t UsedBytes(std::span<const uint8_t> d, TJpxFormat format) {
+  const TCodestream cs = FindCodestream(d, format);
+  if (cs.End == 0) return d.size();
+  return format == TJpxFormat::JP2 ? cs.End : WalkCodestream(d, cs);
+}
+
 // Refuses, before any allocation, images beyond the limits: read from the
 // codestream's SIZ marker and (for JP2 files) the palette box, which
 // OpenJPEG expands into further components. Anything malformed is left to
 // OpenJPEG, which rejects it.
 void CheckLimits(std::span<const uint8_t> d, TJpxFormat format) {
-  size_t cs = 0;
   uint64_t paletteColumns = 0;
   if (format == TJpxFormat::JP2) {
-    bool found = false;
     for (const TBox& box : Boxes(d, 0, d.size())) {
-      if (box.Type == BoxType("jp2h")) {
+      if (box.Type == BoxType("jp2h"))
         for (const TBox& inner : Boxes(d, box.Begin, box.End))
-          if (inner.Type == BoxType("pclr") && inner.End - inner.Begin >= 3)
-            paletteColumns = d[inner.Begin + 2];
-      } else if (box.Type == BoxType("jp2c")) {
-        cs = box.Begin;
-        found = true;
-        break;
-      }
+          if (inner.Type == BoxType("pclr") && inner.End - inner.Begin >= 3) paletteColumns = d[inner.Begin + 2];
+      if (box.Type == BoxType("jp2c")) break;
     }
-    if (!found) return;
   }
+  const TCodestream where = FindCodestream(d, format);
+  if (where.End == 0) return;
+  const size_t cs = where.Begin;
   // FF4F FF51 Lsiz Rsiz Xsiz Ysiz XOsiz YOsiz XTsiz YTsiz XTOsiz YTOsiz Csiz
-  if (cs + 42 > d.size() || BE(d, cs, 4) != 0xFF4FFF51) return;
+  if (cs + 42 > where.End || BE(d, cs, 4) != 0xFF4FFF51) return;
   const uint64_t x1 = BE(d, cs + 8, 4), y1 = BE(d, cs + 12, 4), x0 = BE(d, cs + 16, 4), y0 = BE(d, cs + 20, 4);
   const uint64_t tw = BE(d, cs + 24, 4), th = BE(d, cs + 28, 4), tx0 = BE(d, cs + 32, 4), ty0 = BE(d, cs + 36, 4);
   const uint64_t comps = BE(d, cs + 40, 2);
@@ -104,38 +150,12 @@ void CheckLimits(std::span<const uint8_t> d, TJpxFormat format) {
   uint64_t samples = paletteColumns * width * height;
   for (uint64_t c = 0; c < comps; ++c) {
     const size_t at = cs + 42 + 3 * size_t(c);
-    if (at + 3 > d.size()) return;
+    if (at + 3 > where.End) return;
     const uint64_t dx = d[at + 1], dy = d[at + 2];
     if (dx == 0 || dy == 0) return;
     samples += (CeilDiv(x1, dx) - CeilDiv(x0, dx)) * (CeilDiv(y1, dy) - CeilDiv(y0, dy));
   }
   if (samples > TJpeg2000Bitmap::kMaxSamples) tooLarge();
-}
-
-// The bytes the decoder uses: a JP2 file up to the end of its codestream box,
-// a codestream up to its EOC marker (found by stepping over the marker
-// segments and tile parts). The whole data when the end cannot be told.
-size_t UsedBytes(std::span<const uint8_t> d, TJpxFormat format) {
-  if (format == TJpxFormat::JP2) {
-    for (const TBox& box : Boxes(d, 0, d.size()))
-      if (box.Type == BoxType("jp2c")) return box.End;
-    return d.size();
-  }
-  size_t at = 2;  // after SOC
-  while (at + 2 <= d.size()) {
-    const uint32_t marker = BE(d, at, 2);
-    if (marker == 0xFFD9) return at + 2;
-    if (at + 4 > d.size() || (marker >> 8) != 0xFF) break;
-    if (marker == 0xFF90) {  // SOT: Psot counts from the marker
-      if (at + 10 > d.size()) break;
-      const uint32_t psot = BE(d, at + 6, 4);
-      if (psot < 12) break;
-      at += psot;
-    } else {
-      at += 2 + BE(d, at + 2, 2);
-    }
-  }
-  return d.size();
 }
 
 // ---------------------------------------------------------------------------
@@ -348,7 +368,20 @@ size_t TJpeg2000Bitmap::LoadFromBytes(std::span<const uint8_t> Data) {
   const TJpxFormat format = Sniff(Data);
   if (format == TJpxFormat::Unknown) throw EJpeg2000Error("Unknown JPEG 2000 file type");
   CheckLimits(Data, format);
-  TMemoryInput input{Data, 0};
+  // A tile part that claims more bytes than the data holds (truncated data)
+  // is read up to the end instead: OpenJPEG would first allocate what it
+  // claims.
+  std::vector<uint8_t> patched;
+  std::span<const uint8_t> coded = Data;
+  const TCodestream where = FindCodestream(Data, format);
+  size_t psot = 0;
+  if (where.End != 0) WalkCodestream(Data, where, &psot);
+  if (psot != 0) {
+    patched.assign(Data.begin(), Data.end());
+    std::fill_n(patched.begin() + long(psot), 4, uint8_t(0));
+    coded = patched;
+  }
+  TMemoryInput input{coded, 0};
   const TImage image = Decode(input, format);
   FDecodeFailed = !image || image->x1 <= image->x0 || image->y1 <= image->y0 || image->numcomps == 0;
   if (FDecodeFailed) {

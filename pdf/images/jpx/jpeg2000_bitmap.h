@@ -11,7 +11,10 @@
 //
 // Sizes are checked before OpenJPEG allocates anything: the image and
 // component sizes, the number of components and tiles and the total number
-// of samples must stay within the limits below.
+// of samples (palette expansion included) must stay within the limits
+// below. A tile part that claims more bytes than the data hold (truncated
+// data) is read up to the end of the data. OpenJPEG decodes single-threaded
+// and accepts truncated codestreams, giving what it decoded.
 #pragma once
 
 #include <cstdint>

@@ -163,6 +163,8 @@ TEST(Jpeg2000Bitmap, BadData) {
     }
   }
   EXPECT_TRUE(Load(good.substr(0, 50)).LastDecodeFailed());
+  // A truncated codestream gives what it holds.
+  EXPECT_FALSE(Load(good.substr(0, good.size() * 3 / 4)).LastDecodeFailed());
 }
 
 TEST(Jpeg2000Bitmap, StreamStandsAfterTheCodestream) {

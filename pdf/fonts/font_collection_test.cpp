@@ -1,0 +1,392 @@
+#include "pdf/fonts/font_collection.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "pdf/core/objects/pdf_document.h"
+#include "pdf/core/objects/pdf_page_tree.h"
+#include "pdf/fonts/font_test_util.h"
+#include "pdf/fonts/system_truetype_rasterizer.h"
+#include "pdf/fonts/truetype_rasterizer.h"
+
+namespace pdf {
+namespace {
+
+using namespace fonttest;
+
+// A small symbolic TrueType font: glyph 1 is a square, reached through the
+// (3,0) cmap at 0xF041 ("A" in the symbol area).
+std::string SymbolicFont() {
+  FontSpec spec;
+  spec.glyphs = {"", SimpleGlyph({{{0, 0, true}, {500, 0, true}, {500, 500, true}, {0, 500, true}}})};
+  spec.advances = {500, 600};
+  spec.cmap = Cmap({{3, 0, Format4({{0xF041, 0xF041, int16_t(1 - 0xF041)}})}});
+  return BuildFont(spec);
+}
+
+// A TrueType font whose glyph n has advance 100 n, mapped by (3,1) from
+// U+0041 onwards.
+std::string PlainFont() {
+  FontSpec spec;
+  spec.glyphs = {"", SimpleGlyph({{{0, 0, true}, {400, 0, true}, {200, 600, true}}})};
+  spec.advances = {0, 400};
+  spec.cmap = Cmap({{3, 1, Format4({{0x41, 0x41, int16_t(1 - 0x41)}})}});
+  return BuildFont(spec);
+}
+
+const char* kToUnicode =
+    "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T def\n"
+    "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+    "2 beginbfchar <0001> <0041> <0002> <00660069> endbfchar\n"
+    "1 beginbfrange <0010> <0012> <0061> endbfrange\n"
+    "endcmap CMapName currentdict /CMap defineresource pop end end";
+
+// The fixture document: simple, standard, symbolic and composite fonts,
+// used by a page.
+std::map<int, std::string> FixtureObjects() {
+  auto objects = OnePage({{"F5", 5}, {"F6", 6}, {"F7", 7}, {"F8", 8}, {"F9", 9}, {"F10", 10}, {"F20", 20},
+                          {"F30", 30}, {"F40", 40}},
+                         "BT /F5 12 Tf (Hello) Tj ET");
+  objects[5] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+  objects[6] = "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>";
+  objects[7] = "<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>";
+  objects[8] = "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Bold /Encoding << /BaseEncoding /WinAnsiEncoding "
+               "/Differences [65 /B /C 200 /Euro] >> >>";
+  objects[9] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 34 /Widths [250 300 350] "
+               "/FontDescriptor 11 0 R >>";
+  objects[11] = "<< /Type /FontDescriptor /FontName /Helvetica /Flags 32 /Ascent 0.9 /Descent -0.2 /MissingWidth 111 "
+                "/FontBBox [-10 -20 1000 900] >>";
+  objects[10] = "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Sym /FontDescriptor 12 0 R "
+                "/Encoding << /Differences [65 /alpha] >> >>";
+  const std::string symbolic = SymbolicFont();
+  objects[12] = "<< /Type /FontDescriptor /FontName /ABCDEF+Sym /Flags 4 /Ascent 0 /Descent 0 /CapHeight 700 "
+                "/FontFile2 13 0 R >>";
+  objects[13] = StreamObject("/Length1 " + std::to_string(symbolic.size()), symbolic);
+  // Type0, Identity-H, embedded CID TrueType with W, W2 and a ToUnicode map.
+  const std::string plain = PlainFont();
+  objects[20] = "<< /Type /Font /Subtype /Type0 /BaseFont /GHIJKL+Plain /Encoding /Identity-H "
+                "/DescendantFonts [21 0 R] /ToUnicode 24 0 R >>";
+  objects[21] = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /GHIJKL+Plain /CIDToGIDMap /Identity "
+                "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 777 "
+                "/W [1 [500 600] 10 12 300] /W2 [120 [-1000 500 880 -900 500 880]] /DW2 [870 -990] "
+                "/FontDescriptor 22 0 R >>";
+  objects[22] = "<< /Type /FontDescriptor /FontName /GHIJKL+Plain /Flags 32 /FontFile2 23 0 R >>";
+  objects[23] = StreamObject("", plain);
+  objects[24] = StreamObject("", kToUnicode);
+  // Type0, Identity-V, the same descendant.
+  objects[30] = "<< /Type /Font /Subtype /Type0 /BaseFont /GHIJKL+Plain /Encoding /Identity-V "
+                "/DescendantFonts [21 0 R] >>";
+  // Non-embedded Japanese font with a predefined CMap.
+  objects[40] = "<< /Type /Font /Subtype /Type0 /BaseFont /Ryumin-Light-90ms-RKSJ-H /Encoding /90ms-RKSJ-H "
+                "/DescendantFonts [41 0 R] >>";
+  objects[41] = "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /Ryumin-Light "
+                "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> /FontDescriptor 42 0 R >>";
+  objects[42] = "<< /Type /FontDescriptor /FontName /Ryumin-Light /Flags 6 /Ascent 723 /Descent -241 "
+                "/FontBBox [-170 -331 1024 903] >>";
+  // Hostile composites: a Type0 descendant that is the font itself, and two descendants.
+  objects[50] = "<< /Type /Font /Subtype /Type0 /BaseFont /Loop /Encoding /Identity-H /DescendantFonts [50 0 R] >>";
+  objects[51] = "<< /Type /Font /Subtype /Type0 /BaseFont /Two /Encoding /Identity-H /DescendantFonts [21 0 R 21 0 R] >>";
+  objects[52] = "(not a font)";
+  return objects;
+}
+
+class FontCollectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bytes_ = MakePdf(FixtureObjects());
+    ASSERT_EQ(doc_.LoadFromBytes(bytes_, u""), TZJQLoadResult::lrOkay);
+    col_.SetInstallFonts(true);
+  }
+  TPDFIndRef* Ref(int n) { return doc_.Structure()->NewIndirectRef(n, 0); }
+  const TPDFFontCollectionData& Font(int n) {
+    col_.GetFontData(Ref(n));
+    EXPECT_NE(col_.FoundFontData(), nullptr);
+    return *col_.FoundFontData();
+  }
+
+  std::string bytes_;
+  TPDFDocument doc_;
+  TPDFFontCollection col_;
+};
+
+TEST_F(FontCollectionTest, StandardFontWithoutDescriptor) {
+  const auto& f = Font(5);
+  EXPECT_EQ(f.FontName, "Arial");
+  EXPECT_EQ(f.Ascent, 718);
+  EXPECT_EQ(f.Descent, -207);
+  EXPECT_EQ(f.Widths['A'], 667);
+  EXPECT_EQ(f.Encoding['A'], "A");
+  EXPECT_FALSE(f.Embedded);
+  ASSERT_NE(f.Rasterizer, nullptr);
+  EXPECT_EQ(f.Rasterizer->Kind(), TPDFRasterizerKind::rkTrueType);
+  EXPECT_EQ(f.Rasterizer->SystemFamily(), "Liberation Sans");
+  EXPECT_EQ(col_.GetWideMap('A'), u"A");
+}
+
+TEST_F(FontCollectionTest, StandardFontWithDescriptorTakesItsWidths) {
+  const auto& f = Font(9);
+  EXPECT_EQ(f.FontName, "Helvetica");
+  EXPECT_EQ(f.Ascent, 900);   // 0.9 em
+  EXPECT_EQ(f.Descent, -200);
+  EXPECT_EQ(f.Widths[32], 250);
+  EXPECT_EQ(f.Widths[34], 350);
+  EXPECT_EQ(f.Widths[35], 111);  // the missing width
+  EXPECT_EQ(f.Widths['A'], 111);
+  EXPECT_EQ(f.Bound.Left, -10);
+  EXPECT_EQ(f.Bound.Top, 900);
+  ASSERT_NE(f.Rasterizer, nullptr);
+  EXPECT_EQ(f.Rasterizer->SystemFamily(), "Liberation Sans");
+}
+
+TEST_F(FontCollectionTest, DifferencesAndTheDingbatsAndSymbolNames) {
+  const auto& times = Font(8);
+  EXPECT_EQ(times.Encoding['A'], "B");
+  EXPECT_EQ(times.Encoding['B'], "C");
+  EXPECT_EQ(times.Encoding[200], "Euro");
+  EXPECT_EQ(times.Widths['A'], 667);  // Times-Bold "B"
+  EXPECT_EQ(times.FontName, "TimesNewRoman,Bold");
+
+  const auto& dingbats = Font(6);
+  EXPECT_EQ(dingbats.FontName, "ZVNDingbats");
+  EXPECT_EQ(dingbats.Encoding[33], "a1");
+  EXPECT_EQ(dingbats.Encoding[172], "a120");
+  EXPECT_EQ(dingbats.Widths[33], 974);
+  auto* tt = dynamic_cast<TPDFTrueTypeRasterizer2*>(dingbats.Rasterizer.get());
+  ASSERT_NE(tt, nullptr);
+  RecordingCanvas canvas;
+  EXPECT_TRUE(tt->RenderToCanvas(0, 0, canvas, {1, 0, 0, 1, 0, 0}, "a120", TPDFEncodingVector::peStandard));
+  EXPECT_FALSE(canvas.commands.empty());
+
+  const auto& symbol = Font(7);
+  EXPECT_EQ(symbol.Encoding[0x61], "U+03B1");  // alpha
+  ASSERT_NE(symbol.Rasterizer, nullptr);
+  RecordingCanvas symbolCanvas;
+  symbol.Rasterizer->RenderToCanvas(0, 0, symbolCanvas, {1, 0, 0, 1, 0, 0}, "U+03B1", TPDFEncodingVector::peStandard);
+  EXPECT_FALSE(symbolCanvas.commands.empty());
+}
+
+TEST_F(FontCollectionTest, SymbolicTrueTypeIsAddressedByCode) {
+  const auto& f = Font(10);
+  EXPECT_TRUE(f.Embedded);
+  EXPECT_TRUE(f.Subsetted);
+  EXPECT_EQ(f.Encoding['A'], "CID:65");
+  EXPECT_EQ(f.Ascent, 700);  // CapHeight when Ascent and Descent are 0
+  EXPECT_EQ(f.Descent, 0);
+  auto* tt = dynamic_cast<TPDFTrueTypeRasterizer2*>(f.Rasterizer.get());
+  ASSERT_NE(tt, nullptr);
+  EXPECT_EQ(tt->GlyphIndexOf("CID:65"), 1);
+  // The display text comes from the Differences set aside.
+  col_.FastGetFontData(10);
+  EXPECT_EQ(col_.GetWideMap('A'), u"\u03B1");
+}
+
+TEST_F(FontCollectionTest, IdentityHType0) {
+  const auto& f = Font(20);
+  EXPECT_EQ(col_.RecordCount(), 1);
+  EXPECT_EQ(f.ObjNum, 20);
+  EXPECT_TRUE(f.IsComposite);
+  EXPECT_EQ(f.SubType, "CIDFontType2");
+  EXPECT_EQ(f.CIDEncoding, "Identity-H");
+  EXPECT_EQ(f.CIDSystemInfo, "Adobe-Identity-0");
+  EXPECT_TRUE(f.Embedded);
+  ASSERT_NE(f.CIDWidths, nullptr);
+  EXPECT_EQ(f.CIDWidths->Default(), 777);
+  EXPECT_EQ(f.CIDWidths->Find(1), 500);
+  EXPECT_EQ(f.CIDWidths->Find(2), 600);
+  EXPECT_EQ(f.CIDWidths->Find(11), 300);
+  EXPECT_FALSE(f.CIDWidths->Find(3).has_value());
+  ASSERT_EQ(f.W2.size(), 2u);
+  EXPECT_EQ(f.W2[1].StartCID, 121);
+  EXPECT_EQ(f.W2[1].w1y, -900);
+  EXPECT_EQ(f.DW2_v, 870);
+  EXPECT_EQ(f.DW2_w1, -990);
+  TZerpaPDFCodeList codes;
+  col_.GetCodeList(std::string("\x00\x01\x00\x41\x07", 5), codes);
+  EXPECT_EQ(codes, (TZerpaPDFCodeList{1, 0x41}));  // the odd last byte is dropped
+  EXPECT_EQ(col_.ResourceCMapGetValue(f.GIDToCIDMap, 0x41), 0x41);
+  ASSERT_NE(f.ToUnicodeMap, nullptr);
+  EXPECT_EQ(col_.GetWideMap(1), u"A");
+  EXPECT_EQ(col_.GetWideMap(2), u"fi");
+  EXPECT_EQ(col_.GetWideMap(0x11), u"b");
+  // The glyph the text showing asks for.
+  auto* tt = dynamic_cast<TPDFTrueTypeRasterizer2*>(f.Rasterizer.get());
+  ASSERT_NE(tt, nullptr);
+  EXPECT_EQ(tt->GlyphIndexOf("GID:1"), 1);
+}
+
+TEST_F(FontCollectionTest, IdentityVType0SharesTheDescendantsData) {
+  const auto& f = Font(30);
+  EXPECT_EQ(f.ObjNum, 30);
+  EXPECT_EQ(f.CIDEncoding, "Identity-V");
+  EXPECT_TRUE(f.IsComposite);
+  // The Identity-H font of the same descendant keeps its own record.
+  EXPECT_EQ(Font(20).CIDEncoding, "Identity-H");
+  EXPECT_EQ(col_.RecordCount(), 2);
+  EXPECT_EQ(col_.GetCMAP("Identity-V"), f.GIDToCIDMap);
+}
+
+TEST_F(FontCollectionTest, NonEmbeddedJapaneseFontWithPredefinedCMap) {
+  const auto& f = Font(40);
+  EXPECT_TRUE(f.IsComposite);
+  EXPECT_FALSE(f.Embedded);
+  EXPECT_EQ(f.SubType, "CIDFontType0");
+  EXPECT_EQ(f.CIDEncoding, "90ms-RKSJ-H");
+  ASSERT_GE(f.GIDToCIDMap, 0);
+  ASSERT_NE(f.CIDToGIDMap, nullptr);  // the shared CID-to-Unicode table of code page 932
+  EXPECT_FALSE(f.HasOwnCIDToGIDMap);
+  // Shift_JIS bytes: an ASCII "A" and HIRAGANA LETTER A.
+  TZerpaPDFCodeList codes;
+  col_.GetCodeList("A\x82\xA0", codes);
+  ASSERT_EQ(codes, (TZerpaPDFCodeList{0x41, 0x82A0}));
+  const int32_t cid = col_.ResourceCMapGetValue(f.GIDToCIDMap, 0x82A0);
+  EXPECT_EQ(cid, 843);
+  EXPECT_EQ(f.CIDToGIDMap->GetValue(static_cast<uint16_t>(cid)), 0x3042);
+  ASSERT_NE(f.Rasterizer, nullptr);
+  EXPECT_EQ(f.Rasterizer->Kind(), TPDFRasterizerKind::rkSystemTrueType);
+  RecordingCanvas canvas;
+  EXPECT_TRUE(f.Rasterizer->RenderToCanvas(0, 0, canvas, {1, 0, 0, 1, 0, 0}, "GID:12354", TPDFEncodingVector::peStandard));
+  EXPECT_FALSE(canvas.commands.empty());
+}
+
+TEST_F(FontCollectionTest, HostileCompositesGiveAnEmptyRecordOfTheirOwn) {
+  for (int n : {50, 51}) {
+    const auto& f = Font(n);
+    EXPECT_EQ(f.ObjNum, n);
+    EXPECT_TRUE(f.IsComposite);
+    EXPECT_EQ(f.Rasterizer, nullptr);
+    TZerpaPDFCodeList codes;
+    col_.GetCodeList("ab", codes);
+    EXPECT_EQ(codes.size(), 1u);
+  }
+  // Something that is no dictionary still yields a record.
+  const auto& none = Font(52);
+  EXPECT_EQ(none.ObjNum, 52);
+  EXPECT_EQ(none.FontName, "Arial");
+}
+
+TEST_F(FontCollectionTest, RecordsAreMadeOnceAndFoundAgain) {
+  const TPDFFontCollectionData* nine = &Font(9);
+  const TPDFFontCollectionData* five = &Font(5);
+  EXPECT_EQ(&Font(9), nine);
+  EXPECT_EQ(&Font(5), five);
+  EXPECT_EQ(col_.RecordCount(), 2);
+  col_.FastGetFontData(12345);
+  EXPECT_EQ(col_.FoundFontData(), five);
+  col_.FastGetFontData(9);
+  EXPECT_EQ(col_.FoundFontData(), nine);
+  // A direct dictionary is analysed once too.
+  auto* dict = PDFObjAs<TPDFDictionary>(doc_.LookupObject(5));
+  ASSERT_NE(dict, nullptr);
+  col_.GetFontDataFromDict(dict);
+  const TPDFFontCollectionData* direct = col_.FoundFontData();
+  col_.GetFontDataFromDict(dict);
+  EXPECT_EQ(col_.FoundFontData(), direct);
+  EXPECT_EQ(direct->ObjNum, 0);
+  EXPECT_EQ(col_.RecordCount(), 3);
+}
+
+TEST_F(FontCollectionTest, WithoutInstallFontsOnlyMetrics) {
+  TPDFFontCollection metrics;
+  metrics.GetFontData(Ref(5));
+  ASSERT_NE(metrics.FoundFontData(), nullptr);
+  EXPECT_EQ(metrics.FoundFontData()->Rasterizer, nullptr);
+  EXPECT_EQ(metrics.FoundFontData()->Widths['A'], 667);
+}
+
+TEST_F(FontCollectionTest, FontTypesAndEmbeddingAgreeWithPdffonts) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "quendral_font_fixture.pdf";
+  {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes_.data(), 1, bytes_.size(), f);
+    std::fclose(f);
+  }
+  std::FILE* pipe = popen(("pdffonts " + file.string() + " 2>/dev/null").c_str(), "r");
+  if (!pipe) GTEST_SKIP() << "pdffonts is not available";
+  std::string out;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, pipe)) out += buf;
+  pclose(pipe);
+  std::filesystem::remove(file);
+  if (out.empty()) GTEST_SKIP() << "pdffonts is not available";
+  // Each font object: pdffonts' type and embedding against the records.
+  const std::map<int, std::pair<std::string, std::string>> expected = {
+      {5, {"Type 1", "no"}},        {6, {"Type 1", "no"}},       {7, {"Type 1", "no"}},
+      {8, {"Type 1", "no"}},        {9, {"Type 1", "no"}},       {10, {"TrueType", "yes"}},
+      {20, {"CID TrueType", "yes"}}, {30, {"CID TrueType", "yes"}}, {40, {"CID Type 0", "no"}},
+  };
+  for (const auto& [number, typeAndEmb] : expected) {
+    const std::string tail = " " + std::to_string(number) + "  0";
+    bool found = false;
+    std::size_t pos = 0;
+    while ((pos = out.find('\n', pos)) != std::string::npos) {
+      const std::size_t end = out.find('\n', pos + 1);
+      const std::string line = out.substr(pos + 1, end == std::string::npos ? std::string::npos : end - pos - 1);
+      pos = pos + 1;
+      if (line.size() < tail.size() || line.compare(line.size() - tail.size(), tail.size(), tail) != 0) continue;
+      found = true;
+      EXPECT_NE(line.find(" " + typeAndEmb.first + " "), std::string::npos) << line;
+      const auto& font = Font(number);
+      EXPECT_EQ(font.Embedded, typeAndEmb.second == "yes") << line;
+      const std::string subtype = typeAndEmb.first == "Type 1"         ? "Type1"
+                                  : typeAndEmb.first == "TrueType"     ? "TrueType"
+                                  : typeAndEmb.first == "CID TrueType" ? "CIDFontType2"
+                                                                       : "CIDFontType0";
+      EXPECT_EQ(font.SubType, subtype) << line;
+    }
+    EXPECT_TRUE(found) << "pdffonts does not list object " << number << ":\n" << out;
+  }
+}
+
+TEST(FontCollectionFactory, ThePageTreeGetsAFontCollection) {
+  RegisterFontCollectionFactory();
+  TPDFDocument doc;
+  ASSERT_EQ(doc.LoadFromBytes(MakePdf(OnePage({}, "")), u""), TZJQLoadResult::lrOkay);
+  auto* col = dynamic_cast<TPDFFontCollection*>(doc.PageTree()->RRenderFontCol());
+  ASSERT_NE(col, nullptr);
+  EXPECT_TRUE(col->InstallFonts());
+  SetFontCollectionFactory(nullptr);
+}
+
+}  // namespace
+}  // namespace pdf
+
+namespace pdf {
+namespace {
+
+TEST(FontCollectionCMaps, PredefinedCMapsLoadOnceAndFollowTheirUseCMap) {
+  TPDFFontCollection col;
+  const int32_t identity = col.GetCMAP("Identity-H");
+  EXPECT_EQ(col.GetCMAP("Identity-H"), identity);
+  EXPECT_EQ(col.CMapCount(), 1);
+  // 90ms-RKSJ-V holds only the vertical forms and uses 90ms-RKSJ-H.
+  const int32_t vertical = col.GetCMAP("90ms-RKSJ-V");
+  ASSERT_GE(vertical, 0);
+  EXPECT_EQ(col.CMapCount(), 3);
+  EXPECT_EQ(col.CMap(vertical)->UseCMapName(), "90ms-RKSJ-H");
+  EXPECT_EQ(col.ResourceCMapGetValue(vertical, 0x82A0), 843);  // from the used CMap
+  EXPECT_EQ(col.GetCMAP("NoSuchCMap"), -1);
+  EXPECT_EQ(col.ResourceCMapGetValue(99, 1), -1);
+}
+
+TEST(FontCollectionCMaps, EmbeddedCMapsAreLinkedAndCyclesEnd) {
+  TPDFFontCollection col;
+  const int32_t chained = col.ResourcesAddCMapFromString(
+      "Chained", "/CMapName /Chained def /90ms-RKSJ-H usecmap begincmap\n"
+                 "1 begincodespacerange <00> <FF> endcodespacerange\n"
+                 "1 begincidrange <20> <20> 7 endcidrange endcmap");
+  EXPECT_EQ(col.ResourceCMapGetValue(chained, 0x20), 7);
+  EXPECT_EQ(col.ResourceCMapGetValue(chained, 0x82A0), 843);
+  const int32_t self = col.ResourcesAddCMapFromString(
+      "Self", "/Self usecmap begincmap 1 begincodespacerange <00> <FF> endcodespacerange endcmap");
+  EXPECT_EQ(col.CMap(self)->UseCMap(), self);
+  EXPECT_EQ(col.ResourceCMapGetValue(self, 0x41), -1);
+  // A name already loaded keeps its CMap.
+  EXPECT_EQ(col.ResourcesAddCMapFromString("Chained", ""), chained);
+}
+
+}  // namespace
+}  // namespace pdf

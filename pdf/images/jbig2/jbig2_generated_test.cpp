@@ -1,0 +1,97 @@
+// Generated streams: generic regions of every template, with nominal and
+// moved adaptive pixels and with typical prediction, decode to the encoded
+// picture and bit-exactly like jbig2dec.
+#include <gtest/gtest.h>
+
+#include "pdf/images/jbig2/jbig2_test_encoder.h"
+#include "pdf/images/jbig2/jbig2_test_util.h"
+
+namespace pdf::testing {
+namespace {
+
+TPackedImage Packed(const TBilevelPicture& P) { return TPackedImage{P.Width, P.Height, P.Packed()}; }
+
+TEST(Jbig2Generated, GenericRegionsRoundTripAndMatchJbig2dec) {
+  ScratchFolder dir("jbig2dec", "quendral-jbig2-gen");
+  struct TCase {
+    int Template;
+    bool TPGDON;
+    bool MovedAT;
+  };
+  const TCase cases[] = {{0, false, false}, {0, true, false}, {0, false, true}, {0, true, true},
+                         {1, false, false}, {1, true, true},  {2, false, false}, {2, true, true},
+                         {3, false, false}, {3, true, true}};
+  const TBilevelPicture pictures[] = {PagePicture(203, 157, 1), NoisePicture(61, 37, 2, 0.4)};
+  for (const TCase& c : cases) {
+    for (const TBilevelPicture& picture : pictures) {
+      TGenericEncoding e;
+      e.Template = c.Template;
+      e.TPGDON = c.TPGDON;
+      if (c.MovedAT) {
+        // Moved pixels stay on decoded rows (or left of x on the current row).
+        const int ax[4] = {-5, 2, -1, -4}, ay[4] = {-3, -1, -4, 0};
+        for (int i = 0; i < 4; ++i) e.ATX[i] = ax[i], e.ATY[i] = ay[i];
+      } else if (c.Template >= 2) {
+        e.ATX[0] = 2;
+      }
+      const std::string stream = GenericPageStream(picture, e);
+      const std::string what = "template " + std::to_string(c.Template) + (c.TPGDON ? " tpgdon" : "") +
+                               (c.MovedAT ? " moved AT" : "") + " " + std::to_string(picture.Width);
+      const auto ours = OurDecode(stream, "");
+      ASSERT_TRUE(ours.has_value()) << what;
+      EXPECT_TRUE(*ours == Packed(picture)) << what;
+      if (dir.available()) {
+        const auto theirs = Jbig2decDecode(dir, stream, "");
+        ASSERT_TRUE(theirs.has_value()) << what;
+        EXPECT_TRUE(*ours == *theirs) << what;
+      }
+    }
+  }
+}
+
+// Streams split over a globals block: a symbol-free page whose region data
+// follows a global page information segment, and regions combined with
+// every operator onto a page of default pixel 1.
+TEST(Jbig2Generated, CombinationOperatorsAndGlobals) {
+  ScratchFolder dir("jbig2dec", "quendral-jbig2-ops");
+  const TBilevelPicture a = PagePicture(90, 60, 3), b = NoisePicture(50, 30, 4, 0.5);
+  TGenericEncoding e;
+  std::string stream;
+  const std::string page = PageInformation(90, 60, 1);
+  stream += SegmentHeader(0, 48, uint32_t(page.size())) + page;
+  const std::string first = GenericRegionData(a, e, 0, 0, 4);
+  stream += SegmentHeader(1, 38, uint32_t(first.size())) + first;
+  for (int op = 0; op <= 4; ++op) {
+    const std::string region = GenericRegionData(b, e, uint32_t(op * 9), uint32_t(op * 7), op);
+    stream += SegmentHeader(uint32_t(2 + op), 38, uint32_t(region.size())) + region;
+  }
+  const auto ours = OurDecode(stream, "");
+  ASSERT_TRUE(ours.has_value());
+  // The same result computed pixel by pixel.
+  TBilevelPicture expected(90, 60);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 90; ++x) expected.Set(x, y, a.Get(x, y));
+  for (int op = 0; op <= 4; ++op)
+    for (int y = 0; y < b.Height; ++y)
+      for (int x = 0; x < b.Width; ++x) {
+        const int px = x + op * 9, py = y + op * 7;
+        if (px >= 90 || py >= 60) continue;
+        const int d = expected.Get(px, py), s = b.Get(x, y);
+        const int r = op == 0 ? (d | s) : op == 1 ? (d & s) : op == 2 ? (d ^ s) : op == 3 ? int(d == s) : s;
+        expected.Set(px, py, r);
+      }
+  EXPECT_TRUE(*ours == Packed(expected));
+  if (dir.available()) {
+    const auto theirs = Jbig2decDecode(dir, stream, "");
+    ASSERT_TRUE(theirs.has_value());
+    EXPECT_TRUE(*ours == *theirs);
+    // The same segments split into a globals block and a page block.
+    const size_t split = SegmentHeader(0, 48, 0).size() + page.size();
+    const auto global = OurDecode(stream.substr(split), stream.substr(0, split));
+    ASSERT_TRUE(global.has_value());
+    EXPECT_TRUE(*global == *ours);
+  }
+}
+
+}  // namespace
+}  // namespace pdf::testing

@@ -1,0 +1,98 @@
+// A strip of tabs drawn by the program: the tabs overlap by a few pixels,
+// the active tab is drawn in front in the colour of the page below it (and
+// a few pixels lower when asked), and each tab carries a name, a tag and an
+// enabled state. The strip holds no pages: the program shows what belongs
+// to the active tab itself.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+namespace ui::platform {
+
+struct TabStyle {
+  QColor background{Qt::white};       // the strip behind the tabs
+  QColor activeColor{Qt::white};      // the active tab (and the page below)
+  QColor inactiveColor{0xE4, 0xE4, 0xE4};
+  QColor inactiveColorTo;             // gradient of inactive tabs; invalid: none
+  QColor activeFontColor{Qt::black};
+  QColor inactiveFontColor{0x80, 0x80, 0x80};
+  QColor borderColor{0xB0, 0xB0, 0xB0};
+  QFont activeFont;
+  QFont inactiveFont;
+  int tabHeight = 26;
+  int overlap = 0;       // pixels neighbouring tabs share
+  int lowerActive = 0;   // the active tab reaches this much lower
+  int marginTop = 4;
+  int marginLeft = 4;
+  int marginRight = 4;
+  int tabWidth = 0;      // fixed tab width; 0: from the caption
+  int rounding = 5;
+};
+
+class TabControl : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Tab {
+    QString name;
+    QString caption;
+    int tag = 0;
+    bool enabled = true;
+  };
+
+  explicit TabControl(QWidget* parent = nullptr);
+
+  void setStyle(const TabStyle& style);
+  const TabStyle& tabStyle() const { return style_; }
+
+  int addTab(const QString& name, const QString& caption, int tag);
+  void removeTab(int index);
+  int count() const { return int(tabs_.size()); }
+  const Tab& tab(int index) const { return tabs_.at(std::size_t(index)); }
+  void setCaption(int index, const QString& caption);
+  void setTabEnabled(int index, bool enabled);
+  int indexOfName(const QString& name) const;
+
+  int activeIndex() const { return active_; }
+  // Makes a tab active; with `notify` the change veto and the change
+  // handler run as for a click. Returns whether the tab became active.
+  bool setActiveIndex(int index, bool notify = false);
+
+  // The tab at a point of the control; -1 when none.
+  int tabAt(const QPoint& pos) const;
+  QRect tabRect(int index) const;
+
+  // Returning false keeps the active tab.
+  std::function<bool(int newIndex)> onCanChange;
+  std::function<void()> onChange;
+  // The pointer moved; the tab under it or -1.
+  std::function<void(QMouseEvent& event, int index)> onMouseMove;
+  // A context menu was asked for over a tab (-1: none).
+  std::function<void(const QPoint& globalPos, int index)> onContextPopup;
+
+  QSize sizeHint() const override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void paintTab(QPainter& painter, int index);
+  int naturalWidth(int index) const;
+  int tabWidth(int index) const;
+
+  TabStyle style_;
+  std::vector<Tab> tabs_;
+  int active_ = -1;
+};
+
+}  // namespace ui::platform
