@@ -157,6 +157,9 @@ void TfrmKiosk::formCreate() {
   statusbar = new QWidget(panelKiosk);
   statusbar->setObjectName(QStringLiteral("statusbar"));
   statusbar->setAutoFillBackground(true);
+  QPalette statusPalette = statusbar->palette();
+  statusPalette.setColor(QPalette::Window, kToolPanelColor);
+  statusbar->setPalette(statusPalette);
   auto* statusLayout = new QHBoxLayout(statusbar);
   statusLayout->setContentsMargins(2, 1, 2, 1);
   const int widths[4] = {100, 100, 100, 50};
@@ -355,6 +358,10 @@ void TfrmKiosk::createToolBars() {
   cmbZoom->setObjectName(QStringLiteral("cmbZoom"));
   cmbZoom->addItems(zoomItems());
   cmbZoom->setFixedWidth(kZoomListWidth);
+  // Small enough that "Seitenbreite" fits the list's width.
+  QFont zoomFont = cmbZoom->font();
+  zoomFont.setPointSizeF(std::min(zoomFont.pointSizeF(), 8.0));
+  cmbZoom->setFont(zoomFont);
   cmbZoom->setCurrentIndex(kZoomPageWidth);
   connect(cmbZoom, &QComboBox::currentIndexChanged, this, [this] { platform::guarded([this] { zoomChanged(); }); });
 }
@@ -637,9 +644,14 @@ void TfrmKiosk::zoomChanged() {
 // ---- Tool bar docking --------------------------------------------------------------
 
 void TfrmKiosk::setToolbarPos(TKToolBarPosition position) {
+  const QSize before = renderSize();
   fLastToolbarPos = position;
   toolPanelIsHorizontal = position == TKToolBarPosition::tbpTop || position == TKToolBarPosition::tbpBottom;
   layoutPanels();
+  // From a horizontal to a vertical tool bar (or back) the page gets
+  // another size on the screen: it is rendered again for it, the drawings
+  // follow in memory.
+  if (shown_ && renderSize() != before && elemente_) renderActivePage();
 }
 
 void TfrmKiosk::layoutPanels() {
