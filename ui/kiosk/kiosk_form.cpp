@@ -447,6 +447,11 @@ void TfrmKiosk::formClose() {
 }
 
 bool TfrmKiosk::formKeyDown(QKeyEvent& event) {
+  // Esc closes an open note first, the view only after that.
+  if (event.key() == Qt::Key_Escape && fNotizPanel) {
+    closeNoteEditor();
+    return true;
+  }
   if (!(event.modifiers() & Qt::ControlModifier)) return false;
   switch (event.key()) {
     case Qt::Key_F1:
@@ -637,7 +642,13 @@ void TfrmKiosk::zoomChanged() {
   closeNoteEditor();
   // A changed list is saved first; when that fails it still counts as
   // changed after the new rendering.
-  saveElements();
+  if (elemente_ && elemente_->changed()) {
+    std::string error;
+    if (!writeElements(&error))
+      reportSaveFailure(error, false);
+    else if (!fUserFileName.empty() && !fPersonalFilesFolder.empty())
+      elemente_->setUnchanged();
+  }
   renderActivePage();
 }
 

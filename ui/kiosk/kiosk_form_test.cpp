@@ -157,7 +157,7 @@ TEST_F(KioskFormTest, DrawTurnZoomDeleteExportImport) {
     EXPECT_EQ(suggested, "Sachunterricht_entdecken_3_Seite_7-7.upe");
     return QString::fromStdString(exported);
   };
-  k.atnExport->execute();
+  key(k.imgKiosk, Qt::Key_E, Qt::ControlModifier);
   EXPECT_NE(readFileBytes(exported).find(std::string("guid=\"") + kGuid + "\" page=\"7\" >"), std::string::npos);
 
   k.gBtnDeleteAll->click();
@@ -175,7 +175,7 @@ TEST_F(KioskFormTest, DrawTurnZoomDeleteExportImport) {
     form.setModalResult(platform::Form::mrOk);
   });
   k.chooseImportFile = [&] { return QString::fromStdString(exported); };
-  k.atnImport->execute();
+  key(k.imgKiosk, Qt::Key_I, Qt::ControlModifier);
   ASSERT_EQ(boxes.size(), 2);
   EXPECT_TRUE(boxes[0].contains("Alle Kommentare der aktuellen Seite gehen verloren."));
   EXPECT_TRUE(boxes[1].contains("gehören zu einer anderen Seite")) << boxes[1].toStdString();
@@ -311,12 +311,13 @@ TEST_F(KioskFormTest, NoteEditorKeepsTextAndSize) {
   EXPECT_TRUE(k.gBtnSelect->isChecked());
   k.memoNotiz->setPlainText(QStringLiteral("Hausaufgabe: S. 12\nNicht vergessen!"));
   k.fNotizPanel->resize(300, 220);
-  k.fNotizPanel->closeButton()->click();
+  key(k.memoNotiz, Qt::Key_Escape, Qt::NoModifier);  // closes the note, not the view
   EXPECT_FALSE(k.fNotizPanel);
   const TNotiz* note = k.elemente()->getNotiz(0);
   EXPECT_EQ(note->text(), (std::vector<std::string>{"Hausaufgabe: S. 12", "Nicht vergessen!"}));
   EXPECT_EQ(note->textBoxWidth(), 300);
   EXPECT_EQ(note->textBoxHeight(), 220);
+  EXPECT_TRUE(k.isVisible());
   // Saved with the page, opened again by a click.
   k.gBtnNextPage->click();
   k.gBtnPrevPage->click();
@@ -326,6 +327,8 @@ TEST_F(KioskFormTest, NoteEditorKeepsTextAndSize) {
   ASSERT_TRUE(k.fNotizPanel);
   EXPECT_EQ(k.memoNotiz->toPlainText(), "Hausaufgabe: S. 12\nNicht vergessen!");
   EXPECT_EQ(k.fNotizPanel->size(), QSize(300, 220));
+  k.fNotizPanel->closeButton()->click();
+  EXPECT_FALSE(k.fNotizPanel);
 }
 
 // A drawing file that cannot be written is reported; the page is left only
