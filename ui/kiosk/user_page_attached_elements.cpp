@@ -334,8 +334,17 @@ int TUserPageAttachedElements::importText(std::string_view text, bool defaultAct
 
 void TUserPageAttachedElements::rescale(int width, int height, bool keepChanged) {
   const std::string text = fileText(false);
+  // The elements come back in the same order: the selection is kept by
+  // position.
+  std::vector<bool> marks;
+  forEach([&](const TUserPageWidget& e) { marks.push_back(e.marked()); });
   setDocumentPixelDimentions(width, height);
   importText(text, true);
+  std::size_t i = 0;
+  forEach([&](TUserPageWidget& e) {
+    if (i < marks.size()) e.setMarked(marks[i]);
+    ++i;
+  });
   fWasChanged = keepChanged;
 }
 

@@ -151,8 +151,8 @@ class TUserPageAttachedElements {
 
   // The picture was rendered at another size: the elements are written to
   // text and read back at the new scale (the rounding of the files, nothing
-  // on disk). Marks are lost; keepChanged says whether the list still counts
-  // as changed afterwards.
+  // on disk). The selection stays; keepChanged says whether the list still
+  // counts as changed afterwards.
   void rescale(int width, int height, bool keepChanged);
 
  private:

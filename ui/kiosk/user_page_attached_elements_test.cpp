@@ -133,8 +133,11 @@ TEST(UserPageAttachedElementsTest, RoundTripsAtEveryZoom) {
   list->rescale(1654, 2481, false);
   EXPECT_EQ(list->fileText(false), doubled->fileText(false));
   EXPECT_FALSE(list->changed());
+  list->getLine(0)->setMarked(true);
   list->rescale(827, 1240, true);
   EXPECT_TRUE(list->changed());
+  EXPECT_TRUE(list->getLine(0)->marked());
+  EXPECT_FALSE(list->getRectangle(0)->marked());
 }
 
 TEST(UserPageAttachedElementsTest, XmllintAcceptsEveryWrittenFile) {

@@ -15,6 +15,7 @@
 #include "catalog/user/data_module.h"
 #include "catalog/model/mat_filter_settings.h"
 #include "catalog/threads/thumb_thread.h"
+#include "ui/kiosk/kiosk_open.h"
 #include "ui/main/pictures.h"
 #include "ui/platform/align.h"
 #include "ui/platform/application.h"
@@ -237,6 +238,11 @@ void TfrmMain::createMenus() {
     if (formLayout == TFormLayout::flOderlinGrundschule && lwPagesVisible && onShowKiosk) onShowKiosk();
   };
   shortcuts().add(atnLWShowKiosk);
+  // The presentation view of the selected page.
+  onShowKiosk = [this] {
+    if (lehrwerkSelected && lehrwerkDetailsSelected && seiteSelected)
+      showKioskView(this, *lehrwerkSelected, *lehrwerkDetailsSelected, *seiteSelected);
+  };
   atnVdtInhaltScrollUp = newAction(this, "atnVdtInhaltScrollUp", "");
   atnVdtInhaltScrollUp->setTag(1);
   atnVdtInhaltScrollUp->setImageIndex(1);

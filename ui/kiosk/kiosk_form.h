@@ -1,0 +1,245 @@
+// The presentation view: one book page of the open title full-screen,
+// rendered from the page's PDF at a zoom chosen from a list, with the
+// teacher's drawings over it.
+//
+// The view pages through the title's pages, docks its tool bar at any screen
+// edge and draws with the tools of the drawing tool bar. The drawings of the
+// shown page live in an element list that the view creates once the page is
+// rendered and its drawing file read, and writes back when it has changed:
+// on page change, on closing, after a resize, and (in memory only) across
+// zoom changes. A drawing file that cannot be written is reported, and the
+// page is left only when the user agrees to lose its drawings.
+//
+// Opened modally by the main window (see kiosk_open.h) for a page with a
+// high-resolution file; the tool-bar position is handed in and read back.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <QImage>
+#include <QTimer>
+
+#include "catalog/user/user_preferences.h"
+#include "ui/kiosk/kiosk_interaction.h"
+#include "ui/platform/form.h"
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QSlider;
+class QToolBar;
+class QToolButton;
+
+namespace catalog {
+class TPageInfo;
+class TPageList;
+}  // namespace catalog
+
+namespace ui {
+
+namespace platform {
+class Action;
+class Panel;
+}  // namespace platform
+
+class KioskPicture;
+class NotePanel;
+class TPDFRenderer;
+class TUserPageAttachedElements;
+
+// The view was shown without a page list.
+class EKioskException : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class TBildTyp { btUnknown, btJPG, btPDF };
+using catalog::TKToolBarPosition;
+
+class TfrmKiosk : public platform::Form, private KioskInteractionHost {
+  Q_OBJECT
+
+ public:
+  // The tool-bar panel: 48 pixels high along the top or bottom edge, as
+  // wide as the zoom list along the left or right edge.
+  static constexpr int kToolPanelHeight = 48;
+  static constexpr int kZoomListWidth = 97;
+  // The zoom list's items; the view starts at "Seitenbreite".
+  static const QStringList& zoomItems();
+  static constexpr int kZoomPageWidth = 8;
+
+  explicit TfrmKiosk(QWidget* owner = nullptr);
+  ~TfrmKiosk() override;
+
+  // ---- Properties -------------------------------------------------------------
+  catalog::TPageList* pageList = nullptr;  // not owned
+  catalog::TPageInfo* activePage() const { return fActivePage; }
+  // Also recomputes the drawing file's name.
+  void setActivePage(catalog::TPageInfo* page);
+  const std::string& lwGUID() const { return fLwGUID; }
+  void setLwGUID(const std::string& guid);
+  QString lehrwerkTitel;
+  // The user's folder of the drawing files (a trailing "/" is added).
+  const std::string& personalFilesFolder() const { return fPersonalFilesFolder; }
+  void setPersonalFilesFolder(const std::string& folder);
+  // The page's drawing file name without "qv2UserElement_": the GUID, "_"
+  // and the page number with at least three digits, ".xml".
+  const std::string& userFileName() const { return fUserFileName; }
+  // The folder of the page files (with a trailing "/").
+  std::string imageLoadingPath;
+  TKToolBarPosition toolbarPos() const { return fLastToolbarPos; }
+  void setToolbarPos(TKToolBarPosition position);
+  TBildTyp bildTyp = TBildTyp::btUnknown;
+  // The drawings of the shown page; null while the page has none.
+  TUserPageAttachedElements* elemente() const { return elemente_.get(); }
+  KioskInteraction& interaction() { return interaction_; }
+
+  // ---- Seams for the opener and for tests ---------------------------------------
+  // The screen the view fills (default: the screen it is shown on).
+  void setScreenSize(QSize size) { screenSize_ = size; }
+  QSize screenSize() const;
+  // Makes the page renderer (default: the program's PDF engine).
+  std::function<std::unique_ptr<TPDFRenderer>()> rendererFactory;
+  // The save dialog of an export (default: a file dialog); returns the
+  // chosen file or an empty text.
+  std::function<QString(const QString& suggestedName)> chooseExportFile;
+  // The open dialog of an import; returns the chosen file or an empty text.
+  std::function<QString()> chooseImportFile;
+
+  // ---- What the controls do (public for the opener and tests) -------------------
+  // The size the page is rendered into: the screen minus the tool-bar panel.
+  QSize renderSize() const;
+  // Renders the active page at the zoom list's current text (the element
+  // list is created, or rescaled, only when this succeeds).
+  void renderActivePage();
+  // Previous (-1) or next (1) page.
+  void changePage(int direction);
+  // The zoom list's text changed.
+  void zoomChanged();
+  // Saves a changed element list and drops it; false when the save failed
+  // and the user chose to stay on the page.
+  bool saveAndDropElements();
+  void redraw();
+  void deleteSelected();
+  void deleteAll();
+  // The delete-delay timer fired (tag 1 after delete, 2 after delete all).
+  void delDelayTimer();
+  void exportPage();
+  void importPage();
+  // The tool set by program: presses the matching button.
+  void setKioskTool(TWerkzeug tool);
+  // The move, select and note buttons.
+  void groupButtonClicked(QToolButton* button);
+  void openNoteEditor(TNotiz& note) override;
+  void closeNoteEditor();
+  // The dock hint shown while the tool bar is dragged (null when hidden).
+  QWidget* dockHint() const;
+  int delDelayTag() const { return delDelayTag_; }
+
+  // ---- Components ---------------------------------------------------------------
+  QWidget* panelKiosk = nullptr;
+  KioskPicture* imgKiosk = nullptr;
+  QWidget* shapeDockHint = nullptr;
+  QPlainTextEdit* memoNotiz = nullptr;
+  QWidget* statusbar = nullptr;
+  QLabel* statusPanels[4] = {};
+  platform::Panel* panelTop = nullptr;
+  QToolBar* toolBarPaintTools = nullptr;
+  QToolBar* toolbarClose = nullptr;
+  QComboBox* cmbZoom = nullptr;
+  QToolButton* gBtnMove = nullptr;
+  QToolButton* gBtnSelect = nullptr;
+  QToolButton* rectangleSelector = nullptr;
+  QToolButton* ellipseSelector = nullptr;
+  QToolButton* markerSelector = nullptr;
+  QToolButton* lineSelector = nullptr;
+  QToolButton* penSelector = nullptr;
+  QToolButton* colorSelector = nullptr;
+  QToolButton* gBtnNotiz = nullptr;
+  QToolButton* gBtnDelete = nullptr;
+  QToolButton* gBtnDeleteAll = nullptr;
+  QToolButton* btnExport = nullptr;
+  QToolButton* btnImport = nullptr;
+  QSlider* trackBarOpac = nullptr;
+  QToolButton* gBtnPrevPage = nullptr;
+  QToolButton* gBtnNextPage = nullptr;
+  QToolButton* gBtnClose = nullptr;
+  platform::Action* atnExport = nullptr;
+  platform::Action* atnImport = nullptr;
+  QTimer delDelay;
+  NotePanel* fNotizPanel = nullptr;
+  TNotiz* fNotizEditing = nullptr;
+  bool fNotizMemoChanged = false;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // KioskInteractionHost
+  void pictureChanged(const QRect& area) override;
+  void setPictureCursor(KioskCursor cursor) override;
+  void setStatusText(int panel, const QString& text) override;
+  QPoint picturePos() const override;
+  void setPicturePos(QPoint pos) override;
+  QSize panelSize() const override;
+  void setDeleteEnabled(bool on) override;
+  void elementsAdded() override;
+  void lookTaken(int tag, WinColor color) override;
+  void toolChosen(TWerkzeug tool) override;
+  void saveElements() override;
+  int opacityPosition() const override;
+
+  void formCreate();
+  void createToolBars();
+  QToolButton* addSelector(const QString& hint, int firstTag, int lastTag);
+  void formShow();
+  void formClose();
+  bool formKeyDown(QKeyEvent& event);
+  void layoutPanels();
+  void selectorPressed(QToolButton* selector);
+  void resetSelectorBorders();
+  void setSelectorBorder(QToolButton* selector, bool chosen);
+  void selectorItemChosen(int tag);
+  void colorChosen(WinColor color);
+  void updateStatus();
+  void loadDrawingFile();
+  void showNoPicture();
+  bool ensureFolder();
+  // Reports a failed write; with `askToLeave` asks whether to go on anyway.
+  bool reportSaveFailure(const std::string& error, bool askToLeave);
+  // Writes a changed list into the per-page file (creating the folder);
+  // false with a reason when that failed. Nothing to write is success.
+  bool writeElements(std::string* error);
+  void updateElementButtons();
+  void showMessage(const QString& title, const QStringList& lines);
+  bool toolPanelMouse(QEvent* event);
+  void placeDockHint(QPoint cursor);
+  QString suggestedExportName() const;
+  static TBildTyp bildTypOf(const catalog::TPageInfo* page);
+
+  catalog::TPageInfo* fActivePage = nullptr;
+  std::string fLwGUID;
+  std::string fPersonalFilesFolder;
+  std::string fUserFileName;
+  TKToolBarPosition fLastToolbarPos = TKToolBarPosition::tbpTop;
+  bool toolPanelInReposition = false;
+  QPoint toolPanelOldPos;
+  bool toolPanelIsHorizontal = true;
+  bool toolPanelMoved_ = false;
+  // Where a drag of the tool bar would dock it.
+  TKToolBarPosition dockTarget_ = TKToolBarPosition::tbpTop;
+
+  std::unique_ptr<TUserPageAttachedElements> elemente_;
+  KioskInteraction interaction_;
+  QSize screenSize_;
+  bool shown_ = false;
+  int delDelayTag_ = 0;
+  QList<QToolButton*> selectors_;
+  QMenu* colorMenu_ = nullptr;
+};
+
+}  // namespace ui

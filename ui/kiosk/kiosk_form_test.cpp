@@ -1,0 +1,392 @@
+#include "ui/kiosk/kiosk_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "catalog/base/catalog_test_util.h"
+#include "catalog/model/page_info.h"
+#include "ui/dialogs/message_dlg_linux.h"
+#include "ui/kiosk/kiosk_test_util.h"
+#include "ui/kiosk/kiosk_picture.h"
+#include "ui/kiosk/note_panel.h"
+#include "ui/kiosk/user_page_attached_elements.h"
+#include "ui/platform/action.h"
+#include "ui/platform/exception_guard.h"
+#include "ui/platform/html_text.h"
+#include "ui/platform/modal_host.h"
+#include "ui/platform/panel.h"
+#include "ui/platform/test_app.h"
+
+namespace ui {
+namespace {
+
+using catalog::testing::readFileBytes;
+using catalog::testing::TempFolder;
+namespace fs = std::filesystem;
+
+constexpr const char* kGuid = "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
+
+void mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QMouseEvent event(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, modifiers);
+  QCoreApplication::sendEvent(w, &event);
+}
+
+void dragOn(QWidget* w, QPoint from, QPoint to) {
+  mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  for (int i = 1; i <= 3; ++i)
+    mouse(w, QEvent::MouseMove, from + (to - from) * i / 3, Qt::NoButton, Qt::LeftButton);
+  mouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+void key(QWidget* w, int k, Qt::KeyboardModifiers modifiers) {
+  QKeyEvent press(QEvent::KeyPress, k, modifiers);
+  QCoreApplication::sendEvent(w, &press);
+}
+
+// The selector item with this tag, chosen from its menu.
+void chooseItem(QToolButton* selector, int tag) {
+  for (QAction* item : selector->menu()->actions())
+    if (item->data().toInt() == tag) item->trigger();
+}
+
+// A title of pages 7, 8 and 9 as one-page A4 PDFs and page 10 as a JPEG.
+class KioskFormTest : public ::testing::Test, platform::testing::WithApp {
+ protected:
+  void SetUp() override {
+    for (int n : {7, 8, 9}) {
+      auto page = std::make_unique<catalog::TPageInfo>(n);
+      char name[16];
+      std::snprintf(name, sizeof name, "%03d.pdf", n);
+      page->setFileNameHiRes(name);
+      page->setDoppelSeite(false);
+      tmp_.write(std::string("pages/") + name, kiosk_testing::onePagePdf(595.28, 841.89));
+      pages_.add(std::move(page));
+    }
+    auto jpeg = std::make_unique<catalog::TPageInfo>(10);
+    jpeg->setFileNameHiRes("010.jpg");
+    jpeg->setDoppelSeite(false);
+    pages_.add(std::move(jpeg));
+    previousReporter_ = platform::setExceptionReporter([this](const QString& m) { errors_ << m; });
+  }
+  void TearDown() override {
+    kiosk_.reset();
+    platform::setExceptionReporter(previousReporter_);
+  }
+
+  TfrmKiosk& open(int pageNumber, const QString& zoom = QStringLiteral("100%"),
+                  TKToolBarPosition position = TKToolBarPosition::tbpTop) {
+    kiosk_ = std::make_unique<TfrmKiosk>();
+    TfrmKiosk& k = *kiosk_;
+    k.setScreenSize(QSize(1024, 768));
+    k.setPersonalFilesFolder(tmp_.path("user"));
+    k.setLwGUID(kGuid);
+    k.lehrwerkTitel = QStringLiteral("Sachunterricht entdecken 3");
+    k.pageList = &pages_;
+    k.setActivePage(pages_.getSeiteExact(pageNumber));
+    k.imageLoadingPath = tmp_.path("pages/");
+    k.setToolbarPos(position);
+    k.rendererFactory = [this] { return std::make_unique<kiosk_testing::FakePageRenderer>(&renderings_); };
+    k.cmbZoom->setCurrentIndex(int(TfrmKiosk::zoomItems().indexOf(zoom)));
+    k.show();
+    return k;
+  }
+  std::string pageFile(int page) const {
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d", page);
+    return tmp_.path("user/qv2UserElement_") + kGuid + "_" + number + ".xml";
+  }
+
+  TempFolder tmp_;
+  catalog::TPageList pages_;
+  std::unique_ptr<TfrmKiosk> kiosk_;
+  int renderings_ = 0;
+  QStringList errors_;
+  platform::ExceptionReporter previousReporter_;
+};
+
+bool near(const catalog::TRect& a, const catalog::TRect& b) {
+  return std::abs(a.Left - b.Left) <= 1 && std::abs(a.Top - b.Top) <= 1 && std::abs(a.Right - b.Right) <= 1 &&
+         std::abs(a.Bottom - b.Bottom) <= 1;
+}
+
+// Draw, find the file, turn the page and back, zoom to 200 %, delete all,
+// export and import on another page.
+TEST_F(KioskFormTest, DrawTurnZoomDeleteExportImport) {
+  TfrmKiosk& k = open(7);
+  ASSERT_TRUE(k.elemente());
+  EXPECT_EQ(k.imgKiosk->size(), QSize(827, 1169));  // A4 at 100 dots per inch
+  chooseItem(k.rectangleSelector, 1);
+  dragOn(k.imgKiosk, {100, 100}, {200, 180});
+  ASSERT_EQ(k.elemente()->rectCount(), 1);
+  EXPECT_EQ(k.elemente()->getRectangle(0)->bounds(), (catalog::TRect{100, 100, 200, 180}));
+  EXPECT_EQ(QColor(k.interaction().shownPicture().pixel(100, 140)), QColor(Qt::red));
+
+  k.gBtnNextPage->click();
+  EXPECT_EQ(k.activePage()->seitenNummer(), 8);
+  const std::string file = readFileBytes(pageFile(7));
+  EXPECT_NE(file.find("<rect x=\"2539\" y=\"2539\" width=\"2539\" height=\"2031\" stroke=\"#0000FF\""),
+            std::string::npos)
+      << file;
+  EXPECT_FALSE(k.atnExport->isEnabled());  // page 8 has no drawings
+
+  k.gBtnPrevPage->click();
+  ASSERT_TRUE(k.elemente());
+  ASSERT_EQ(k.elemente()->rectCount(), 1);
+  EXPECT_TRUE(near(k.elemente()->getRectangle(0)->bounds(), {100, 100, 200, 180}));
+  EXPECT_TRUE(k.atnExport->isEnabled());
+
+  k.cmbZoom->setCurrentIndex(5);  // 200%
+  EXPECT_EQ(k.imgKiosk->size(), QSize(1654, 2339));
+  ASSERT_EQ(k.elemente()->rectCount(), 1);
+  EXPECT_TRUE(near(k.elemente()->getRectangle(0)->bounds(), {200, 200, 400, 360}));
+  const QImage& shown = k.interaction().shownPicture();
+  EXPECT_TRUE(QColor(shown.pixel(200, 280)) == QColor(Qt::red) || QColor(shown.pixel(201, 280)) == QColor(Qt::red));
+  EXPECT_EQ(QColor(shown.pixel(100, 140)), QColor(Qt::white));
+
+  const std::string exported = tmp_.path("Seite7.upe");
+  k.chooseExportFile = [&](const QString& suggested) {
+    EXPECT_EQ(suggested, "Sachunterricht_entdecken_3_Seite_7-7.upe");
+    return QString::fromStdString(exported);
+  };
+  key(k.imgKiosk, Qt::Key_E, Qt::ControlModifier);
+  EXPECT_NE(readFileBytes(exported).find(std::string("guid=\"") + kGuid + "\" page=\"7\" >"), std::string::npos);
+
+  k.gBtnDeleteAll->click();
+  EXPECT_EQ(k.elemente()->totalCount(), 0);
+  k.gBtnNextPage->click();
+  EXPECT_FALSE(fs::exists(pageFile(7)));
+
+  // On page 8: a line, then the export of page 7 is refused and the line stays.
+  chooseItem(k.lineSelector, 41);
+  dragOn(k.imgKiosk, {50, 50}, {300, 300});
+  ASSERT_EQ(k.elemente()->lineCount(), 1);
+  QStringList boxes;
+  platform::ModalHost host([&](platform::Form& form) {
+    if (auto* box = dynamic_cast<TfrmHtmlBoxLinux*>(&form)) boxes << box->messageText->text();
+    form.setModalResult(platform::Form::mrOk);
+  });
+  k.chooseImportFile = [&] { return QString::fromStdString(exported); };
+  key(k.imgKiosk, Qt::Key_I, Qt::ControlModifier);
+  ASSERT_EQ(boxes.size(), 2);
+  EXPECT_TRUE(boxes[0].contains("Alle Kommentare der aktuellen Seite gehen verloren."));
+  EXPECT_TRUE(boxes[1].contains("gehören zu einer anderen Seite")) << boxes[1].toStdString();
+  EXPECT_EQ(k.elemente()->lineCount(), 1);
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+}
+
+TEST_F(KioskFormTest, PagesFilesAndTheLastPage) {
+  TfrmKiosk& k = open(9);
+  EXPECT_EQ(k.userFileName(), std::string(kGuid) + "_009.xml");
+  chooseItem(k.penSelector, 32);
+  dragOn(k.imgKiosk, {10, 10}, {90, 40});
+  ASSERT_EQ(k.elemente()->polygonCount(), 1);
+  // The next page is a JPEG: no list, no picture, the tools do nothing.
+  k.gBtnNextPage->click();
+  EXPECT_TRUE(fs::exists(pageFile(9)));
+  EXPECT_EQ(k.bildTyp, TBildTyp::btJPG);
+  EXPECT_FALSE(k.elemente());
+  EXPECT_TRUE(k.interaction().shownPicture().isNull());
+  dragOn(k.imgKiosk, {10, 10}, {90, 40});
+  k.gBtnPrevPage->click();
+  ASSERT_TRUE(k.elemente());
+  EXPECT_EQ(k.elemente()->polygonCount(), 1);
+  k.gBtnPrevPage->click();
+  k.gBtnPrevPage->click();
+  ASSERT_EQ(k.activePage()->seitenNummer(), 7);
+  // On the first page the previous-page button saves the drawings and keeps
+  // them; nothing is rendered.
+  chooseItem(k.lineSelector, 41);
+  dragOn(k.imgKiosk, {10, 10}, {90, 40});
+  const int before = renderings_;
+  k.gBtnPrevPage->click();
+  EXPECT_EQ(renderings_, before);
+  EXPECT_EQ(k.activePage()->seitenNummer(), 7);
+  ASSERT_TRUE(k.elemente());
+  EXPECT_EQ(k.elemente()->lineCount(), 1);
+  EXPECT_TRUE(fs::exists(pageFile(7)));
+  const int number = 1234;
+  EXPECT_EQ(userFileNameOf(kGuid, &number), std::string(kGuid) + "_1234.xml");
+}
+
+TEST_F(KioskFormTest, ToolBarDocking) {
+  // Docked left, the page is rendered into the screen less the panel's width.
+  TfrmKiosk& k = open(7, QStringLiteral("Seitenhöhe"), TKToolBarPosition::tbpLeft);
+  EXPECT_EQ(k.renderSize(), QSize(1024 - 97, 768));
+  EXPECT_EQ(k.imgKiosk->height(), 772);  // 66 dots per inch: a little more than the screen
+  EXPECT_EQ(k.panelTop->geometry(), QRect(0, 0, 97, 768));
+  EXPECT_EQ(k.panelKiosk->geometry(), QRect(97, 0, 1024 - 97, 768));
+  EXPECT_EQ(k.toolBarPaintTools->orientation(), Qt::Vertical);
+  EXPECT_EQ(k.cmbZoom->pos(), QPoint(0, k.toolBarPaintTools->height() + 10));
+
+  key(k.imgKiosk, Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_EQ(k.toolbarPos(), TKToolBarPosition::tbpBottom);
+  EXPECT_EQ(k.panelTop->geometry(), QRect(0, 768 - 48, 1024, 48));
+  EXPECT_EQ(k.toolBarPaintTools->orientation(), Qt::Horizontal);
+  key(k.imgKiosk, Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_EQ(k.toolbarPos(), TKToolBarPosition::tbpTop);
+  EXPECT_EQ(k.panelTop->geometry(), QRect(0, 0, 1024, 48));
+  EXPECT_EQ(k.toolbarClose->x(), 1024 - k.toolbarClose->width() - 25);
+  // The zoom list between the drawing tools and the page tool bar.
+  EXPECT_EQ(k.cmbZoom->y(), 14);
+  EXPECT_GE(k.cmbZoom->x(), k.toolBarPaintTools->x() + k.toolBarPaintTools->width());
+  EXPECT_LE(k.cmbZoom->x() + k.cmbZoom->width(), k.toolbarClose->x());
+
+  // Dragging the panel: the hint follows, the release docks there.
+  QWidget* panel = k.panelTop;
+  const QPoint grip(k.toolbarClose->x() - 10, 20);
+  mouse(panel, QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+  ASSERT_TRUE(k.dockHint());
+  mouse(panel, QEvent::MouseMove, grip + QPoint(0, 600), Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(k.dockHint()->geometry(), QRect(0, 768 - 24, 1024, 24));
+  mouse(panel, QEvent::MouseButtonRelease, grip + QPoint(0, 600), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(k.toolbarPos(), TKToolBarPosition::tbpBottom);
+  EXPECT_FALSE(k.dockHint());
+  const QPoint grip2 = QPoint(k.toolbarClose->x() - 10, 20);
+  mouse(panel, QEvent::MouseButtonPress, grip2, Qt::LeftButton, Qt::LeftButton);
+  mouse(panel, QEvent::MouseMove, QPoint(1010 - panel->x(), 20), Qt::NoButton, Qt::LeftButton);
+  mouse(panel, QEvent::MouseButtonRelease, QPoint(1010 - panel->x(), 20), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(k.toolbarPos(), TKToolBarPosition::tbpRight);
+  EXPECT_EQ(k.panelTop->geometry(), QRect(1024 - 97, 0, 97, 768));
+
+  key(k.imgKiosk, Qt::Key_F1, Qt::ControlModifier);
+  EXPECT_TRUE(k.statusbar->isVisible());
+}
+
+TEST_F(KioskFormTest, ToolsButtonsAndTheDeleteDelay) {
+  TfrmKiosk& k = open(8);
+  EXPECT_FALSE(k.gBtnSelect->isEnabled());  // no drawings yet
+  chooseItem(k.ellipseSelector, 14);
+  EXPECT_EQ(k.interaction().tool(), TWerkzeug::wzEllipse);
+  EXPECT_EQ(k.rectangleSelector->property("chosen").toBool(), false);
+  EXPECT_EQ(k.ellipseSelector->property("chosen").toBool(), true);
+  EXPECT_EQ(k.statusPanels[3]->text(), "Ellipse LS:0 #0000FF/#0000FF");
+  dragOn(k.imgKiosk, {300, 300}, {400, 350});
+  ASSERT_EQ(k.elemente()->ellipseCount(), 1);
+  EXPECT_TRUE(k.gBtnSelect->isEnabled());
+  EXPECT_TRUE(k.gBtnDeleteAll->isEnabled());
+
+  // Select it, delete it; 200 ms later the buttons follow.
+  k.gBtnSelect->click();
+  EXPECT_EQ(k.interaction().tool(), TWerkzeug::wzSelect);
+  EXPECT_FALSE(k.ellipseSelector->property("chosen").toBool());
+  mouse(k.imgKiosk, QEvent::MouseButtonPress, {350, 320}, Qt::LeftButton, Qt::LeftButton);
+  mouse(k.imgKiosk, QEvent::MouseButtonRelease, {350, 320}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_TRUE(k.gBtnDelete->isEnabled());
+  k.gBtnDelete->click();
+  EXPECT_EQ(k.elemente()->totalCount(), 0);
+  EXPECT_TRUE(k.delDelay.isActive());
+  EXPECT_TRUE(k.gBtnSelect->isEnabled());
+  k.delDelayTimer();
+  EXPECT_FALSE(k.gBtnDelete->isEnabled());
+  EXPECT_FALSE(k.gBtnSelect->isEnabled());
+
+  // Clicking the pressed select button again: no tool.
+  k.setKioskTool(TWerkzeug::wzSelect);
+  k.gBtnSelect->click();
+  EXPECT_EQ(k.interaction().tool(), TWerkzeug::wzNone);
+  EXPECT_EQ(k.statusPanels[3]->text(), "none");
+  k.gBtnMove->click();
+  EXPECT_EQ(k.interaction().tool(), TWerkzeug::wzMove);
+  EXPECT_FALSE(k.gBtnSelect->isChecked());
+}
+
+TEST_F(KioskFormTest, NoteEditorKeepsTextAndSize) {
+  TfrmKiosk& k = open(7);
+  k.gBtnNotiz->click();
+  EXPECT_EQ(k.interaction().tool(), TWerkzeug::wzAnnotation);
+  mouse(k.imgKiosk, QEvent::MouseButtonPress, {200, 300}, Qt::LeftButton, Qt::LeftButton);
+  mouse(k.imgKiosk, QEvent::MouseButtonRelease, {200, 300}, Qt::LeftButton, Qt::NoButton);
+  ASSERT_EQ(k.elemente()->annotationCount(), 1);
+  ASSERT_TRUE(k.fNotizPanel);
+  EXPECT_EQ(k.fNotizPanel->geometry(), QRect(250, 300, 250, 200));
+  EXPECT_TRUE(k.gBtnSelect->isChecked());
+  k.memoNotiz->setPlainText(QStringLiteral("Hausaufgabe: S. 12\nNicht vergessen!"));
+  k.fNotizPanel->resize(300, 220);
+  key(k.memoNotiz, Qt::Key_Escape, Qt::NoModifier);  // closes the note, not the view
+  EXPECT_FALSE(k.fNotizPanel);
+  const TNotiz* note = k.elemente()->getNotiz(0);
+  EXPECT_EQ(note->text(), (std::vector<std::string>{"Hausaufgabe: S. 12", "Nicht vergessen!"}));
+  EXPECT_EQ(note->textBoxWidth(), 300);
+  EXPECT_EQ(note->textBoxHeight(), 220);
+  EXPECT_TRUE(k.isVisible());
+  // Saved with the page, opened again by a click.
+  k.gBtnNextPage->click();
+  k.gBtnPrevPage->click();
+  k.setKioskTool(TWerkzeug::wzSelect);
+  mouse(k.imgKiosk, QEvent::MouseButtonPress, {210, 310}, Qt::LeftButton, Qt::LeftButton);
+  mouse(k.imgKiosk, QEvent::MouseButtonRelease, {210, 310}, Qt::LeftButton, Qt::NoButton);
+  ASSERT_TRUE(k.fNotizPanel);
+  EXPECT_EQ(k.memoNotiz->toPlainText(), "Hausaufgabe: S. 12\nNicht vergessen!");
+  EXPECT_EQ(k.fNotizPanel->size(), QSize(300, 220));
+  k.fNotizPanel->closeButton()->click();
+  EXPECT_FALSE(k.fNotizPanel);
+}
+
+// A drawing file that cannot be written is reported; the page is left only
+// when the user agrees.
+TEST_F(KioskFormTest, FailedSaveAsksBeforeLeavingThePage) {
+  tmp_.write("user", "a file where the folder should be");
+  TfrmKiosk& k = open(7);
+  chooseItem(k.lineSelector, 42);
+  dragOn(k.imgKiosk, {10, 10}, {200, 200});
+  int answer = platform::Form::mrCancel;
+  QStringList boxes;
+  platform::ModalHost host([&](platform::Form& form) {
+    if (auto* box = dynamic_cast<TfrmHtmlBoxLinux*>(&form)) boxes << box->messageText->text();
+    form.setModalResult(answer);
+  });
+  k.gBtnNextPage->click();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].contains("konnten nicht gespeichert werden"));
+  EXPECT_EQ(k.activePage()->seitenNummer(), 7);
+  ASSERT_TRUE(k.elemente());
+  EXPECT_EQ(k.elemente()->lineCount(), 1);
+  answer = platform::Form::mrOk;
+  k.gBtnNextPage->click();
+  EXPECT_EQ(k.activePage()->seitenNummer(), 8);
+}
+
+// Pages the engine cannot render leave no list behind; the view goes on.
+TEST_F(KioskFormTest, PagesThatDoNotRenderLeaveNoList) {
+  struct Failing : TPDFRenderer {
+    std::string renderPageBmp(double) override { return {}; }
+  };
+  kiosk_ = std::make_unique<TfrmKiosk>();
+  TfrmKiosk& k = *kiosk_;
+  k.setScreenSize(QSize(800, 600));
+  k.pageList = &pages_;
+  k.setActivePage(pages_.getSeiteExact(7));
+  k.imageLoadingPath = tmp_.path("pages/");
+  k.rendererFactory = [] { return std::make_unique<Failing>(); };
+  k.show();
+  EXPECT_FALSE(k.elemente());
+  ASSERT_EQ(errors_.size(), 1);
+  EXPECT_TRUE(errors_[0].contains("007.pdf"));
+  k.rendererFactory = [this] { return std::make_unique<kiosk_testing::FakePageRenderer>(&renderings_); };
+  k.gBtnNextPage->click();
+  EXPECT_TRUE(k.elemente());
+  // A missing page file: no picture, no list.
+  fs::remove(tmp_.path("pages/009.pdf"));
+  k.gBtnNextPage->click();
+  EXPECT_FALSE(k.elemente());
+}
+
+TEST_F(KioskFormTest, NoPageListIsAnError) {
+  kiosk_ = std::make_unique<TfrmKiosk>();
+  kiosk_->setScreenSize(QSize(800, 600));
+  kiosk_->show();
+  ASSERT_EQ(errors_.size(), 1);
+  EXPECT_EQ(errors_[0], "Seiten-Liste ist nicht definiert!");
+}
+
+}  // namespace
+}  // namespace ui

@@ -1,0 +1,157 @@
+// Pictures of the presentation view for looking at it: a page with every
+// kind of drawing (some of them selected, a note open), with the tool bar
+// docked at each edge, written as PNG files.
+//
+//   quendral-kiosk-screens OUTDIR [PAGE.pdf]
+//
+// Without a PDF the page is an empty A4 page with an inch grid. Run under a
+// display (for example xvfb-run -s "-screen 0 1280x800x24").
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include <QComboBox>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include "catalog/model/page_info.h"
+#include "catalog/sys/paths.h"
+#include "ui/kiosk/kiosk_form.h"
+#include "ui/kiosk/kiosk_test_util.h"
+#include "ui/kiosk/note_panel.h"
+#include "ui/kiosk/user_page_attached_elements.h"
+#include "ui/platform/application.h"
+
+namespace {
+
+void settle() {
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// One drawing of each kind, placed relative to the picture's width.
+void drawEverything(ui::TfrmKiosk& k) {
+  ui::TUserPageAttachedElements& list = *k.elemente();
+  const int w = k.interaction().shownPicture().width();
+  const int h = std::min(k.interaction().shownPicture().height(), k.panelKiosk->height());
+  const auto at = [w](double f) { return int(std::lround(w * f)); };
+  const auto down = [h](double f) { return int(std::lround(h * f)); };
+  using ui::WinColor;
+  auto* rect = list.addRectangle();
+  rect->setLeft(at(0.08)), rect->setTop(down(0.06)), rect->setWidth(at(0.3)), rect->setHeight(down(0.18));
+  rect->setBorderColor(ui::kRed);
+  auto* filled = list.addRectangle();
+  filled->setLeft(at(0.5)), filled->setTop(down(0.06)), filled->setWidth(at(0.3)), filled->setHeight(down(0.18));
+  filled->setBorderColor(WinColor{0xFF0000});
+  filled->setFillColor(WinColor{0x00FFFF});
+  filled->setBorderWidth(ui::TWidgetLineWidthValue::wlwMediumLine);
+  filled->setMarked(true);
+  auto* ellipse = list.addEllipse();
+  ellipse->setLeft(at(0.08)), ellipse->setTop(down(0.3)), ellipse->setWidth(at(0.3)), ellipse->setHeight(down(0.22));
+  ellipse->setBorderColor(WinColor{0x008000});
+  ellipse->setBorderWidth(ui::TWidgetLineWidthValue::wlwThickLine);
+  ellipse->setMarked(true);
+  auto* marker = list.addTextMarker();
+  marker->setLeft(at(0.5)), marker->setTop(down(0.32)), marker->setLineLength(at(0.35));
+  marker->setFillColor(WinColor{0x00FFFF});
+  auto* marked = list.addTextMarker();
+  marked->setLeft(at(0.5)), marked->setTop(down(0.42)), marked->setLineLength(at(0.25));
+  marked->setFillColor(WinColor{0x00FF00});
+  marked->setStrokeWidth(ui::TWidgetLineWidthValue::wlwThickLine);
+  marked->setMarked(true);
+  auto* line = list.addLine();
+  line->setStartPoint({at(0.1), down(0.6)});
+  line->setEndPoint({at(0.4), down(0.72)});
+  line->setLineColor(WinColor{0xFF0000});
+  line->setStrokeWidth(ui::TWidgetLineWidthValue::wlwMediumLine);
+  auto* markedLine = list.addLine();
+  markedLine->setStartPoint({at(0.1), down(0.8)});
+  markedLine->setEndPoint({at(0.4), down(0.8)});
+  markedLine->setMarked(true);
+  auto* pen = list.addPolygon();
+  for (int i = 0; i <= 60; ++i)
+    pen->addPoint(at(0.5) + at(0.35) * i / 60, down(0.58) + int(std::lround(down(0.05) * std::sin(i / 6.0))));
+  pen->setLineColor(WinColor{0xFF00FF});
+  pen->setStrokeWidth(ui::TWidgetLineWidthValue::wlwMediumLine);
+  auto* straight = list.addPolygon();
+  straight->addPoint(at(0.5), down(0.7));
+  straight->addPoint(at(0.85), down(0.7));
+  straight->setStrokeWidth(ui::TWidgetLineWidthValue::wlwThickLine);
+  straight->setLineColor(WinColor{0xC0DCC0});
+  straight->setMarked(true);
+  auto* note = list.addNotiz();
+  note->setLeft(at(0.45)), note->setTop(down(0.82));
+  note->setText({"Hausaufgabe: Seite 12", "Nr. 3 und 4 <wichtig> & bis Freitag"});
+  auto* open = list.addNotiz();
+  open->setLeft(at(0.52)), open->setTop(down(0.82));
+  open->setText({"Diese Notiz ist offen."});
+  k.redraw();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: quendral-kiosk-screens OUTDIR [PAGE.pdf]\n");
+    return 2;
+  }
+  int qtArgc = 1;
+  ui::platform::Application app(qtArgc, argv);
+  const std::string out = argv[1];
+  std::filesystem::create_directories(out);
+  const std::string pages = out + "/pages/";
+  std::filesystem::create_directories(pages);
+  const bool realPage = argc > 2;
+  if (realPage)
+    std::filesystem::copy_file(argv[2], pages + "001.pdf", std::filesystem::copy_options::overwrite_existing);
+  else
+    catalog::sys::writeFileAtomic(pages + "001.pdf", ui::kiosk_testing::onePagePdf(595.28, 841.89));
+
+  catalog::TPageList list;
+  auto page = std::make_unique<catalog::TPageInfo>(1);
+  page->setFileNameHiRes("001.pdf");
+  page->setDoppelSeite(false);
+  catalog::TPageInfo* first = page.get();
+  list.add(std::move(page));
+
+  ui::TfrmKiosk k;
+  k.setLwGUID("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}");
+  k.lehrwerkTitel = QStringLiteral("Sachunterricht 3");
+  k.pageList = &list;
+  k.setActivePage(first);
+  k.imageLoadingPath = pages;
+  if (!realPage) k.rendererFactory = [] { return std::make_unique<ui::kiosk_testing::FakePageRenderer>(); };
+  k.setWindowState(Qt::WindowFullScreen);
+  k.show();
+  settle();
+  if (!k.elemente()) {
+    std::fprintf(stderr, "the page was not rendered\n");
+    return 1;
+  }
+  drawEverything(k);
+  k.statusbar->show();
+  int written = 0;
+  const struct {
+    ui::TKToolBarPosition position;
+    const char* name;
+  } docks[] = {{ui::TKToolBarPosition::tbpTop, "top"},
+               {ui::TKToolBarPosition::tbpRight, "right"},
+               {ui::TKToolBarPosition::tbpBottom, "bottom"},
+               {ui::TKToolBarPosition::tbpLeft, "left"}};
+  for (const auto& dock : docks) {
+    k.setToolbarPos(dock.position);
+    // A change of the tool bar's side renders the page anew: the note is
+    // opened again on the new picture.
+    for (int i = 0; i < k.elemente()->annotationCount(); ++i)
+      if (k.elemente()->getNotiz(i)->text().size() == 1) k.openNoteEditor(*k.elemente()->getNotiz(i));
+    settle();
+    const std::string file = out + "/kiosk-" + dock.name + ".png";
+    if (k.grab().save(QString::fromStdString(file))) ++written;
+    std::printf("%s\n", file.c_str());
+  }
+  k.closeNoteEditor();
+  k.elemente()->clear();
+  k.elemente()->setUnchanged();
+  k.close();
+  return written == 4 ? 0 : 1;
+}
