@@ -1,5 +1,6 @@
 #include "pdf/fonts/cff_dict.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -49,15 +50,24 @@ constexpr TEntry kPrivateEntries[] = {
     {20, "defaultWidthX", TForm::fNumber}, {21, "nominalWidthX", TForm::fNumber},
 };
 
+// The entries of one DICT kind by operator: 0-21 at their number, the
+// escaped operators at 22 + second byte.
+using TEntryTable = std::array<const TEntry*, 22 + 256>;
+
+template <size_t N>
+constexpr TEntryTable MakeTable(const TEntry (&Entries)[N]) {
+  TEntryTable table{};
+  for (const TEntry& e : Entries) table[static_cast<size_t>(e.Op < 1200 ? e.Op : 22 + (e.Op - 1200))] = &e;
+  return table;
+}
+
+constexpr TEntryTable kTopTable = MakeTable(kTopEntries);
+constexpr TEntryTable kPrivateTable = MakeTable(kPrivateEntries);
+
 const TEntry* FindEntry(TCFFDictKind Kind, int Op) {
-  if (Kind == TCFFDictKind::dkTop) {
-    for (const TEntry& e : kTopEntries)
-      if (e.Op == Op) return &e;
-  } else {
-    for (const TEntry& e : kPrivateEntries)
-      if (e.Op == Op) return &e;
-  }
-  return nullptr;
+  const size_t slot = static_cast<size_t>(Op < 1200 ? Op : 22 + (Op - 1200));
+  if (slot >= kTopTable.size()) return nullptr;
+  return Kind == TCFFDictKind::dkTop ? kTopTable[slot] : kPrivateTable[slot];
 }
 
 // The operand stack: each operand's text, kept in one buffer.
@@ -110,10 +120,15 @@ class TOperands {
 // Appends a string as a literal string token.
 void AppendLiteralString(std::string& Text, std::string_view S) {
   Text += '(';
-  for (const char c : S) {
-    if (c == '(' || c == ')' || c == '\\') Text += '\\';
-    Text += c;
+  size_t done = 0;
+  for (size_t k = 0; k < S.size(); ++k) {
+    const char c = S[k];
+    if (c != '(' && c != ')' && c != '\\') continue;
+    Text.append(S.substr(done, k - done));
+    Text += '\\';
+    done = k;
   }
+  Text.append(S.substr(done));
   Text += ')';
 }
 

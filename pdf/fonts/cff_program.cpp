@@ -117,18 +117,23 @@ std::vector<int32_t> TCFFReader::Charset(TPDFDictionary* Top, size_t Glyphs, int
   size_t pos = static_cast<size_t>(start);
   if (!Byte(pos++, format)) return values;
   if (format == 0) {
-    uint32_t sid = 0;
-    while (values.size() < Glyphs && Card16(pos, sid)) {
-      values.push_back(static_cast<int32_t>(sid));
-      pos += 2;
-    }
+    // As many SIDs as the glyphs need and the data hold.
+    const size_t held = pos <= FData.size() ? (FData.size() - pos) / 2 : 0;
+    const size_t n = std::min(Glyphs - 1, held);
+    const auto* p = reinterpret_cast<const uint8_t*>(FData.data() + pos);
+    values.resize(1 + n);
+    for (size_t k = 0; k < n; ++k) values[1 + k] = (int32_t{p[2 * k]} << 8) | p[2 * k + 1];
   } else if (format == 1 || format == 2) {
     while (values.size() < Glyphs) {
       uint32_t first = 0, left = 0;
       if (!Card16(pos, first)) break;
       if (format == 1 ? !Byte(pos + 2, left) : !Card16(pos + 2, left)) break;
       pos += format == 1 ? 3 : 4;
-      for (uint32_t k = 0; k <= left && values.size() < Glyphs; ++k) values.push_back(static_cast<int32_t>(first + k));
+      // The range first .. first + left, cut at the glyph count.
+      const size_t at = values.size();
+      const size_t n = std::min<size_t>(size_t{left} + 1, Glyphs - at);
+      values.resize(at + n);
+      for (size_t k = 0; k < n; ++k) values[at + k] = static_cast<int32_t>(first + static_cast<uint32_t>(k));
     }
   }
   return values;
