@@ -1,6 +1,7 @@
 #include "pdf/fonts/cff_program.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ class TCFFReader {
   // The SID or CID of every glyph the charset covers (glyph 0 has 0).
   std::vector<int32_t> Charset(TPDFDictionary* Top, size_t Glyphs, int64_t& Predefined);
   // The encoding; glyph k is named by the string of GlyphSIDs[k].
-  void Encoding(TPDFDictionary* Top, const std::vector<int32_t>& GlyphSIDs, TCFFFontInfo& Info);
+  void Encoding(TPDFDictionary* Top, std::span<const int32_t> GlyphSIDs, TCFFFontInfo& Info);
   std::vector<uint8_t> FDSelect(TPDFDictionary* Top, size_t Glyphs);
 
   std::string_view FData;
@@ -149,7 +150,7 @@ const TPDFCharsetNames& StandardEncodingNames() {
   return names;
 }
 
-void TCFFReader::Encoding(TPDFDictionary* Top, const std::vector<int32_t>& GlyphSIDs, TCFFFontInfo& Info) {
+void TCFFReader::Encoding(TPDFDictionary* Top, std::span<const int32_t> GlyphSIDs, TCFFFontInfo& Info) {
   const auto* encoding = PDFObjAs<TPDFNumeric>(Top->FindValueByKeyName("Encoding"));
   const double value = encoding != nullptr ? encoding->AsDouble() : 0;
   if (Info.Encoding == nullptr) return;
@@ -243,7 +244,7 @@ bool TCFFReader::Read(bool ForceCIDFont, TCharstringFont& Font, TCFFFontInfo& In
       Font.Names.clear();
       Font.CIDs.clear();
       Font.CharStrings.clear();
-      Encoding(top, Info.IsCIDFont ? std::vector<int32_t>() : values, Info);
+      Encoding(top, Info.IsCIDFont ? std::span<const int32_t>() : std::span<const int32_t>(values), Info);
       // The Expert charsets leave .notdef out: glyph k is listed at k - 1.
       if (predefined == 1 && !values.empty()) values.erase(values.begin());
       if (Info.IsCIDFont) {
