@@ -136,6 +136,7 @@ void TPDFContentRun::InitState() {
   FUncolouredGlyph = R.FUncolouredNext;
   R.FUncolouredNext = false;
   FCanvas.SetCurrentXForm(R.CanvasMat);
+  InheritTextFont();
 }
 
 // ---------------------------------------------------------------------------

@@ -35,6 +35,8 @@ namespace pdf {
 
 class TPDFRenderer;
 class TZJQPattern;
+class TPDFFontCollection;
+struct TPDFFontCollectionData;
 
 class TPDFContentRun {
  public:
@@ -123,11 +125,23 @@ class TPDFContentRun {
   void OpShading();
   void ApplyExtGState(std::string_view Name);
 
-  // ---- Text state (content_run_text.cpp)
+  // ---- Text state and text showing (content_run_text.cpp)
   void OpText(std::string_view Op);
   void SelectTextFont();
   void ShowGlyphs();
   void NextLine();
+  struct TTextShow;
+  TPDFFontCollection* Fonts() const;
+  // The font current when the run starts (a form or glyph procedure shows
+  // text in the font of its caller until it selects one).
+  void InheritTextFont();
+  void ShowSimpleBytes(TTextShow& S, std::string_view Bytes);
+  void ShowCompositeBytes(TTextShow& S, std::string_view Bytes);
+  void DrawGlyph(TTextShow& S, double RX, double RY, std::string_view Name);
+  void RunType3Glyph(TTextShow& S, double RX, double RY, std::string_view Name);
+  void PaintText(TTextShow& S);
+  // ET: the glyphs shown in a clipping render mode since BT become the clip.
+  void EndText();
 
   // ---- XObjects and inline images (content_run_xobject.cpp)
   void PaintXObject(std::string_view Name);
@@ -165,6 +179,12 @@ class TPDFContentRun {
   bool FVisible = true;
   std::vector<bool> FVisibility;  // the marked-content stack
   int32_t FArrayCount = 0;
+  // The run's current font and the TextFont it was selected by.
+  TPDFFontCollectionData* FFont = nullptr;
+  std::string FFontName;
+  // Device outlines of the glyphs shown in render modes 4 to 7 since BT.
+  std::vector<TPDFGenericShapeCommand> FTextClip;
+  bool FTextClipUsed = false;
   bool FUncolouredGlyph = false;
   std::string FICCMemo;
   int32_t FICCMemoObject = -1;
