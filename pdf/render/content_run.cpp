@@ -220,7 +220,15 @@ bool TPDFContentRun::Dispatch(std::string_view T) {
     case Key("K"): OpDeviceColor(false, "DeviceCMYK"); return true;
     case Key("k"): OpDeviceColor(true, "DeviceCMYK"); return true;
     case Key("sh"): OpShading(); return true;
-    case Key("d1"): FUncolouredGlyph = true; return true;
+    case Key("d1"):
+      // An uncoloured glyph is a shape painted in the colour of the text:
+      // its strokes too take the fill colour.
+      FUncolouredGlyph = true;
+      if (!FGlyphProc.empty()) {
+        FState.StrokeColor = FState.FillColor;
+        FState.StrokePattern = FState.FillPattern;
+      }
+      return true;
     // Text
     case Key("BT"): case Key("ET"): case Key("Tc"): case Key("Tw"): case Key("Tz"): case Key("TL"):
     case Key("Ts"): case Key("Tr"): case Key("Tf"): case Key("Td"): case Key("TD"): case Key("Tm"):
