@@ -463,7 +463,21 @@ void TPDFContentRun::ShowCompositeBytes(TTextShow& S, std::string_view Bytes) {
 }
 
 void TPDFContentRun::DrawGlyph(TTextShow& S, double RX, double RY, std::string_view Name) {
-  S.Raster->RenderToCanvas(RX, RY, *S.Canvas, S.Mat, Name, S.Font->Enc);
+  if (S.Mat.eM12 != 0 || S.Mat.eM21 != 0) {
+    S.Raster->RenderToCanvas(RX, RY, *S.Canvas, S.Mat, Name, S.Font->Enc);
+    return;
+  }
+  // Upright text: the glyph's origin moves up onto a whole pixel row and
+  // left onto a quarter-pixel column, so that baselines and stems of equal
+  // glyphs look alike along the line (as the reference renderers place
+  // glyphs).
+  TPDFXForm mat = S.Mat;
+  const double x = RX * mat.eM11 + mat.eDx, y = RY * mat.eM22 + mat.eDy;
+  if (std::fabs(x) < 1e9 && std::fabs(y) < 1e9) {
+    mat.eDx += std::floor(x * 4) / 4 - x;
+    mat.eDy += std::floor(y) - y;
+  }
+  S.Raster->RenderToCanvas(RX, RY, *S.Canvas, mat, Name, S.Font->Enc);
 }
 
 void TPDFContentRun::RunType3Glyph(TTextShow& S, double RX, double RY, std::string_view Name) {
