@@ -218,12 +218,14 @@ std::vector<Fixture> TextFixtures() {
                          "1 0 0 rg 0 0 200 100 re f 0 0 1 rg 0 100 200 100 re f",
                          {simple, descriptor, Stream("/Length1 " + std::to_string(sans.size()), sans)}),
                  100});
-    f.push_back({"composite TrueType font, Identity-H",
+    for (const bool vertical : {false, true}) {
+      f.push_back({vertical ? "composite TrueType font, Identity-V" : "composite TrueType font, Identity-H",
                  OnePage("/Resources << /Font << /F0 5 0 R >> >>",
-                         "BT /F0 28 Tf 10 150 Td <002400250026004400450046> Tj 0 -40 Td 3 Tc "
-                         "[<0027> -500 <0028> <0029>] TJ ET",
-                         {"<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Sans /Encoding /Identity-H "
-                          "/DescendantFonts [6 0 R] >>",
+                         std::string(vertical ? "BT /F0 28 Tf 60 190 Td <0024002500260044> Tj 60 0 Td "
+                                              : "BT /F0 28 Tf 10 150 Td <002400250026004400450046> Tj 0 -40 Td ") +
+                             "3 Tc [<0027> -500 <0028> <0029>] TJ ET",
+                         {std::string("<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Sans /Encoding ") +
+                              (vertical ? "/Identity-V" : "/Identity-H") + " /DescendantFonts [6 0 R] >>",
                           "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ABCDEF+Sans /CIDSystemInfo << /Registry "
                           "(Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 7 0 R /DW 600 "
                           "/W [36 [667 667 722] 68 70 556] /CIDToGIDMap /Identity >>",
@@ -231,6 +233,7 @@ std::vector<Fixture> TextFixtures() {
                           "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 8 0 R >>",
                           Stream("/Length1 " + std::to_string(sans.size()), sans)}),
                  100});
+    }
   }
   if (!cff.empty()) {
     f.push_back({"composite CFF font, Identity-H",
