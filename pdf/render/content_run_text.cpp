@@ -271,6 +271,9 @@ void TPDFContentRun::ShowGlyphs() {
     s.Mat = MultiplyXForm(TPDFXForm{size / s.L * scaling, 0, 0, size / s.L, 0, 0}, text);
   }
   s.Draw = FVisible && s.Raster && IsFinite(s.Mat);
+  // Invisible text (modes 3 and 7) runs no Type 3 glyph procedure: what a
+  // procedure paints is not an outline that could be left unpainted.
+  if (s.Type3 && (FState.TextRenderingMode == 3 || FState.TextRenderingMode == 7)) s.Draw = false;
 
   // The path being built before the operator is parked and given back.
   const TPDFPathHandle parked = FCanvas.CurrentPath();

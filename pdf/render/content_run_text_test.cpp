@@ -177,6 +177,14 @@ TEST(TextShowing, Type3GlyphsRunAsContentInTheTextColour) {
   EXPECT_EQ(r.Canvas.FillColor, 0x0000FFu);
 }
 
+TEST(TextShowing, InvisibleType3TextRunsNoGlyphs) {
+  TextRunner r;
+  const TPDFGraphicsState state = r.Show("BT 3 Tr /T3 10 Tf (a) Tj 7 Tr (a) Tj ET");
+  EXPECT_TRUE(r.Calls("move").empty());
+  EXPECT_TRUE(r.Calls("clip").empty());
+  EXPECT_NEAR(state.TM.eDx, 20, 1e-9);
+}
+
 TEST(TextShowing, Type3GlyphUsingItsOwnFontEnds) {
   TextRunner r;
   // The glyph s shows text in its own font: nothing of that font is drawn inside it.
