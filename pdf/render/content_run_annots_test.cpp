@@ -240,7 +240,9 @@ TEST(Stamps, DrawingsAreFilledPathsInsideTheirBox) {
       const std::string& op = d.operators[k];
       ASSERT_TRUE(allowed.count(op)) << name << ": " << op;
       ASSERT_EQ(d.operands[k].size(), arity.at(op)) << name << ": " << op;
-      if (op == "cm") EXPECT_EQ(k, 0u) << name;
+      if (op == "cm") {
+        EXPECT_EQ(k, 0u) << name;
+      }
       if (op == "rg") fills.push_back(d.operands[k]);
       if (op == "m" || op == "l" || op == "c")
         for (size_t j = 0; j < d.operands[k].size(); j += 2) {
