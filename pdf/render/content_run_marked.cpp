@@ -41,6 +41,9 @@ void TPDFContentRun::EndMarkedContent() {
   FVisibility.pop_back();
 }
 
+// Groups given directly rather than by reference cannot be matched with
+// the list of group states and are left out, as are items that are no
+// groups.
 bool TPDFContentRun::IsOCMDVisible(TPDFDictionary* Membership) const {
   std::vector<TPDFIndRef*> groups;
   TPDFObject* ocgs = Membership->FindValueByKeyName("OCGs");
