@@ -34,6 +34,7 @@
 namespace pdf {
 
 class TPDFRenderer;
+class TPDFRenderImage;
 class TZJQPattern;
 
 class TPDFContentRun {
@@ -133,6 +134,7 @@ class TPDFContentRun {
   void PaintXObject(std::string_view Name);
   void PaintForm(TPDFStream* Stream, TPDFIndRef* Ref);
   void PaintImage(TPDFStream* Stream, TPDFIndRef* Ref);
+  void DrawImage(TPDFRenderImage& Image);
   void InlineImage();
 
   // ---- Marked content (content_run_marked.cpp)

@@ -560,6 +560,49 @@ TGPStatus Graphics::DrawImagePoints(Image& image, const PointF* points, int coun
   return TGPStatus::gsOk;
 }
 
+TGPStatus Graphics::FillImageMask(const Brush& brush, Image& mask, const PointF* points) {
+  if (!points) return TGPStatus::gsInvalidParameter;
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(points[i].X) || !std::isfinite(points[i].Y)) return TGPStatus::gsInvalidParameter;
+  if (mask.Width() <= 0 || mask.Height() <= 0) return TGPStatus::gsInvalidParameter;
+  if (!Ready()) return TGPStatus::gsWrongState;
+  cairo_surface_t* pixels = mask.Surface();
+  if (!pixels) return TGPStatus::gsGenericError;
+
+  const PointF ul = points[0], ur = points[1], ll = points[2];
+  const double sw = mask.Width(), sh = mask.Height();
+  Matrix toDevice((double(ur.X) - ul.X) / sw, (double(ur.Y) - ul.Y) / sw, (double(ll.X) - ul.X) / sh,
+                  (double(ll.Y) - ul.Y) / sh, ul.X, ul.Y);
+  toDevice.Multiply(DeviceMatrix(), MatrixOrder::Append);
+  Matrix inverse = toDevice;
+  if (!inverse.Invert()) return TGPStatus::gsOk;  // a degenerate parallelogram shows nothing
+
+  cairo_pattern_t* source = nullptr;
+  if (brush.GetKind() != Brush::Kind::Solid) {
+    source = brush.CreateSource(Filter(), DeviceMatrix());
+    if (!source) return TGPStatus::gsInvalidParameter;
+  }
+  SyncClip();
+  cairo_new_path(fCr);
+  if (source) {
+    cairo_set_source(fCr, source);
+    cairo_pattern_destroy(source);
+  } else {
+    SetSourceArgb(fCr, brush.Color());
+  }
+  cairo_pattern_t* alpha = cairo_pattern_create_for_surface(pixels);
+  const cairo_matrix_t cm = inverse.ToCairo();
+  cairo_pattern_set_matrix(alpha, &cm);
+  cairo_pattern_set_filter(alpha, Filter());
+  cairo_pattern_set_extend(alpha, CAIRO_EXTEND_NONE);
+  cairo_set_operator(fCr, fCompositing == CompositingMode::SourceCopy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+  cairo_mask(fCr, alpha);
+  cairo_pattern_destroy(alpha);
+  cairo_set_source_rgb(fCr, 0, 0, 0);
+  Finish();
+  return TGPStatus::gsOk;
+}
+
 TGPStatus Graphics::DrawImageRect(Image& image, float x, float y, float width, float height) {
   const PointF pts[3] = {{x, y}, {x + width, y}, {x, y + height}};
   return DrawImagePoints(image, pts, 3, RectF{0, 0, float(image.Width()), float(image.Height())}, nullptr);
