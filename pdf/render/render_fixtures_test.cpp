@@ -179,6 +179,12 @@ std::vector<Fixture> Fixtures() {
                           "/N 1 >> >> >>"}),
                  72});
   }
+  f.push_back({"strokes under unequal and skewed scales",
+               OnePage("", "q 1 0 0 6 0 0 cm 0 0 1 RG 3 w 20 4 m 180 4 l S 20 8 m 20 28 l 100 28 l S "
+                           "[6 4] 0 d 1 0 0 RG 40 20 m 180 12 l S Q "
+                           "q 4 0 0 1 0 0 cm 0 g 2 w 5 190 m 45 190 l 45 175 l S 1 J 10 165 m 40 165 l S Q "
+                           "q 1 0 0.8 1 0 0 cm 0 0.5 0 RG 4 w 1 j 20 60 m 60 100 l 100 60 l S Q"),
+               100});
   f.push_back({"rotated and cropped",
                OnePage("/Rotate 90 /CropBox [20 30 180 190]",
                        "1 0 0 rg 20 30 80 40 re f 0 0 1 rg 100 150 80 40 re f 0 g 3 w 20 30 m 180 190 l S"),
