@@ -35,6 +35,7 @@
 namespace pdf {
 
 class TPDFRenderer;
+class TPDFRenderImage;
 class TZJQPattern;
 class TPDFFontCollection;
 struct TPDFFontCollectionData;
@@ -148,6 +149,7 @@ class TPDFContentRun {
   void PaintXObject(std::string_view Name);
   void PaintForm(TPDFStream* Stream, TPDFIndRef* Ref);
   void PaintImage(TPDFStream* Stream, TPDFIndRef* Ref);
+  void DrawImage(TPDFRenderImage& Image);
   void InlineImage();
 
   // ---- Marked content (content_run_marked.cpp)
