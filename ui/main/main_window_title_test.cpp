@@ -428,6 +428,32 @@ TEST_F(MainWindowTitleTest, PageTurnsFromTheCoverToTheLastPage) {
   EXPECT_FALSE(w.atnLWNextPage->isEnabled());
 }
 
+TEST_F(MainWindowTitleTest, ScrollButtonsFollowTheChapterTree) {
+  // With every chapter open the tree is higher than its view, closed it fits.
+  TfrmMain& w = open({}, {1200, 520});
+  for (const char* chap : {"1", "1.2", "2", "3"}) w.vdtInhalt->setExpanded(node(chap), true);
+  platform::VirtualTreeBase& tree = *w.vdtInhalt;
+  ASSERT_GT(tree.totalHeight(), tree.clientRowsHeight());
+  EXPECT_EQ(tree.offsetY(), 0);
+  EXPECT_FALSE(w.atnVdtInhaltScrollDown->isEnabled());
+  EXPECT_TRUE(w.atnVdtInhaltScrollUp->isEnabled());
+  // Each step moves 2 pixels toward the end, until the last row shows.
+  w.atnVdtInhaltScrollUp->execute();
+  EXPECT_EQ(tree.offsetY(), -2);
+  EXPECT_TRUE(w.atnVdtInhaltScrollDown->isEnabled());
+  for (int step = 0; step < 1000 && w.atnVdtInhaltScrollUp->isEnabled(); ++step) w.atnVdtInhaltScrollUp->execute();
+  EXPECT_FALSE(w.atnVdtInhaltScrollUp->isEnabled());
+  EXPECT_LE(tree.offsetY(), tree.clientRowsHeight() - tree.totalHeight() + 1);
+  // And back to the top.
+  for (int step = 0; step < 1000 && w.atnVdtInhaltScrollDown->isEnabled(); ++step) w.atnVdtInhaltScrollDown->execute();
+  EXPECT_EQ(tree.offsetY(), 0);
+  EXPECT_TRUE(w.atnVdtInhaltScrollUp->isEnabled());
+  // Closing the chapters again: the tree fits, neither button is offered.
+  for (const char* chap : {"1", "2", "3"}) w.vdtInhalt->setExpanded(node(chap), false);
+  EXPECT_FALSE(w.atnVdtInhaltScrollUp->isEnabled());
+  EXPECT_FALSE(w.atnVdtInhaltScrollDown->isEnabled());
+}
+
 TEST_F(MainWindowTitleTest, ChapterSelectionSetsPageFilterAndInfoText) {
   TfrmMain& w = open();
   w.selectChapter(node("1.2.2"));
