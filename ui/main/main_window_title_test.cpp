@@ -721,6 +721,15 @@ TEST_F(MainWindowTitleTest, GridRowsAndTrackBar) {
   EXPECT_TRUE(many.trackBarMaterialien->isVisible());
   EXPECT_EQ(many.trackBarMaterialien->minimum(), 1 - rows);
   EXPECT_LE(many.vdtMaterialien->geometry().right(), many.trackBarMaterialien->geometry().left());
+
+  // A very wide window: the small cards would give more than 20 columns, a
+  // row holds 20.
+  TfrmMain& wide = open({.materials = 30}, {4400, 700});
+  wide.pgcLWMaubrechtOderlinRight->setActiveIndex(1, true);
+  module_->userPreferences().setViewModeBook(TViewMode::vmSmallThumbs);
+  wide.fillMaterialsGrid(true);
+  EXPECT_EQ(wide.matColumns(), 20);
+  EXPECT_EQ(wide.vdtMaterialien->rootCount(), 2);
 }
 
 // ---- Extras, imprint, commands --------------------------------------------------------------
