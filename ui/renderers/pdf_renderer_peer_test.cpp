@@ -1,8 +1,8 @@
 // The page preview of a PDF page against poppler: the page is fitted by
 // the program's own engine, then compared with pdftoppm's rendering at the
-// same resolution placed the same way. The page holds vector drawing only:
-// this is a test of the fit and the placement; the engine's text and image
-// drawing have tests of their own.
+// same resolution placed the same way: a page of vector drawing (the fit and
+// the placement) and a book page with text and a photo as the demo books
+// have them.
 #include "ui/renderers/pdf_renderer.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +107,36 @@ TEST(PdfRendererPeerTest, FittedPageMatchesPopplerAtTheSameResolution) {
   ASSERT_TRUE(demo::writePdf(pdf, demo::kPageWidth, demo::kPageHeight, "Seite 12", paintVectorPage, nullptr));
   const QSize sizes[] = {{400, 560}, {1024, 768}, {700, 500}};
   for (const QSize size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    const std::vector<double> error = meanErrorAgainstPoppler(pdf, size, tmp.path("peer"));
+    if (error.empty()) GTEST_SKIP() << "no page from the engine or from pdftoppm";
+    for (int c = 0; c < 3; ++c) EXPECT_LE(error[c], 4.0) << "channel " << c;
+  }
+}
+
+// A chapter's opening page of the demo books: embedded TrueType text in
+// several sizes, a photo (a JPEG image) and a vector figure.
+void paintOpeningPage(cairo_t* cr, const void*) {
+  demo::BookPage page;
+  page.number = 2;
+  page.bookTitle = "Physik entdecken 7/8";
+  page.runningHead = "1 Elektrizität";
+  page.accent = {0.13, 0.33, 0.67};
+  page.openerNumber = "1";
+  page.openerTitle = "Elektrizität";
+  page.paragraphs = {"Ohne elektrischen Strom funktionieren weder Licht noch Computer noch Kühlschrank. Du baust "
+                     "eigene Stromkreise und lernst, Stromstärke und Spannung zu messen."};
+  page.figures = {{demo::FigureKind::photo, "Foto: Elektrizität", 1}, {demo::FigureKind::circuit, "Ein einfacher Stromkreis", 0}};
+  page.merke = "In diesem Kapitel: Der einfache Stromkreis, Leiter und Isolatoren.";
+  demo::paintBookPage(cr, page);
+}
+
+TEST(PdfRendererPeerTest, BookPageWithTextAndPhotoMatchesPoppler) {
+  catalog::testing::TempFolder tmp;
+  const std::string pdf = tmp.path("opener.pdf");
+  ASSERT_TRUE(demo::writePdf(pdf, demo::kPageWidth, demo::kPageHeight, "Seite 2", paintOpeningPage, nullptr));
+  // The main window's preview and a small one.
+  for (const QSize size : {QSize(1210, 800), QSize(400, 560)}) {
     SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
     const std::vector<double> error = meanErrorAgainstPoppler(pdf, size, tmp.path("peer"));
     if (error.empty()) GTEST_SKIP() << "no page from the engine or from pdftoppm";
