@@ -281,7 +281,7 @@ QStringList TfrmDlgLehrwerkProperties::report(const catalog::TLehrwerkDetails& d
     if (d.tabCount() < d.tabCountExpected())
       for (int i = 0; i < d.tabCountExpected(); ++i)
         if (const std::string missing = d.getMissingMaterialienXML(i); !missing.empty())
-          lines << QStringLiteral("<li>") + qs(missing).toHtmlEscaped();
+          lines << QStringLiteral("<li>") + qs(missing.substr(0, missing.find('|'))).toHtmlEscaped();
     lines << QStringLiteral("</ul>");
   }
   const QString button = decoded(d.dataBasePath() + d.titleButtonPathName());

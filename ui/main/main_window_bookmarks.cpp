@@ -220,9 +220,6 @@ void TfrmMain::openBookmark(const catalog::Tqv2Bookmark& bookmark) {
     if (live) live->setLastVisit(catalog::sys::localClockSecondsNow());
   };
   if (materials) {
-    int tag = -1;
-    for (int i = 0; i < lehrwerkDetailsSelected->tabCount(); ++i)
-      if (lehrwerkDetailsSelected->getMaterialien(i) == materials) tag = i;
     if (formLayout == TFormLayout::flOderlinGrundschule) {
       for (platform::SmoothButton* button : materialienBtns)
         if (button->text() == qs(materials->tabCaption())) {
@@ -242,11 +239,11 @@ void TfrmMain::openBookmark(const catalog::Tqv2Bookmark& bookmark) {
     if (vdtMaterialien->isVisible() && materialienSelected == materials && materials->count() > 0) {
       for (int i = 0; i < materials->count(); ++i)
         if (materials->getMatItem(i)->itemIndex() == bookmark.docIndex()) {
+          markMatCell(i);
           focusMatCell(i);
           break;
         }
     }
-    (void)tag;
     return;
   }
   if (bookmark.filterMode() != catalog::TMatFilterMode::fmSeite) {

@@ -19,6 +19,7 @@
 #include "catalog/model/zusatz_materialien.h"
 #include "catalog/sys/main_loop.h"
 #include "catalog/sys/paths.h"
+#include "catalog/sys/text.h"
 #include "catalog/user/data_module.h"
 #include "catalog/user/drive_sets.h"
 #include "ui/dialogs/message_dlg_linux.h"
@@ -167,7 +168,10 @@ bool TfrmMain::findFileOnDisc(const QString& file, const QString& titleFolder, Q
       continue;
     }
     if (details) *details << (letter + QStringLiteral(": ") + qs(drive->driveName())).toHtmlEscaped();
-    if (drive->driveName() != iso && drive->driveName() != joliet) {
+    // Volume names are compared as the disc formats treat them: without case.
+    const bool named = (!iso.empty() && catalog::sys::equalsCaseless(drive->driveName(), iso)) ||
+                       (!joliet.empty() && catalog::sys::equalsCaseless(drive->driveName(), joliet));
+    if (!named) {
       if (details) *details << QStringLiteral(" =&gt; falscher Datenträger");
       continue;
     }
@@ -178,7 +182,7 @@ bool TfrmMain::findFileOnDisc(const QString& file, const QString& titleFolder, Q
       continue;
     }
     for (const std::string& stored : found) {
-      const QString folder = withSlash(qs(drive->rootPath()) + qs(catalog::sys::XMLPathToPath(stored)));
+      const QString folder = withSlash(qs(catalog::sys::XMLPathToPath(stored)));  // absolute
       if (fileIn(folder, file)) {
         foundFolder = folder;
         break;

@@ -152,6 +152,7 @@ void TfrmMain::createSearchAndBookmarks() {
   // "Lesezeichen setzen" is offered whenever a title with its chapter tree
   // is open; what it bookmarks is decided when it runs.
   connect(mmiBearbeiten, &QMenu::aboutToShow, this, [this] {
+    atnBookmarkSet->setTag(materialienSelected ? getSelectedMatCell() : -1);
     atnBookmarkSet->setEnabled(lehrwerkSelected && lehrwerkDetailsSelected && lwInhaltVisible);
   });
 
