@@ -484,9 +484,7 @@ void TfrmMain::formClose() {
   const QRect b = bounds();
   dm.userPreferences().setMainWin({b.left(), b.top(), b.left() + b.width(), b.top() + b.height()});
   dm.userPreferences().setMainState(static_cast<uint16_t>(windowStateValue()));
-  if (dm.userPreferences().saveToFile() != 0)
-    dm.logger().AddHint("prefrences.xml not saved: " + dm.userPreferences().lastError());
-  dm.bookmarkList().saveToFile();
+  saveUserData();
 }
 
 bool TfrmMain::formKeyUp(QKeyEvent& event) {

@@ -573,6 +573,8 @@ class TfrmMain : public platform::Form {
   void searchDone();
   void showSearchResults();
   void bookmarkDeleted(const catalog::Tqv2Bookmark& bookmark);
+  // Writes the preferences and the bookmarks; says so when one fails.
+  void saveUserData();
 
   bool shown_ = false;
   std::unique_ptr<catalog::sys::MainLoop> mainLoop_;

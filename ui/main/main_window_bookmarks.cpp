@@ -16,6 +16,7 @@
 #include "catalog/user/bookmark_list.h"
 #include "catalog/user/data_module.h"
 #include "ui/dialogs/bookmark_manager_dlg.h"
+#include "ui/dialogs/message_dlg_linux.h"
 #include "ui/main/main_window.h"
 #include "ui/platform/smooth_button.h"
 #include "ui/platform/tab_control.h"
@@ -275,6 +276,31 @@ void TfrmMain::bookmarkDeleted(const catalog::Tqv2Bookmark& bookmark) {
       if (list == materialienSelected) vdtMaterialien->update();
     }
   }
+}
+
+void TfrmMain::saveUserData() {
+  catalog::TdModule& dm = *catalog::dModule;
+  QStringList failed, reasons;
+  if (dm.userPreferences().saveToFile() != 0) {
+    dm.logger().AddHint("prefrences.xml not saved: " + dm.userPreferences().lastError());
+    failed << QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.");
+    reasons << qs(dm.userPreferences().lastError()).toHtmlEscaped();
+  }
+  const int saved = dm.bookmarkList().saveToFile();
+  if (saved != 0 && saved != -11 && saved != -4) {
+    dm.logger().AddHint("bookmarks.xml not saved: " + dm.bookmarkList().lastError());
+    failed << QStringLiteral("Die Lesezeichen konnten nicht gespeichert werden.");
+    reasons << qs(dm.bookmarkList().lastError()).toHtmlEscaped();
+  }
+  if (failed.isEmpty()) return;
+  TfrmMessageDlgLinux box(this);
+  box.init(QStringLiteral("Achtung!"));
+  for (const QString& line : failed) box.addLine(line, true);
+  box.addLine(QStringLiteral("Die bisherige Datei bleibt unverändert erhalten."), true);
+  box.addLine(QStringLiteral("<a href=\"details\">Details</a> ..."), false);
+  box.addMoreLine(QString(), true);
+  for (const QString& line : reasons) box.addMoreLine(line, true);
+  box.showModal();
 }
 
 void TfrmMain::atnBookmarkManagerExecute() {

@@ -8,6 +8,9 @@
 #include <QTreeWidget>
 
 #include "catalog/model/page_info.h"
+#include <filesystem>
+
+#include "catalog/sys/paths.h"
 #include "catalog/sys/text_file.h"
 #include "catalog/user/bookmark.h"
 #include "catalog/user/bookmark_list.h"
@@ -82,6 +85,21 @@ TEST_F(MainWindowBookmarksTest, FirstBookmarkAddsTheFolderAndMarksSurviveARestar
   EXPECT_EQ(again.materialienSelected, again.lehrwerkDetailsSelected->getMaterialien(0));
   EXPECT_EQ(again.getSelectedMatCell(), 1);
   EXPECT_NE(bookmarks().getBookmark(1)->lastVisit(), 0);
+}
+
+TEST_F(MainWindowBookmarksTest, FailedSaveSaysSoAndLeavesWhatWasThere) {
+  TfrmMain& w = open(1);
+  w.pgcLWMaubrechtOderlinRight->setActiveIndex(1, true);
+  bookmarkMaterial(w, 0);
+  // Something that is not a file stands where the bookmarks go.
+  const std::filesystem::path file =
+      catalog::sys::XMLPathToPath(bookmarks().dataBasePath() + bookmarks().dataBaseFile());
+  std::filesystem::create_directories(file / "inhalt");
+  const QStringList lines = boxLines([&] { w.close(); });
+  ASSERT_GE(lines.size(), 3);
+  EXPECT_EQ(lines[0], "Achtung!");
+  EXPECT_EQ(lines[1], "Die Lesezeichen konnten nicht gespeichert werden.<br/>");
+  EXPECT_TRUE(std::filesystem::is_directory(file / "inhalt"));
 }
 
 TEST_F(MainWindowBookmarksTest, ChapterBookmarkOfAVanishedChapterGoesToItsPage) {
