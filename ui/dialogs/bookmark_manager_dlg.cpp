@@ -50,7 +50,8 @@ TfrmDlgBookmarkManager::TfrmDlgBookmarkManager(QWidget* owner, catalog::Tqv2Book
   vstBookmarks->setColumnCount(5);
   vstBookmarks->setHeaderLabels({QStringLiteral("Titel"), QStringLiteral("Beschreibung"), QStringLiteral("Angelegt"),
                                  QStringLiteral("Geändert"), QStringLiteral("zuletzt besucht")});
-  const int widths[] = {160, 250, 120, 120, 120};
+  // The date columns fit a whole date and time in the fonts at hand.
+  const int widths[] = {160, 200, 135, 135, 135};
   for (int c = 0; c < 5; ++c) vstBookmarks->setColumnWidth(c, widths[c]);
   QFont headerFont(QStringLiteral("Verdana"));
   headerFont.setBold(true);

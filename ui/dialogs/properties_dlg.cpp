@@ -91,15 +91,16 @@ std::function<void(const QString& folder)> TFolderLine::opener = [](const QStrin
   QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 };
 
-TFolderLine::TFolderLine(QWidget* parent, const QString& text, int pathWidth) : QWidget(parent), pathWidth_(pathWidth) {
+TFolderLine::TFolderLine(QWidget* parent, const QString& text, int pathWidth, int captionWidth)
+    : QWidget(parent), pathWidth_(pathWidth) {
   caption = new QLabel(text, this);
-  caption->setGeometry(0, 0, 130, 20);
+  caption->setGeometry(0, 0, captionWidth, 20);
   label = new QLabel(this);
-  label->setGeometry(132, 0, pathWidth, 20);
+  label->setGeometry(captionWidth + 2, 0, pathWidth, 20);
   tick = new QCheckBox(this);
-  tick->setGeometry(136 + pathWidth, 0, 20, 20);
+  tick->setGeometry(captionWidth + 6 + pathWidth, 0, 20, 20);
   tick->setEnabled(false);
-  resize(160 + pathWidth, 20);
+  resize(captionWidth + 30 + pathWidth, 20);
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { popup(pos); });
 }
@@ -175,11 +176,19 @@ void TfrmPropertiesBase::setDetailsVisible(bool visible) {
 
 QLabel* TfrmPropertiesBase::addRow(QWidget* page, const QString& caption, int y, int captionWidth) {
   auto* name = new QLabel(caption, page);
+  name->setObjectName(QStringLiteral("caption"));
   name->setGeometry(10, y, captionWidth, 20);
   auto* value = new QLabel(page);
   value->setGeometry(12 + captionWidth, y, 400, 20);
   value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  name->setBuddy(value);
   return value;
+}
+
+void TfrmPropertiesBase::hideRow(QLabel* value) {
+  value->hide();
+  for (QLabel* label : value->parentWidget()->findChildren<QLabel*>(QStringLiteral("caption")))
+    if (label->buddy() == value) label->hide();
 }
 
 // ---- Title ----------------------------------------------------------------------------------------------
@@ -196,14 +205,14 @@ TfrmDlgProjectProperties::TfrmDlgProjectProperties(QWidget* owner, catalog::TLeh
   lblStatus->setText(lw.isInstalled() ? QStringLiteral("installiert") : QStringLiteral("nicht installiert"));
   lblDetails = addRow(page, QStringLiteral("Details:"), 76);
   lblDetails->setText(lw.details() ? QStringLiteral("geladen") : QStringLiteral("nicht geladen"));
-  lineDataFolder = new TFolderLine(page, QStringLiteral("VZ Verwaltungsdaten:"), 250);
+  lineDataFolder = new TFolderLine(page, QStringLiteral("VZ Verwaltungsdaten:"), 250, 140);
   lineDataFolder->move(10, 98);
   lineDataFolder->setPath(decoded(lw.dataBasePath()));
   lblThumbRGB = addRow(page, QStringLiteral("Vorschau (RGB):"), 120);
   lblThumbRGB->setText(lw.thumbIFileName().empty() ? QStringLiteral("Dateiname (RGB) ist leer!") : qs(lw.thumbIFileName()));
   lblThumbSW = addRow(page, QStringLiteral("Vorschau (S/W):"), 142);
   lblThumbSW->setText(lw.thumbUFileName().empty() ? QStringLiteral("Dateiname (S/W) ist leer!") : qs(lw.thumbUFileName()));
-  lineThumbFolder = new TFolderLine(page, QStringLiteral("LW-Vorschau-Ordner:"), 250);
+  lineThumbFolder = new TFolderLine(page, QStringLiteral("LW-Vorschau-Ordner:"), 250, 140);
   lineThumbFolder->move(10, 164);
   if (lw.thumbPath().empty()) lineThumbFolder->setText(QStringLiteral("Achtung: Pfad ist nicht gesetzt!"));
   else lineThumbFolder->setPath(decoded(lw.thumbPath()));
@@ -225,9 +234,9 @@ TfrmDlgProjectProperties::TfrmDlgProjectProperties(QWidget* owner, catalog::TLeh
   lblProjISBN = addRow(projectPage, QStringLiteral("ISBN:"), 32);
   lblEdition = addRow(projectPage, QStringLiteral("Auflage:"), 54);
   lblDate = addRow(projectPage, QStringLiteral("Datum:"), 76);
-  lineSource = new TFolderLine(projectPage, QStringLiteral("Quell-Vz.:"), 250);
+  lineSource = new TFolderLine(projectPage, QStringLiteral("Quell-Vz.:"), 250, 140);
   lineSource->move(10, 98);
-  lineProjThumbs = new TFolderLine(projectPage, QStringLiteral("Vorschau-Ordner:"), 250);
+  lineProjThumbs = new TFolderLine(projectPage, QStringLiteral("Vorschau-Ordner:"), 250, 140);
   lineProjThumbs->move(10, 120);
   memoMessages = new QTextBrowser(projectPage);
   memoMessages->setGeometry(10, 150, 510, 150);
@@ -311,7 +320,7 @@ TfrmDlgLehrwerkProperties::TfrmDlgLehrwerkProperties(QWidget* owner, const QStri
   addRow(page, QStringLiteral("Datum:"), 32)->setText(qs(d.releaseDateTimeAsStr()));
   addRow(page, QStringLiteral("ISBN:"), 54)->setText(qs(d.ISBN()));
   addRow(page, QStringLiteral("Quelle (LW-XML):"), 76)->setText(qs(d.dataBaseFile()));
-  lineFolder = new TFolderLine(page, QStringLiteral("Aus dem Verzeichnis:"), 380);
+  lineFolder = new TFolderLine(page, QStringLiteral("Aus dem Verzeichnis:"), 380, 140);
   lineFolder->move(10, 98);
   lineFolder->setPath(decoded(d.dataBasePath()));
   addRow(page, QStringLiteral("Klassenstufen:"), 120)
@@ -372,17 +381,17 @@ TfrmDlgMatProperties::TfrmDlgMatProperties(QWidget* owner, catalog::TMatItem& it
     lblSize->setText(QStringLiteral("(kann nicht bestimmt werden)"));
     lblDate->setText(QStringLiteral("(kann nicht bestimmt werden)"));
   }
-  lineInstFolder = new TFolderLine(page, QStringLiteral("Inst.-Ordner:"), 300);
+  lineInstFolder = new TFolderLine(page, QStringLiteral("Inst.-Ordner:"), 300, 110);
   lineInstFolder->move(10, 98);
   lineInstFolder->setPath(installFolder);
   lblThumbnail = addRow(page, QStringLiteral("Thumbnail:"), 120, 110);
   lblThumbnail->setText(qs(item.thumbnail()));
-  lineThumbFolder = new TFolderLine(page, QStringLiteral("Vorschau-Ordner:"), 300);
+  lineThumbFolder = new TFolderLine(page, QStringLiteral("Vorschau-Ordner:"), 300, 110);
   lineThumbFolder->move(10, 142);
   lineThumbFolder->setPath(thumbFolder);
   lblSourceTab = addRow(page, QStringLiteral("vom Reiter:"), 164, 110);
   lblSourceTab->setText(sourceTab);
-  lblSourceTab->setVisible(isFoundObject);
+  if (!isFoundObject) hideRow(lblSourceTab);
   lblBookmark = new QLabel(QStringLiteral("Lesezeichen"), page);
   lblBookmark->setGeometry(10, 186, 120, 20);
   lblBookmark->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
@@ -390,7 +399,7 @@ TfrmDlgMatProperties::TfrmDlgMatProperties(QWidget* owner, catalog::TMatItem& it
 
   imgThumb = new QLabel(page);
   imgThumb->setObjectName(QStringLiteral("imgThumb"));
-  imgThumb->setGeometry(page->width() > 0 ? 440 : 440, 190, 120, 160);
+  imgThumb->setGeometry(460, 190, 110, 147);
   const bool thumbsThere = folderExists(thumbFolder);
   const QImage thumb = thumbsThere && !item.thumbnail().empty()
                            ? readPicture(QDir(thumbFolder).filePath(decoded(item.thumbnail())))
@@ -450,7 +459,7 @@ TfrmDlgMatListProperties::TfrmDlgMatListProperties(QWidget* owner, catalog::TMat
   lblCount->setText(QString::number(list->totalCount()));
   lblFiltered = addRow(page, QStringLiteral("davon im gew. Kap.:"), 54);
   lblFiltered->setText(QString::number(list->count()));
-  lineInstFolder = new TFolderLine(page, QStringLiteral("Inst.-Ordner:"), 300);
+  lineInstFolder = new TFolderLine(page, QStringLiteral("Inst.-Ordner:"), 300, 140);
   lineInstFolder->move(10, 76);
   if (list->dataPath().empty()) {
     lineInstFolder->setText(QStringLiteral("nicht installiert, Materialien werden ggf. von CD/DVD geladen"));
@@ -458,10 +467,10 @@ TfrmDlgMatListProperties::TfrmDlgMatListProperties(QWidget* owner, catalog::TMat
     lineInstFolder->setPath(decoded(list->dataPath()));
     if (list->auxDataPathUsed()) lineInstFolder->tick->setText(QStringLiteral("*"));
   }
-  lineDefaultFolder = new TFolderLine(page, QStringLiteral("Default-Inst.-Ordner:"), 300);
+  lineDefaultFolder = new TFolderLine(page, QStringLiteral("Default-Inst.-Ordner:"), 300, 140);
   lineDefaultFolder->move(10, 98);
   lineDefaultFolder->setPath(decoded(list->defaultInstallDir()));
-  lineThumbFolder = new TFolderLine(page, QStringLiteral("Thumbnail-Ordner:"), 300);
+  lineThumbFolder = new TFolderLine(page, QStringLiteral("Thumbnail-Ordner:"), 300, 140);
   lineThumbFolder->move(10, 120);
   lineThumbFolder->setPath(decoded(list->thumbPathAbs()));
   lblDate = addRow(page, QStringLiteral("Datum:"), 142);

@@ -41,7 +41,7 @@ class TFolderLine : public QWidget {
   Q_OBJECT
 
  public:
-  TFolderLine(QWidget* parent, const QString& caption, int pathWidth);
+  TFolderLine(QWidget* parent, const QString& caption, int pathWidth, int captionWidth = 130);
   // Shows a path (a folder, without decoding); ticked when it exists.
   void setPath(const QString& path);
   void setText(const QString& text);  // a text in place of a path
@@ -78,7 +78,9 @@ class TfrmPropertiesBase : public platform::Form {
   TfrmPropertiesBase(QWidget* owner, const QString& caption, QSize size);
   // Adds a page that only Ctrl+U shows.
   QWidget* addHiddenPage(const QString& caption);
-  QLabel* addRow(QWidget* page, const QString& caption, int y, int captionWidth = 130);
+  QLabel* addRow(QWidget* page, const QString& caption, int y, int captionWidth = 140);
+  // Hides a row made by addRow, caption and value.
+  static void hideRow(QLabel* value);
 
  private:
   std::vector<std::pair<QWidget*, QString>> hidden_;

@@ -77,7 +77,8 @@ void TfrmMain::atnBookmarkSetExecute(bool /*fromPopup*/) {
     // A page or chapter bookmark; without a focused chapter it names the page.
     if (chapter) {
       bookmark->setKapitel(chapter->itemChap);
-      bookmark->setTitel(chapter->caption);
+      // The tree keeps "&" doubled for drawing; the bookmark holds the text.
+      bookmark->setTitel(QString::fromStdString(chapter->caption).replace(QStringLiteral("&&"), QStringLiteral("&")).toStdString());
     } else if (seiteSelected) {
       bookmark->setTitel("Seite " + std::to_string(seiteSelected->seitenNummer()));
     } else {
@@ -134,7 +135,8 @@ void TfrmMain::refreshBookmarkMenu() {
         if (!caption.isEmpty()) caption += QLatin1Char('/');
         caption += qs(b->titel());
       }
-      QAction* item = mmiBookmarks->addAction(caption);
+      // A single "&" would mark a shortcut letter in a menu.
+      QAction* item = mmiBookmarks->addAction(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
       item->setData(index);
       connect(item, &QAction::triggered, this, [this, index] {
         const catalog::Tqv2Bookmark* entry = catalog::dModule->bookmarkList().getBookmark(index);

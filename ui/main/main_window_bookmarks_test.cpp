@@ -27,7 +27,7 @@ class MainWindowBookmarksTest : public testing::ServicesTest {
   catalog::Tqv2BookmarkList& bookmarks() { return module_->bookmarkList(); }
   QStringList menuCaptions(TfrmMain& w) {
     QStringList captions;
-    for (QAction* a : w.mmiBookmarks->actions()) captions << a->text();
+    for (QAction* a : w.mmiBookmarks->actions()) captions << a->text().replace("&&", "&");
     return captions;
   }
   void bookmarkMaterial(TfrmMain& w, int index) {

@@ -11,7 +11,9 @@
 #include <QCompleter>
 #include <QLineEdit>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QMenu>
+#include <QPainter>
 #include <QShortcut>
 #include <QToolButton>
 
@@ -50,6 +52,19 @@ std::unique_ptr<catalog::TMaterialien> newHitList() {
   return list;
 }
 
+// The picture of the search button: a magnifying glass.
+QImage magnifier() {
+  QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(0x50, 0x5A, 0x64), 2));
+  p.drawEllipse(QRectF(2, 2, 8.5, 8.5));
+  p.setPen(QPen(QColor(0x50, 0x5A, 0x64), 2.5, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(10, 10), QPointF(14, 14));
+  return image;
+}
+
 QStringList historyOf(const catalog::TUserPrefrences& prefs) {
   QStringList items;
   for (const std::string& word : prefs.searchHistory()) items << qs(word);
@@ -80,11 +95,12 @@ void TfrmMain::createSearchAndBookmarks() {
   edtCurvyQuickFinder = new platform::Panel(this);
   edtCurvyQuickFinder->setObjectName(QStringLiteral("edtCurvyQuickFinder"));
   edtCurvyQuickFinder->setColor(Qt::white);
-  edtCurvyQuickFinder->setStyleSheet(QStringLiteral("#edtCurvyQuickFinder { border: 1px solid #9aa7b4; border-radius: 11px; }"));
+  edtCurvyQuickFinder->setCornerRadius(11);
+  edtCurvyQuickFinder->setBorderColor(QColor(0x9A, 0xA7, 0xB4));
   edtCurvyQuickFinder->hide();
   btnCurvyQuickFinderSearch = new QToolButton(edtCurvyQuickFinder);
   btnCurvyQuickFinderSearch->setObjectName(QStringLiteral("btnCurvyQuickFinderSearch"));
-  btnCurvyQuickFinderSearch->setText(QStringLiteral("🔍"));
+  btnCurvyQuickFinderSearch->setIcon(QIcon(QPixmap::fromImage(magnifier())));
   btnCurvyQuickFinderSearch->setAutoRaise(true);
   btnCurvyQuickFinderSearch->setToolTip(QStringLiteral("Suche starten"));
   edtCurvyQuickFinderEdit = new platform::Edit(edtCurvyQuickFinder);
@@ -457,7 +473,10 @@ void TfrmMain::showSearchResults() {
 
 void TfrmMain::refreshResultsTab() {
   if (!foundObjects || !filterSettingsSelected) return;
-  foundObjects->setFilterSettings(*filterSettingsSelected);
+  // The filter the title's lists have now: the selection's filter reaches
+  // them only once a chapter or page of this title is chosen.
+  const catalog::TMaterialien* shown = lehrwerkDetailsSelected ? lehrwerkDetailsSelected->getMaterialien(0) : nullptr;
+  foundObjects->setFilterSettings(shown ? shown->filterSettings() : *filterSettingsSelected);
   if (foundObjects->isFilterActive()) foundObjects->applyFilter();
   else foundObjects->releaseFilter();
   const QString count = QString::number(foundObjects->count());
