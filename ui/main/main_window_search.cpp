@@ -149,7 +149,9 @@ void TfrmMain::createSearchAndBookmarks() {
 
   // Esc while a search runs stops it.
   auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  cancel->setObjectName(QStringLiteral("scCancelSearch"));
   cancel->setContext(Qt::WindowShortcut);
+  cancel->setEnabled(false);  // Esc belongs to the controls otherwise
   connect(cancel, &QShortcut::activated, this, [this] {
     if (textSearcher) cancelSearch();
   });
@@ -365,6 +367,7 @@ void TfrmMain::atnSearchTextExecute(int tag) {
   }
   textSearcher->setSearchMethod(method);
   textSearcher->resume();
+  if (auto* cancel = findChild<QShortcut*>(QStringLiteral("scCancelSearch"))) cancel->setEnabled(true);
 }
 
 // ---- Messages of the search thread ---------------------------------------------------------
@@ -397,6 +400,7 @@ void TfrmMain::stopSearch() {
   if (!textSearcher) return;
   textSearcher->stop();
   textSearcher.reset();
+  if (auto* cancel = findChild<QShortcut*>(QStringLiteral("scCancelSearch"))) cancel->setEnabled(false);
   if (toolBarQuickFinder) toolBarQuickFinder->setEnabled(true);
   if (edtCurvyQuickFinder) edtCurvyQuickFinder->setEnabled(true);
 }

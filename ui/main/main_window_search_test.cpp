@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QTest>
 
@@ -147,6 +148,25 @@ TEST_F(MainWindowSearchTest, PrimarySchoolLayoutShowsTheHitsOnAButton) {
   EXPECT_EQ(std::count_if(w.materialienBtns.begin(), w.materialienBtns.end(),
                           [](auto* b) { return b->objectName() == "btnSuchErg"; }),
             1);
+}
+
+TEST_F(MainWindowSearchTest, CancelStopsTheSearchAndNothingArrivesAfterwards) {
+  TfrmMain& w = open(1);
+  auto* esc = w.findChild<QShortcut*>(QStringLiteral("scCancelSearch"));
+  ASSERT_NE(esc, nullptr);
+  EXPECT_FALSE(esc->isEnabled());
+  w.edtQuickFinder->setText(QStringLiteral("Bruch"));
+  QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
+  ASSERT_NE(w.textSearcher, nullptr);
+  EXPECT_TRUE(esc->isEnabled());
+  boxLines([&] { w.cancelSearch(); });
+  EXPECT_EQ(w.textSearcher, nullptr);
+  EXPECT_FALSE(esc->isEnabled());
+  EXPECT_TRUE(w.toolBarQuickFinder->isEnabled());
+  ASSERT_NE(w.foundObjects, nullptr);
+  const int hits = w.foundObjects->totalCount();
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(w.foundObjects->totalCount(), hits);
 }
 
 TEST_F(MainWindowSearchTest, ClosingTheTitleOrTheWindowStopsARunningSearch) {
