@@ -10,6 +10,7 @@
 
 #include "catalog/model/mat_found_item.h"
 #include "catalog/model/page_info.h"
+#include "ui/dialogs/properties_dlg.h"
 #include "ui/dialogs/search_options_dlg.h"
 #include "ui/main/services_test_fixture.h"
 #include "ui/platform/edit.h"
@@ -122,6 +123,21 @@ TEST_F(MainWindowSearchTest, PageHitsInTheTwoBooksModeOpenTheirPage) {
     if (!w.foundObjects->getMatItem(i)->parentList()) page = i;
   ASSERT_GE(page, 0);
   EXPECT_EQ(w.foundObjects->getMatItem(page)->title(), "SB S. 7");
+  // Its properties name the book as its source and no install folder.
+  int dialogs = 0;
+  {
+    platform::ModalHost host([&](platform::Form& form) {
+      if (auto* d = dynamic_cast<TfrmDlgMatProperties*>(&form)) {
+        ++dialogs;
+        EXPECT_EQ(d->lblSourceTab->text(), "- (Buch-Seite)");
+        EXPECT_TRUE(d->lblSourceTab->isVisibleTo(d));
+        EXPECT_EQ(d->lineInstFolder->path(), "");
+      }
+      form.setModalResult(platform::Form::mrOk);
+    });
+    w.atnMatPropertiesExecute(page);
+  }
+  EXPECT_EQ(dialogs, 1);
   w.atnMatOpen->setTag(page);
   w.atnMatOpen->execute();
   ASSERT_NE(w.seiteSelected, nullptr);
