@@ -225,17 +225,18 @@ bool TCFFReader::Read(bool ForceCIDFont, TCharstringFont& Font, TCFFFontInfo& In
       const size_t count = glyphs.Count();
       int64_t predefined = -1;
       const std::vector<int32_t> values = Charset(top, count, predefined);
-      // The name of every glyph by its index, for the encoding.
-      std::vector<std::string_view> glyphNames(values.size());
-      for (size_t g = 0; g < values.size(); ++g) glyphNames[g] = String(values[g]);
       Font.IsCIDKeyed = Info.IsCIDFont;
       Font.Names.clear();
       Font.CIDs.clear();
       Font.CharStrings.clear();
       if (Info.IsCIDFont) {
         Font.CIDs = values;
+        Encoding(top, {}, Info);
       } else {
-        Font.Names = glyphNames;
+        // The name of every glyph by its index, also for the encoding.
+        Font.Names.resize(values.size());
+        for (size_t g = 0; g < values.size(); ++g) Font.Names[g] = String(values[g]);
+        Encoding(top, Font.Names, Info);
       }
       if (predefined == 1) {
         // The Expert charsets leave .notdef out: glyph k is listed at k - 1.
@@ -249,7 +250,6 @@ bool TCFFReader::Read(bool ForceCIDFont, TCharstringFont& Font, TCFFFontInfo& In
         Font.UseCharStringIndex(glyphs, static_cast<int>(values.size()), predefined == 0);
       }
       Font.InvalidateIndex();
-      Encoding(top, glyphNames, Info);
     }
     if (Info.IsCIDFont) {
       Font.FDSelect = FDSelect(top, static_cast<size_t>(Font.GlyphCount()));

@@ -1,7 +1,5 @@
 #include "pdf/fonts/type1_decoder.h"
 
-#include "pdf/core/text/pdf_encoding.h"
-
 #include <algorithm>
 
 #include "pdf/core/base/pdf_byte_stream.h"
@@ -367,8 +365,23 @@ bool TPDFType1Decoder::HasUsualFontMatrix() const {
   return m.eM11 == 1 && m.eM12 == 0 && m.eM21 == 0 && m.eM22 == 1 && m.eDx == 0 && m.eDy == 0;
 }
 
-bool TPDFType1Decoder::Interpret(std::string_view Name, TCharCommandList& Out) {
+int TPDFType1Decoder::FindGlyph(std::string_view Name) const {
   const int glyph = FFont.FindGlyph(Name);
+  if (glyph >= 0 || FFont.IsCIDKeyed || Name.size() != 6 || Name.substr(0, 2) != "U+") return glyph;
+  // The Symbol names ("U+03B1") of a standard font drawn with an installed
+  // CFF font, which names its glyphs ("alpha").
+  uint32_t code = 0;
+  for (const char c : Name.substr(2)) {
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return -1;
+    code = code * 16 + static_cast<uint32_t>(digit);
+  }
+  const std::string glyphName = UnicodeToGlyphName(static_cast<uint16_t>(code));
+  return glyphName.empty() ? -1 : FFont.FindGlyph(glyphName);
+}
+
+bool TPDFType1Decoder::Interpret(std::string_view Name, TCharCommandList& Out) {
+  const int glyph = FindGlyph(Name);
   FFDSel = FFont.FontDictOf(glyph);
   if (FFont.CharStringType == 2) {
     if (!FType2) FType2 = std::make_unique<TType2CharstringInterpreter>(FFont);
@@ -379,7 +392,7 @@ bool TPDFType1Decoder::Interpret(std::string_view Name, TCharCommandList& Out) {
 }
 
 bool TPDFType1Decoder::DecodeType1Charstring(std::string_view Name) {
-  const int glyph = FFont.FindGlyph(Name);
+  const int glyph = FindGlyph(Name);
   FFDSel = FFont.FontDictOf(glyph);
   if (!FType1) FType1 = std::make_unique<TType1CharstringInterpreter>(FFont);
   FCharStack = &FScratch;
@@ -387,7 +400,7 @@ bool TPDFType1Decoder::DecodeType1Charstring(std::string_view Name) {
 }
 
 bool TPDFType1Decoder::DecodeType2Charstring(std::string_view Name) {
-  const int glyph = FFont.FindGlyph(Name);
+  const int glyph = FindGlyph(Name);
   FFDSel = FFont.FontDictOf(glyph);
   if (!FType2) FType2 = std::make_unique<TType2CharstringInterpreter>(FFont);
   FCharStack = &FScratch;
@@ -444,22 +457,9 @@ bool TPDFType1Decoder::RenderToCanvas(double RX, double RY, TPDFGenericCanvas& C
   TPDFXForm glyph = Mat;
   if (!HasUsualFontMatrix()) glyph = MultiplyXForm(FFontMatrix, Mat);
   bool found = false;
-  const TPDFGenericShape* shape = &GlyphShape(CharName, found);
-  // Installed PostScript-outline fonts that stand in for a font addressed by
-  // Unicode ("U+XXXX" names) are asked for the glyph name of that value.
-  if (!found && CharName.size() == 6 && CharName.substr(0, 2) == "U+") {
-    unsigned code = 0;
-    bool hex = true;
-    for (char c : CharName.substr(2)) {
-      const int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
-      if (digit < 0) { hex = false; break; }
-      code = code * 16 + unsigned(digit);
-    }
-    const std::string name = hex ? UnicodeToGlyphName(uint16_t(code)) : std::string();
-    if (!name.empty()) shape = &GlyphShape(name, found);
-  }
+  const TPDFGenericShape& shape = GlyphShape(CharName, found);
   glyph = MultiplyXForm(TPDFXForm{1, 0, 0, 1, RX, RY}, glyph);
-  Canvas.DrawShape(*shape, glyph);
+  Canvas.DrawShape(shape, glyph);
   return found;
 }
 

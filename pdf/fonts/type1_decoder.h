@@ -109,6 +109,10 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   const TCharstringFont& Charstrings() const { return FFont; }
 
   // --- Glyphs --------------------------------------------------------------
+  // Glyph names: a glyph's own name; "GID:" and "CID:" numbers (see
+  // TCharstringFont::FindGlyph); a Symbol name "U+03B1" also finds the
+  // glyph named by the standard name of that Unicode value ("alpha").
+  //
   // Fills CharStack with the glyph's command list (from the cache when it
   // was interpreted before); false when the glyph has no charstring.
   bool DecodeCharstring(std::string_view Name);
@@ -145,6 +149,10 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   };
 
   bool SplitPFB(std::string_view Data);
+  // The glyph of a name (TCharstringFont::FindGlyph); a Symbol name "U+"
+  // with four hex digits that the font lacks finds the glyph of the
+  // standard name of that Unicode value.
+  int FindGlyph(std::string_view Name) const;
   // Reads a CFF program (or OpenType font) that the decoder takes over.
   bool LoadCFFProgram(std::string Data);
   // Runs the font's interpreter for the glyph into Out.

@@ -189,6 +189,17 @@ TEST(Type1Drawing, CachedShapeMovesWithTheOrigin) {
   }
 }
 
+TEST(Type1Drawing, SymbolNamesFindTheStandardGlyphName) {
+  Type1TestFont font = SmallFont();
+  font.Glyphs.push_back({"alpha", "0 500 hsbw 0 0 rmoveto 10 0 rlineto 0 10 rlineto closepath endchar"});
+  TPDFType1Decoder decoder;
+  ASSERT_TRUE(LoadType1(decoder, font));
+  RecordingCanvas canvas;
+  EXPECT_TRUE(decoder.RenderToCanvas(0, 0, canvas, IdentityXForm(), "U+03B1", TPDFEncodingVector::peStandard));
+  EXPECT_EQ(canvas.Log, "M0,0 L10,0 L10,10 Z ");
+  EXPECT_FALSE(decoder.RenderToCanvas(0, 0, canvas, IdentityXForm(), "U+03B2", TPDFEncodingVector::peStandard));
+}
+
 int Sid(std::string_view Name) {
   for (int sid = 0; sid < kCFFStandardStringCount; ++sid)
     if (CFFStandardString(sid) == Name) return sid;

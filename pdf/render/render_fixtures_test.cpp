@@ -142,6 +142,24 @@ std::vector<Fixture> Fixtures() {
                                "/Resources << >>",
                                "0 0 0.6 RG 1.2 w -0.5 -0.5 m 4.5 4.5 l S")}),
                144});
+  {
+    // A 4 x 4 RGB image, an 8 x 8 stencil mask painted in the fill colour,
+    // an inline grey image, and an image turned by the matrix.
+    std::string rgb;
+    for (int i = 0; i < 16; ++i) rgb += {char(i * 16), char(255 - i * 16), char((i % 4) * 80)};
+    std::string stencil = "\xFF\x81\xBD\xA5\xA5\xBD\x81\xFF";
+    f.push_back({"images",
+                 OnePage("/Resources << /XObject << /Im 5 0 R /St 6 0 R >> >>",
+                         "q 80 0 0 80 10 110 cm /Im Do Q q 1 0 0 rg 80 0 0 80 110 110 cm /St Do Q "
+                         "q 80 0 0 80 10 10 cm BI /W 2 /H 2 /BPC 8 /CS /G ID " +
+                             std::string("\x00\x55\xAA\xFF", 4) + " EI Q q 0 60 -60 0 170 30 cm /Im Do Q",
+                         {Stream("/Type /XObject /Subtype /Image /Width 4 /Height 4 /BitsPerComponent 8 "
+                                 "/ColorSpace /DeviceRGB",
+                                 rgb),
+                          Stream("/Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 1 /ImageMask true",
+                                 stencil)}),
+                 72});
+  }
   f.push_back({"rotated and cropped",
                OnePage("/Rotate 90 /CropBox [20 30 180 190]",
                        "1 0 0 rg 20 30 80 40 re f 0 0 1 rg 100 150 80 40 re f 0 g 3 w 20 30 m 180 190 l S"),

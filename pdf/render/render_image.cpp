@@ -3,23 +3,11 @@
 #include <cstring>
 
 #include "pdf/core/base/pdf_number_text.h"
+#include "pdf/render/image_decoder_factory.h"
 #include "pdf/render/content_tokenizer.h"
 
 namespace pdf {
 namespace {
-
-// The built-in factory: decodes nothing, skips inline images.
-class TSkippingImageFactory : public TPDFRenderImageFactory {
- public:
-  std::unique_ptr<TPDFRenderImage> LoadXObject(TPDFStream*, TPDFIndRef*, const TPDFImageLoadContext&) override {
-    return nullptr;
-  }
-  std::unique_ptr<TPDFRenderImage> LoadInline(std::string_view Content, size_t& Position, TPDFDictionary*,
-                                              TPDFObjectOwner*, const TPDFImageLoadContext&) override {
-    SkipInlineImage(Content, Position);
-    return nullptr;
-  }
-};
 
 std::shared_ptr<TPDFRenderImageFactory>& Registered() {
   static std::shared_ptr<TPDFRenderImageFactory> factory;
@@ -40,7 +28,7 @@ bool EndMarkerAt(std::string_view Content, size_t At) {
 void SetRenderImageFactory(std::shared_ptr<TPDFRenderImageFactory> Factory) { Registered() = std::move(Factory); }
 
 std::shared_ptr<TPDFRenderImageFactory> GetRenderImageFactory() {
-  if (!Registered()) Registered() = std::make_shared<TSkippingImageFactory>();
+  if (!Registered()) Registered() = std::make_shared<TPDFImageDecoderFactory>();
   return Registered();
 }
 

@@ -3,9 +3,8 @@
 // (an image XObject or an inline image) that can be drawn onto a canvas
 // through the current transformation, and a factory that decodes images.
 //
-// The factory in force is the one registered last (the image library
-// registers its decoder); without one, image XObjects draw nothing and
-// inline images are only skipped in the content.
+// The factory in force is the engine's image decoder
+// (image_decoder_factory.h) unless another one is registered.
 
 #include <cstddef>
 #include <cstdint>
@@ -64,7 +63,7 @@ class TPDFRenderImageFactory {
 };
 
 // Registers the factory that new renderers use; null goes back to the
-// built-in one, which decodes nothing.
+// image decoder.
 void SetRenderImageFactory(std::shared_ptr<TPDFRenderImageFactory> Factory);
 std::shared_ptr<TPDFRenderImageFactory> GetRenderImageFactory();
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "catalog/sys/jpeg_image.h"
 
@@ -562,6 +563,19 @@ catalog::sys::Bitmap24 photoBitmap(int w, int h, const Rgb& accent, int seed) {
   const double phase1 = noise.next() * 6.28, phase2 = noise.next() * 6.28, phase3 = noise.next() * 6.28;
   const double sunX = w * (0.2 + 0.6 * noise.next()), sunY = h * (0.15 + 0.15 * noise.next());
   const auto mix = [](double a, double b, double t) { return a + (b - a) * t; };
+  // The skylines depend on the column only.
+  const auto columns = static_cast<std::size_t>(w);
+  std::vector<double> farLine(columns), nearLine(columns), meadowLine(columns);
+  for (int x = 0; x < w; ++x) {
+    farLine[std::size_t(x)] = h * (0.52 + 0.08 * ridge(x, phase1, 1.0));
+    nearLine[std::size_t(x)] = h * (0.66 + 0.07 * ridge(x, phase2, 1.7));
+    meadowLine[std::size_t(x)] = h * (0.82 + 0.03 * ridge(x, phase3, 3.1));
+  }
+  double treeX[5], treeY[5];
+  for (int t = 0; t < 5; ++t) {
+    treeX[t] = w * (0.1 + 0.2 * t + 0.07 * std::sin(phase2 * (t + 1)));
+    treeY[t] = h * (0.66 + 0.07 * ridge(treeX[t], phase2, 1.7)) - h * 0.05;
+  }
   for (int y = 0; y < h; ++y) {
     uint8_t* row = bitmap.row(y);
     for (int x = 0; x < w; ++x) {
@@ -572,9 +586,9 @@ catalog::sys::Bitmap24 photoBitmap(int w, int h, const Rgb& accent, int seed) {
       const double glow = std::exp(-d * d * 0.35);
       r = mix(r, 1.0, glow), g = mix(g, 0.95, glow), b = mix(b, 0.75, glow);
       // Far hills, near hills tinted by the accent, and a meadow.
-      const double far = h * (0.52 + 0.08 * ridge(x, phase1, 1.0));
-      const double nearHill = h * (0.66 + 0.07 * ridge(x, phase2, 1.7));
-      const double meadow = h * (0.82 + 0.03 * ridge(x, phase3, 3.1));
+      const double far = farLine[std::size_t(x)];
+      const double nearHill = nearLine[std::size_t(x)];
+      const double meadow = meadowLine[std::size_t(x)];
       const double grain = noise.next() - 0.5;
       if (y > far) r = 0.42 + 0.1 * fy, g = 0.55 + 0.05 * fy, b = 0.62;
       if (y > nearHill) {
@@ -588,10 +602,8 @@ catalog::sys::Bitmap24 photoBitmap(int w, int h, const Rgb& accent, int seed) {
       }
       // Trees: dark round crowns on the near hills.
       for (int t = 0; t < 5; ++t) {
-        const double tx = w * (0.1 + 0.2 * t + 0.07 * std::sin(phase2 * (t + 1)));
-        const double ty = h * (0.66 + 0.07 * ridge(tx, phase2, 1.7)) - h * 0.05;
-        const double dt = std::hypot(x - tx, (y - ty) * 1.2);
-        if (dt < h * 0.055) r = 0.10 + 0.05 * grain, g = 0.30 + 0.08 * grain, b = 0.12;
+        const double dx = x - treeX[t], dy = (y - treeY[t]) * 1.2, radius = h * 0.055;
+        if (dx * dx + dy * dy < radius * radius) r = 0.10 + 0.05 * grain, g = 0.30 + 0.08 * grain, b = 0.12;
       }
       row[3 * x] = uint8_t(std::clamp(b, 0.0, 1.0) * 255);
       row[3 * x + 1] = uint8_t(std::clamp(g, 0.0, 1.0) * 255);

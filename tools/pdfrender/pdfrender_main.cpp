@@ -115,11 +115,11 @@ int main(int argc, char** argv) {
     } else if (arg == "--page" && i + 1 < argc) {
       page = pdf::StrToIntDefA(argv[++i], 0);
     } else if (arg == "--pages" && i + 1 < argc) {
-      const std::string spec = argv[++i];
-      const size_t dash = spec.find('-');
+      const std::string pages = argv[++i];
+      const size_t dash = pages.find('-');
       if (dash == std::string::npos) return Usage();
-      first = pdf::StrToIntDefA(spec.substr(0, dash), 0);
-      last = pdf::StrToIntDefA(spec.substr(dash + 1), 0);
+      first = pdf::StrToIntDefA(pages.substr(0, dash), 0);
+      last = pdf::StrToIntDefA(pages.substr(dash + 1), 0);
       if (first < 1 || last < first) return Usage();
       range = true;
     } else if (arg == "--time") {

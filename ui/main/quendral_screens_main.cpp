@@ -105,6 +105,11 @@ int main(int argc, char** argv) {
         save(window, out, stem + QStringLiteral("-c-grid-") + QString::fromLatin1(name));
       }
       window.showRightContent(-1);
+      if (window.formLayout == ui::TFormLayout::flTramwick) {
+        // This layout has no extras view.
+        window.switchToTitleSelect();
+        continue;
+      }
       window.setInhaltVisible(false);
       if (window.vdtZusatz->rootCount() > 0) {
         ui::platform::VirtualNode* node = window.vdtZusatz->root(0);

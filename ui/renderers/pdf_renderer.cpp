@@ -12,17 +12,6 @@
 namespace ui {
 namespace {
 
-// The engine's page rendering, when the engine offers it: the facade writes
-// the page as a BMP file into the stream.
-template <class Facade>
-int32_t renderThroughFacade(Facade& facade, double dpi, pdf::TMemoryStream& stream) {
-  if constexpr (requires { facade.RenderPageToStream(dpi, int32_t{1}, int32_t{0}, stream); }) {
-    return facade.RenderPageToStream(dpi, 1, 0, stream);
-  } else {
-    return 0;
-  }
-}
-
 QString withFile(const char* text, const QString& file) { return QString::fromUtf8(text).arg(file); }
 
 }  // namespace
@@ -77,8 +66,10 @@ double TPDFRenderer::zoomOf(const QString& text, double w, double h, int W, int 
 double TPDFRenderer::resolutionOf(double zoom) { return std::nearbyint(zoom); }
 
 std::string TPDFRenderer::renderPageBmp(double dpi) {
+  // The engine writes page 1 as a BMP file into the stream. Its result is
+  // not needed: a stream without a readable picture is refused by the caller.
   pdf::TMemoryStream stream;
-  renderThroughFacade(*fPDFLib, dpi, stream);
+  fPDFLib->RenderPageToStream(dpi, 1, 0, stream);
   return stream.TakeBytes();
 }
 

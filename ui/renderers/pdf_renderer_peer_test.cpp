@@ -1,12 +1,17 @@
 // The page preview of a PDF page against poppler: the page is fitted by
 // the program's own engine, then compared with pdftoppm's rendering at the
-// same resolution placed the same way.
+// same resolution placed the same way. The page holds vector drawing only:
+// this is a test of the fit and the placement; the engine's text and image
+// drawing have tests of their own.
 #include "ui/renderers/pdf_renderer.h"
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include <QImage>
 
@@ -16,30 +21,47 @@
 namespace ui {
 namespace {
 
-void paintPage(cairo_t* cr, const void* p) { demo::paintBookPage(cr, *static_cast<const demo::BookPage*>(p)); }
-
-demo::BookPage samplePage() {
-  demo::BookPage page;
-  page.number = 12;
-  page.chapterIndex = 2;
-  page.bookTitle = "Physik entdecken 7/8";
-  page.runningHead = "2 Magnetismus";
-  page.accent = {0.12, 0.33, 0.66};
-  page.heading = "2.1 Dauermagnete";
-  page.paragraphs = {"Ein Magnet zieht Gegenstände aus Eisen, Nickel und Cobalt an. Jeder Magnet hat einen Nordpol "
-                     "und einen Südpol.",
-                     "Gleiche Pole stoßen sich ab, ungleiche Pole ziehen sich an."};
-  page.figures = {{demo::FigureKind::photo, "Foto: Magnete", 3}, {demo::FigureKind::magnet, "Feldlinien"}};
-  page.merke = "Gleichnamige Pole stoßen sich ab, ungleichnamige ziehen sich an.";
-  page.tasks = {"Prüfe, welche Gegenstände ein Magnet anzieht.", "Zeichne die Feldlinien eines Stabmagneten."};
-  return page;
+// A page of vector drawing in the manner of a school book's figures: coloured
+// bands and boxes, framed panels, circles and lines of several widths.
+void paintVectorPage(cairo_t* cr, const void*) {
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 0.12, 0.33, 0.66);
+  cairo_rectangle(cr, 0, 56, demo::kPageWidth, 150);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 0.55, 0.68, 0.86);
+  cairo_arc(cr, demo::kPageWidth - 110, 130, 60, 0, 2 * std::numbers::pi);
+  cairo_fill(cr);
+  for (int i = 0; i < 6; ++i) {
+    cairo_set_source_rgb(cr, 0.12 + 0.1 * i, 0.33, 0.66 - 0.08 * i);
+    cairo_rectangle(cr, 70 + i * 75, 520 - i * 30, 50, 120 + i * 30);
+    cairo_fill(cr);
+  }
+  cairo_set_line_width(cr, 1.2);
+  cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+  cairo_rectangle(cr, 56, 250, demo::kPageWidth - 112, 150);
+  cairo_stroke(cr);
+  for (int r = 20; r <= 70; r += 15) {
+    cairo_arc(cr, 300, 325, r, 0, 2 * std::numbers::pi);
+    cairo_stroke(cr);
+  }
+  cairo_set_source_rgb(cr, 0.85, 0.15, 0.15);
+  cairo_rectangle(cr, 250, 310, 50, 30);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 0.15, 0.35, 0.85);
+  cairo_rectangle(cr, 300, 310, 50, 30);
+  cairo_fill(cr);
+  cairo_set_line_width(cr, 3);
+  cairo_set_source_rgb(cr, 0.1, 0.5, 0.2);
+  cairo_move_to(cr, 60, 760);
+  cairo_curve_to(cr, 200, 680, 360, 820, 540, 700);
+  cairo_stroke(cr);
 }
 
 TEST(PdfRendererPeerTest, FittedPageMatchesPopplerAtTheSameResolution) {
   catalog::testing::TempFolder tmp;
   const std::string pdf = tmp.path("page.pdf");
-  const demo::BookPage page = samplePage();
-  ASSERT_TRUE(demo::writePdf(pdf, demo::kPageWidth, demo::kPageHeight, "Seite 12", paintPage, &page));
+  ASSERT_TRUE(demo::writePdf(pdf, demo::kPageWidth, demo::kPageHeight, "Seite 12", paintVectorPage, nullptr));
 
   const QSize sizes[] = {{400, 560}, {1024, 768}, {700, 500}};
   for (const QSize size : sizes) {
@@ -73,6 +95,10 @@ TEST(PdfRendererPeerTest, FittedPageMatchesPopplerAtTheSameResolution) {
         sum[2] += std::abs(qBlue(a) - qBlue(b));
       }
     const double n = double(w - 2) * (h - 2);
+    if (const char* dump = std::getenv("QUENDRAL_PEER_DUMP")) {
+      ours.save(QString::fromUtf8(dump) + QString::number(size.width()) + "-ours.png");
+      peer.save(QString::fromUtf8(dump) + QString::number(size.width()) + "-peer.png");
+    }
     for (int c = 0; c < 3; ++c) EXPECT_LE(sum[c] / n, 4.0) << "channel " << c;
   }
 }

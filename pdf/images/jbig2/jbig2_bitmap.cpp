@@ -121,6 +121,7 @@ std::vector<uint8_t> TJBIG2Bitmap::getRow(int32_t R) const {
 
 TJBIG2Bitmap* TJBIG2BitmapFactory::CreateBitmap(int64_t Width, int64_t Height) {
   fBudget.CheckBitmap(Width, Height);
+  fBudget.Charge(Width * Height / 8 + 1);  // clearing the memory is work too
   fBitmaps.push_back(std::make_unique<TJBIG2Bitmap>(int32_t(Width), int32_t(Height)));
   fBudget.Allocated(Width, Height);
   return fBitmaps.back().get();

@@ -40,9 +40,17 @@ class TJBIG2Budget {
   static constexpr int64_t kMaxBitmaps = int64_t{1} << 20;
   // Units of work (one per decoded pixel, combined byte, symbol or instance):
   // a base amount plus a few times the area of the pages, at most kMaxWork.
+  // Fuzzing builds (instrumented, slow) cap the work lower, so that every
+  // input finishes well within a fuzzer's time-out.
+#ifdef QUENDRAL_FUZZING_BUILD
+  static constexpr int64_t kBaseWork = int64_t{1} << 22;
+  static constexpr int64_t kWorkPerPagePixel = 2;
+  static constexpr int64_t kMaxWork = int64_t{1} << 24;
+#else
   static constexpr int64_t kBaseWork = int64_t{1} << 25;
   static constexpr int64_t kWorkPerPagePixel = 2;
   static constexpr int64_t kMaxWork = int64_t{1} << 27;
+#endif
 
   void CheckBitmap(int64_t Width, int64_t Height);
   void Allocated(int64_t Width, int64_t Height);

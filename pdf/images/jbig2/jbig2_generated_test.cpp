@@ -3,6 +3,7 @@
 // picture and bit-exactly like jbig2dec.
 #include <gtest/gtest.h>
 
+#include "pdf/images/ccitt/ccitt_test_util.h"
 #include "pdf/images/jbig2/jbig2_test_encoder.h"
 #include "pdf/images/jbig2/jbig2_test_util.h"
 
@@ -90,6 +91,35 @@ TEST(Jbig2Generated, CombinationOperatorsAndGlobals) {
     const auto global = OurDecode(stream.substr(split), stream.substr(0, split));
     ASSERT_TRUE(global.has_value());
     EXPECT_TRUE(*global == *ours);
+  }
+}
+
+// Generic regions coded with MMR: Group 4 data written by libtiff's fax
+// encoder, with and without its end-of-block code.
+TEST(Jbig2Generated, MmrRegionsFromLibtiffDecodeToTheImage) {
+  ScratchFolder dir("jbig2dec", "quendral-jbig2-mmr");
+  const TBilevel images[] = {ScannedImage(301, 123, 7), NoiseImage(64, 40, 8, 0.3), NoiseImage(13, 9, 9, 0.6)};
+  for (const TBilevel& img : images) {
+    std::vector<uint8_t> g4 = RawStrip(WriteTiff(img, COMPRESSION_CCITTFAX4));
+    ASSERT_FALSE(g4.empty());
+    for (bool keepEnd : {true, false}) {
+      std::vector<uint8_t> data = g4;
+      // libtiff ends the strip with the end-of-block code (two end-of-line codes).
+      if (!keepEnd && data.size() > 3) data.resize(data.size() - 3);
+      const std::string page = PageInformation(uint32_t(img.Width), uint32_t(img.Height));
+      std::string region = RegionInfo(uint32_t(img.Width), uint32_t(img.Height), 0, 0, 0) + char(1);
+      region.append(data.begin(), data.end());
+      const std::string stream = SegmentHeader(0, 48, uint32_t(page.size())) + page +
+                                 SegmentHeader(1, 38, uint32_t(region.size())) + region;
+      const auto ours = OurDecode(stream, "");
+      ASSERT_TRUE(ours.has_value());
+      EXPECT_EQ(ours->Bits, img.Bits) << img.Width << (keepEnd ? " with" : " without") << " end of block";
+      if (dir.available()) {
+        const auto theirs = Jbig2decDecode(dir, stream, "");
+        ASSERT_TRUE(theirs.has_value());
+        EXPECT_TRUE(*ours == *theirs) << img.Width;
+      }
+    }
   }
 }
 

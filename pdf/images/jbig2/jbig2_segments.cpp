@@ -110,8 +110,9 @@ void TPageInformationSegment::readSegment(TStreamReader& R) {
   if (R.overrun()) throw EJBIG2Error("JBIG2: page information segment too short");
   pageBitmapHeight = height == 0xFFFFFFFFu ? -1 : int64_t(height);
   const int64_t rows = pageBitmapHeight >= 0 ? pageBitmapHeight : 0;
-  pageBitmap = decoder.BitmapFactory().CreateBitmap(pageBitmapWidth, rows);
+  decoder.Budget().CheckBitmap(pageBitmapWidth, rows);
   decoder.Budget().AddPage(pageBitmapWidth * rows);
+  pageBitmap = decoder.BitmapFactory().CreateBitmap(pageBitmapWidth, rows);
   pageBitmap->clear(defaultPixel());
 }
 
