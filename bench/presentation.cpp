@@ -30,12 +30,6 @@
 #include "ui/kiosk/user_page_attached_elements.h"
 #include "ui/platform/application.h"
 #include "ui/renderers/pdf_renderer.h"
-#ifdef QUENDRAL_HAVE_PDF_RENDER
-#include "pdf/render/page_render_entry.h"
-#endif
-#ifdef QUENDRAL_HAVE_PDF_FONTS
-#include "pdf/fonts/font_collection.h"
-#endif
 
 namespace {
 
@@ -105,14 +99,6 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;
   ui::platform::Application app(qtArgc, argv);
-  // The engine's page renderer and fonts, which the program's own build
-  // registers at its start.
-#ifdef QUENDRAL_HAVE_PDF_RENDER
-  pdf::RegisterPageRenderer();
-#endif
-#ifdef QUENDRAL_HAVE_PDF_FONTS
-  pdf::RegisterFontCollectionFactory();
-#endif
 
   bench::TempDir dir;
   std::string error;
