@@ -122,10 +122,15 @@ int main(int argc, char** argv) {
   double totalOurs = 0, totalTheirs = 0, corpusOurs = 0, corpusTheirs = 0;
   size_t agreed = 0;
   for (const TJbig2Stream& s : streams) {
-    const int runs = s.Data.size() > 100000 ? 5 : 20;
+    const int rounds = s.Data.size() > 100000 ? 15 : 30;
     const bool same = Ours(s) == Theirs(s) && !Ours(s).empty();
-    const double ours = Best(runs, [&] { Ours(s); });
-    const double theirs = Best(runs, [&] { Theirs(s); });
+    // Rounds alternate between the two decoders, so that a change of the
+    // machine's load hits both; each keeps its best time.
+    double ours = 1e30, theirs = 1e30;
+    for (int r = 0; r < rounds; ++r) {
+      ours = std::min(ours, Best(1, [&] { Ours(s); }));
+      theirs = std::min(theirs, Best(1, [&] { Theirs(s); }));
+    }
     std::printf("  %-52s %9.3f ms %9.3f ms  ratio %6.2f%s\n", s.Name.c_str(), ours * 1e3, theirs * 1e3, ours / theirs,
                 same ? "" : "  (pages differ: not counted)");
     if (!same) continue;

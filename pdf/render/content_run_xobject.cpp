@@ -93,6 +93,7 @@ void TPDFContentRun::PaintImage(TPDFStream* Stream, TPDFIndRef* Ref) {
   TPDFRenderImage* image = Ref ? R.FImageCache.Find(hash) : nullptr;
   FCanvas.SetCurrentXForm(R.CanvasMat);
   std::unique_ptr<TPDFRenderImage> uncached;
+  uint64_t decoded = 0;
   if (!image) {
     const TPDFDoublePoint ul = TransformToDevice(0, 1), ur = TransformToDevice(1, 1), ll = TransformToDevice(0, 0);
     const double dpi = TPDFPageGeometry::SaneDPI(R.FDPI);
@@ -113,6 +114,7 @@ void TPDFContentRun::PaintImage(TPDFStream* Stream, TPDFIndRef* Ref) {
       R.FErrorDesc = "Error rendering image";
       return;
     }
+    decoded = loaded->ImageDataSize();
     if (Ref) {
       image = R.FImageCache.Add(hash, std::move(loaded));
     } else {
@@ -120,7 +122,7 @@ void TPDFContentRun::PaintImage(TPDFStream* Stream, TPDFIndRef* Ref) {
       image = uncached.get();
     }
   }
-  R.FRunGuard->Budget -= TPDFRenderer::kImageCost;
+  R.FRunGuard->Budget -= R.ImageCost(R.CanvasMat, decoded);
   image->Draw(FCanvas, R.CanvasMat, FState.FillColor);
 }
 
@@ -139,7 +141,7 @@ void TPDFContentRun::InlineImage() {
   FTokens.SetPosition(position);
   if (!image || image->LoadFailed()) return;
   FCanvas.SetCurrentXForm(R.CanvasMat);
-  R.FRunGuard->Budget -= TPDFRenderer::kImageCost;
+  R.FRunGuard->Budget -= R.ImageCost(R.CanvasMat, image->ImageDataSize());
   image->Draw(FCanvas, R.CanvasMat, FState.FillColor);
 }
 

@@ -162,6 +162,13 @@ bool TPDFRenderer::GetPageBox(std::string_view Key, TPDFBox& Box) const {
   return true;
 }
 
+int64_t TPDFRenderer::ImageCost(const TPDFXForm& Mat, uint64_t DecodedBytes) const {
+  double area = std::fabs(Mat.eM11 * Mat.eM22 - Mat.eM12 * Mat.eM21);
+  const double page = double(std::max(FMaxX, 1)) * double(std::max(FMaxY, 1));
+  if (!(area <= page)) area = page;
+  return 1 + int64_t(area / kPixelsPerToken) + int64_t(DecodedBytes / 4 / kPixelsPerToken);
+}
+
 int32_t TPDFRenderer::AddIntCast(void* Item) {
   if (!Item) return 0;
   const auto known = FIntCastIndex.find(Item);

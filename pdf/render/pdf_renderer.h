@@ -50,9 +50,11 @@ struct TPDFRunGuard {
   std::vector<const TPDFObject*> Active;  // sources of the runs in progress
   int TileDepth = 0;                      // tile renderers in progress
   uint64_t TileBytes = 0;                 // tile images made so far
-  // Work left for the page: each token interpreted costs 1, each image
-  // drawn kImageCost. Forms that draw each other many times over would
-  // otherwise multiply the work without limit.
+  // Work left for the page: each token interpreted costs 1, an image one
+  // more for every kPixelsPerToken pixels it covers on the page and, when
+  // it is decoded, for every kPixelsPerToken pixels it holds. Forms that
+  // draw each other many times over would otherwise multiply the work
+  // without limit.
   int64_t Budget = 0;
 };
 
@@ -72,7 +74,10 @@ class TPDFRenderer {
   // Work a page may take (see TPDFRunGuard::Budget); beyond it each run
   // ends with an error text.
   static constexpr int64_t kWorkBudget = 40'000'000;
-  static constexpr int64_t kImageCost = 20'000;
+  static constexpr int64_t kPixelsPerToken = 100;
+  // What drawing an image through Mat costs (see TPDFRunGuard::Budget);
+  // DecodedBytes is 0 for an image drawn from the cache.
+  int64_t ImageCost(const TPDFXForm& Mat, uint64_t DecodedBytes) const;
   // Largest content text of one run (a Contents array joined).
   static constexpr size_t kMaxContentBytes = 256u << 20;
 

@@ -94,6 +94,34 @@ TEST(Jbig2Generated, CombinationOperatorsAndGlobals) {
   }
 }
 
+// Refinement regions of a page region, templates 0 and 1, with and without
+// typical prediction.
+TEST(Jbig2Generated, RefinementsOfThePageMatchJbig2dec) {
+  ScratchFolder dir("jbig2dec", "quendral-jbig2-refine");
+  const TBilevelPicture before = PagePicture(120, 80, 11);
+  TBilevelPicture after = before;
+  for (int i = 0; i < 300; ++i) after.Set((i * 37) % 120, (i * 53) % 80, i & 1);
+  for (int t = 0; t <= 1; ++t)
+    for (bool tp : {false, true}) {
+      const std::string page = PageInformation(120, 80);
+      const std::string generic = GenericRegionData(before, {});
+      std::string refine = RegionInfo(120, 80, 0, 0, 4) + char((t ? 1 : 0) | (tp ? 2 : 0));
+      if (t == 0) refine += std::string("\xFF\xFF\xFF\xFF", 4);
+      refine += EncodeRefinementRegion(after, before, t, tp);
+      const std::string stream = SegmentHeader(0, 48, uint32_t(page.size())) + page +
+                                 SegmentHeader(1, 38, uint32_t(generic.size())) + generic +
+                                 SegmentHeader(2, 42, uint32_t(refine.size())) + refine;
+      const auto ours = OurDecode(stream, "");
+      ASSERT_TRUE(ours.has_value());
+      EXPECT_TRUE(*ours == Packed(after)) << "template " << t << (tp ? " tpgron" : "");
+      if (dir.available()) {
+        const auto theirs = Jbig2decDecode(dir, stream, "");
+        ASSERT_TRUE(theirs.has_value());
+        EXPECT_TRUE(*ours == *theirs) << "template " << t << (tp ? " tpgron" : "");
+      }
+    }
+}
+
 // Generic regions coded with MMR: Group 4 data written by libtiff's fax
 // encoder, with and without its end-of-block code.
 TEST(Jbig2Generated, MmrRegionsFromLibtiffDecodeToTheImage) {

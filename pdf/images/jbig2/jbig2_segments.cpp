@@ -269,6 +269,7 @@ void THalftoneRegionSegment::readSegment(TStreamReader& R) {
   const int64_t gridX = R.readInt32(), gridY = R.readInt32();
   const int64_t stepX = R.readUInt16(), stepY = R.readUInt16();
   if (R.overrun()) throw EJBIG2Error("JBIG2: halftone region segment too short");
+  decoder.Budget().CheckBitmap(gridW, gridH);  // the grid is a bitmap's area at most
   TPatternDictionarySegment* dict = nullptr;
   if (!segmentHeader.referredToSegments.empty())
     dict = dynamic_cast<TPatternDictionarySegment*>(decoder.findSegment(segmentHeader.referredToSegments[0]));

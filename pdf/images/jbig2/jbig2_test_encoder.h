@@ -221,6 +221,51 @@ inline std::string EncodeGenericRegion(const TBilevelPicture& P, const TGenericE
   return enc.Finish();
 }
 
+// The arithmetic-coded data of a refinement region of P against the
+// reference R (same size, no offset), template 0 (nominal adaptive pixels)
+// or 1, with or without typical prediction.
+inline std::string EncodeRefinementRegion(const TBilevelPicture& P, const TBilevelPicture& R, int Template,
+                                          bool TPGRON) {
+  TMQEncoder enc;
+  std::vector<uint8_t> cx(size_t(1) << 13, 0);
+  auto g = [&](int x, int y) { return uint32_t(P.Get(x, y)); };
+  auto r = [&](int x, int y) { return uint32_t(R.Get(x, y)); };
+  const uint32_t sltp = Template == 0 ? 0x0100 : 0x0040;
+  int ltp = 0;
+  for (int y = 0; y < P.Height; ++y) {
+    if (TPGRON) {
+      // Typical: every pixel with a uniform reference neighbourhood equals it.
+      bool typical = true;
+      for (int x = 0; x < P.Width && typical; ++x) {
+        uint32_t sum = 0;
+        for (int j = -1; j <= 1; ++j)
+          for (int i = -1; i <= 1; ++i) sum += r(x + i, y + j);
+        if ((sum == 0 && g(x, y) != 0) || (sum == 9 && g(x, y) != 1)) typical = false;
+      }
+      enc.Encode(cx[sltp], int(typical) != ltp);
+      ltp = typical;
+    }
+    for (int x = 0; x < P.Width; ++x) {
+      if (ltp) {
+        uint32_t sum = 0;
+        for (int j = -1; j <= 1; ++j)
+          for (int i = -1; i <= 1; ++i) sum += r(x + i, y + j);
+        if (sum == 0 || sum == 9) continue;
+      }
+      uint32_t c;
+      if (Template == 0)
+        c = g(x - 1, y) | g(x + 1, y - 1) << 1 | g(x, y - 1) << 2 | g(x - 1, y - 1) << 3 | r(x + 1, y + 1) << 4 |
+            r(x, y + 1) << 5 | r(x - 1, y + 1) << 6 | r(x + 1, y) << 7 | r(x, y) << 8 | r(x - 1, y) << 9 |
+            r(x + 1, y - 1) << 10 | r(x, y - 1) << 11 | r(x - 1, y - 1) << 12;
+      else
+        c = g(x - 1, y) | g(x + 1, y - 1) << 1 | g(x, y - 1) << 2 | g(x - 1, y - 1) << 3 | r(x + 1, y + 1) << 4 |
+            r(x, y + 1) << 5 | r(x + 1, y) << 6 | r(x, y) << 7 | r(x - 1, y) << 8 | r(x, y - 1) << 9;
+      enc.Encode(cx[c], P.Get(x, y));
+    }
+  }
+  return enc.Finish();
+}
+
 inline void PutU32(std::string& S, uint32_t V) {
   for (int i = 3; i >= 0; --i) S += char((V >> (8 * i)) & 0xFF);
 }
