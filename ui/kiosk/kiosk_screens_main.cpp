@@ -1,6 +1,6 @@
 // Pictures of the presentation view for looking at it: a page with every
 // kind of drawing (some of them selected, a note open), with the tool bar
-// docked at each edge, written as PNG files.
+// docked at each edge and at the zoom 50 %, written as PNG files.
 //
 //   quendral-kiosk-screens OUTDIR [PAGE.pdf]
 //
@@ -155,9 +155,16 @@ int main(int argc, char** argv) {
     if (k.grab().save(QString::fromStdString(file))) ++written;
     std::printf("%s\n", file.c_str());
   }
+  // The drawings at another zoom: the page smaller than the screen.
   k.closeNoteEditor();
+  k.setToolbarPos(ui::TKToolBarPosition::tbpTop);
+  k.cmbZoom->setCurrentIndex(int(ui::TfrmKiosk::zoomItems().indexOf(QStringLiteral("50%"))));
+  settle();
+  const std::string zoomed = out + "/kiosk-zoom-50.png";
+  if (k.grab().save(QString::fromStdString(zoomed))) ++written;
+  std::printf("%s\n", zoomed.c_str());
   k.elemente()->clear();
   k.elemente()->setUnchanged();
   k.close();
-  return written == 4 ? 0 : 1;
+  return written == 5 ? 0 : 1;
 }
