@@ -5,7 +5,10 @@
 // pages at the same resolution. Both run on one core. Goal: a page turn
 // under 100 ms and at most pdftoppm's time.
 //
-//   presentation [turns]
+//   presentation [turns [picture.png]]
+//
+// With a picture file the last page shown, with its drawings, is written
+// there as PNG, to look at what was measured.
 #include <sched.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -172,6 +175,8 @@ int main(int argc, char** argv) {
   const double zoom = ui::TPDFRenderer::zoomOf(QStringLiteral("Seitenbreite"), 210, 297, render.width(), render.height());
   const int dpi = int(ui::TPDFRenderer::resolutionOf(zoom));
   const QSize picture = kiosk.interaction().shownPicture().size();
+  if (argc > 2 && !kiosk.interaction().shownPicture().save(QString::fromLocal8Bit(argv[2])))
+    std::fprintf(stderr, "%s not written\n", argv[2]);
   kiosk.close();
 
   // The same pages through the page renderer alone: what the view adds is
