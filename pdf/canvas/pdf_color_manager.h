@@ -12,8 +12,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace pdf {
+
+class TPDFICCProfile;
 
 using TColor = uint32_t;
 
@@ -46,8 +52,24 @@ class TPDFColorManager {
   bool FixedGamma() const { return FFixedGamma; }
   void SetFixedGamma(bool Value) { FFixedGamma = Value; }
 
+  // The ICC profile of Data for N components (TPDFICCProfile::Create),
+  // made once per manager and shared by every colour space that names the
+  // same profile: making its transforms costs far more than a look-up.
+  // Null when Data is no usable profile (also remembered). The last
+  // kMaxICCProfiles profiles are kept.
+  static constexpr size_t kMaxICCProfiles = 16;
+  std::shared_ptr<const TPDFICCProfile> ICCProfile(std::string_view Data, int N);
+
  protected:
   bool FFixedGamma = false;
+
+ private:
+  struct TICCEntry {
+    int N = 0;
+    std::string Data;
+    std::shared_ptr<const TPDFICCProfile> Profile;
+  };
+  std::vector<TICCEntry> FICCProfiles;  // most recently used last
 };
 
 class TPDFSimpleColorManager : public TPDFColorManager {

@@ -141,5 +141,21 @@ TEST(ICCProfile, GrayProfile) {
   EXPECT_NEAR(black.Green, 0, 0.01);
 }
 
+TEST(ICCProfile, ManagerMakesEachProfileOnce) {
+  const std::vector<uint8_t> srgb = SaveProfile(cmsCreate_sRGBProfile());
+  const std::string data(srgb.begin(), srgb.end());
+  TPDFSimpleColorManager cm;
+  const auto first = cm.ICCProfile(data, 3);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(cm.ICCProfile(std::string(data), 3), first) << "equal bytes share the profile";
+  EXPECT_FALSE(cm.ICCProfile(data, 4)) << "a count the profile does not have";
+  EXPECT_FALSE(cm.ICCProfile("no profile", 3));
+  // Older profiles give way to newer ones; a profile asked for again is made anew.
+  for (size_t i = 0; i < TPDFColorManager::kMaxICCProfiles; ++i) cm.ICCProfile("junk " + std::to_string(i), 3);
+  const auto again = cm.ICCProfile(data, 3);
+  ASSERT_TRUE(again);
+  EXPECT_NE(again, first);
+}
+
 }  // namespace
 }  // namespace pdf

@@ -99,9 +99,11 @@ double TPDFLabColorSpace::ScaleB(int Input, double MaxInput) const {
 
 // ---- Converter
 
-bool TPDFColorConverter::Load(TPDFObject* Space, const TPDFFindObjectEvent& OnFindObject) {
+bool TPDFColorConverter::Load(TPDFObject* Space, const TPDFFindObjectEvent& OnFindObject,
+                              TPDFColorManager* Profiles) {
   FKind = Kind::None;
   FProfile.reset();
+  FProfiles = Profiles;
   return LoadAt(Space, OnFindObject, 0);
 }
 
@@ -123,8 +125,11 @@ bool TPDFColorConverter::LoadAt(TPDFObject* Space, const TPDFFindObjectEvent& Fi
     if (!stream) return false;
     const int n = ReadInteger(stream->Dictionary(), "N", 0, Find);
     const std::string data = stream->GetDecodedStreamWithLookup(Find);
-    FProfile = TPDFICCProfile::Create(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()), n);
+    if (FProfiles)
+      FProfile = FProfiles->ICCProfile(data, n);
+    else
+      FProfile = TPDFICCProfile::Create(
+          std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()), n);
     if (FProfile) {
       FKind = Kind::ICC;
       return true;
@@ -174,7 +179,8 @@ TPDFRGBColor TPDFColorConverter::BytesToRGB(std::span<const uint8_t> B, TPDFColo
 
 // ---- Alternates and tint transforms
 
-void LoadAlternateSpace(TPDFObject* Item, const TPDFFindObjectEvent& Find, TPDFAlternateSpace& Out) {
+void LoadAlternateSpace(TPDFObject* Item, const TPDFFindObjectEvent& Find, TPDFAlternateSpace& Out,
+                        TPDFColorManager* Profiles) {
   Out.Name.clear();
   Out.Lab.reset();
   TPDFObject* alt = ResolvePDFObject(Item, Find);
@@ -200,7 +206,7 @@ void LoadAlternateSpace(TPDFObject* Item, const TPDFFindObjectEvent& Find, TPDFA
       Out.Lab->LoadFromArray(array);
     }
   }
-  Out.Converter.Load(alt, Find);
+  Out.Converter.Load(alt, Find, Profiles);
 }
 
 std::unique_ptr<TPDFFunction> LoadTintTransform(TPDFObject* Item, const TPDFFindObjectEvent& Find,
@@ -227,7 +233,7 @@ void TPDFSeparationColorSpace::LoadFromArray(TPDFArray* Source, const std::strin
   FTintTransform.reset();
   if (!Source) return;
   FSeparationName = NameOf(Source->GetItem(1), OnFindObject);
-  LoadAlternateSpace(Source->GetItem(2), OnFindObject, FAlternate);
+  LoadAlternateSpace(Source->GetItem(2), OnFindObject, FAlternate, FColorManager);
   FTintTransform = LoadTintTransform(Source->GetItem(3), OnFindObject, OnDecrypt, OnEncrypt);
 }
 
@@ -283,7 +289,7 @@ void TPDFDeviceNColorSpace::LoadFromArray(TPDFArray* Source, const std::string& 
     }
     FColorNames += "]";
   }
-  LoadAlternateSpace(Source->GetItem(2), OnFindObject, FAlternate);
+  LoadAlternateSpace(Source->GetItem(2), OnFindObject, FAlternate, FColorManager);
   FTintTransform = LoadTintTransform(Source->GetItem(3), OnFindObject, OnDecrypt, OnEncrypt);
 }
 

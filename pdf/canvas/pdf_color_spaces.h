@@ -64,8 +64,9 @@ class TPDFColorConverter {
  public:
   enum class Kind { None, Gray, RGB, CMYK, Lab, ICC };
 
-  // False (Kind None) for any other space.
-  bool Load(TPDFObject* Space, const TPDFFindObjectEvent& OnFindObject);
+  // False (Kind None) for any other space. ICC profiles come from
+  // Profiles' shared ones when it is given.
+  bool Load(TPDFObject* Space, const TPDFFindObjectEvent& OnFindObject, TPDFColorManager* Profiles = nullptr);
   Kind GetKind() const { return FKind; }
   int ComponentCount() const;
   // The components (missing ones 0) to RGB, not clamped for device spaces.
@@ -78,7 +79,8 @@ class TPDFColorConverter {
   bool LoadAt(TPDFObject* Space, const TPDFFindObjectEvent& OnFindObject, int Depth);
 
   Kind FKind = Kind::None;
-  std::unique_ptr<TPDFICCProfile> FProfile;
+  TPDFColorManager* FProfiles = nullptr;
+  std::shared_ptr<const TPDFICCProfile> FProfile;
   TPDFLabColorSpace FLab;
 };
 
@@ -180,7 +182,8 @@ class TPDFIndexedColorSpace {
 };
 
 // Reads the alternate (item 2) of a Separation or DeviceN array.
-void LoadAlternateSpace(TPDFObject* Item, const TPDFFindObjectEvent& OnFindObject, TPDFAlternateSpace& Out);
+void LoadAlternateSpace(TPDFObject* Item, const TPDFFindObjectEvent& OnFindObject, TPDFAlternateSpace& Out,
+                        TPDFColorManager* Profiles = nullptr);
 // Builds a tint transform from an array item, calling the stream callbacks
 // around the construction when the stream was reached through a reference.
 std::unique_ptr<TPDFFunction> LoadTintTransform(TPDFObject* Item, const TPDFFindObjectEvent& OnFindObject,

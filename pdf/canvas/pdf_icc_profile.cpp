@@ -46,6 +46,20 @@ std::unique_ptr<TPDFICCProfile> TPDFICCProfile::Create(std::span<const uint8_t> 
   return p;
 }
 
+std::shared_ptr<const TPDFICCProfile> TPDFColorManager::ICCProfile(std::string_view Data, int N) {
+  for (auto it = FICCProfiles.begin(); it != FICCProfiles.end(); ++it) {
+    if (it->N != N || it->Data != Data) continue;
+    std::shared_ptr<const TPDFICCProfile> found = it->Profile;
+    if (it + 1 != FICCProfiles.end()) std::rotate(it, it + 1, FICCProfiles.end());
+    return found;
+  }
+  std::shared_ptr<const TPDFICCProfile> made =
+      TPDFICCProfile::Create(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Data.data()), Data.size()), N);
+  if (FICCProfiles.size() >= kMaxICCProfiles) FICCProfiles.erase(FICCProfiles.begin());
+  FICCProfiles.push_back({N, std::string(Data), made});
+  return made;
+}
+
 TPDFICCProfile::~TPDFICCProfile() {
   if (FTransform16) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(FTransform16));
   if (FTransform8) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(FTransform8));

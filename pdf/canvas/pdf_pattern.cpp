@@ -36,7 +36,7 @@ class ShadingColor {
       fCount = fDevN->ComponentCount();
       return fCount > 0 && fCount <= TPDFFunction::kMaxOutputs;
     }
-    if (!fConverter.Load(s, fFind)) return false;
+    if (!fConverter.Load(s, fFind, fCM)) return false;
     fCount = fConverter.ComponentCount();
     return fCount > 0;
   }

@@ -124,6 +124,11 @@ class TPDFPicasso : public TPDFGenericCanvas {
 
   double LineWidth() const { return FLineWidth; }
   TZJQPattern* FillPattern() const { return FFillPattern; }
+  // Paints the fill pattern through the alpha of Mask placed on the
+  // parallelogram whose upper-left, upper-right and lower-left corners are
+  // Points[0..2] (a stencil mask filled with a pattern). False, with
+  // nothing painted, when no fill pattern that paints is set.
+  bool FillMaskWithPattern(gfx::Image& Mask, const gfx::PointF* Points);
   TPDFFillMode FillMode() const { return FFillMode; }
   TPDFBlendMode BlendMode() const { return FBlendMode; }
   const TGPDashArray& LineDashArray() const { return FLineDashArray; }

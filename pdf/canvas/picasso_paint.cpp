@@ -166,12 +166,28 @@ gfx::GpPen* TPDFPicasso::CreatePen() {
   if (!(FLineWidth > 0)) FLineWidth = 1;
   const TPDFDoublePoint p0 = TransformPoint(FCurrentXForm, {0, 0});
   const TPDFDoublePoint p1 = TransformPoint(FCurrentXForm, {1, 0});
+  const TPDFDoublePoint p2 = TransformPoint(FCurrentXForm, {0, 1});
   const double scale = std::hypot(p1.X - p0.X, p1.Y - p0.Y);
-  double width = FLineWidth * scale;
-  if (width < 1) width = 1;
+  // Under a transform that stretches one axis more than the other the pen
+  // is given in user space with that transform: an elliptic nib, as the
+  // line width is measured in user space.
+  const double sx = p1.X - p0.X, sy = p1.Y - p0.Y, tx = p2.X - p0.X, ty = p2.Y - p0.Y;
+  const double otherScale = std::hypot(tx, ty);
+  const bool skewed = std::fabs(sx * tx + sy * ty) > 1e-6 * scale * otherScale;
+  const bool stretched = std::isfinite(scale) && std::isfinite(otherScale) && scale > 0 && otherScale > 0 &&
+                         (skewed || std::fabs(scale - otherScale) > 1e-3 * std::max(scale, otherScale));
+  double width = stretched ? FLineWidth : FLineWidth * scale;
+  if (!stretched && width < 1) width = 1;
   gfx::GpPen* pen = nullptr;
   if (FGDIPlus->GdipCreatePen1(GetStrokeARGB(), float(width), gfx::Unit::Pixel, &pen) != TGPStatus::gsOk)
     return nullptr;
+  if (stretched) {
+    gfx::GpMatrix* nib = nullptr;
+    if (FGDIPlus->GdipCreateMatrix2(float(sx), float(sy), float(tx), float(ty), 0, 0, &nib) == TGPStatus::gsOk && nib) {
+      FGDIPlus->GdipSetPenTransform(pen, nib);
+      FGDIPlus->GdipDeleteMatrix(nib);
+    }
+  }
   if (!FLineDashArray.empty()) {
     // Dashes are measured in pen widths.
     std::vector<float> dashes(FLineDashArray.size());

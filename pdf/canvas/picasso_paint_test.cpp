@@ -58,7 +58,10 @@ TEST(PicassoPaint, PenWidthAndDashFollowTheCurrentTransform) {
       {"dash doubled", 1, IdentityXForm(), {3}, 1, {3, 3}},
       {"thin line raised to a pixel", 0.1, {2, 0, 0, 2, 0, 0}, {3}, 1, {30, 30}},
       {"page matrix, flipped y", 2, {s300, 0, 0, -s300, 0, 0}, {}, float(2 * s300), {}},
-      {"only the x axis counts", 1, {3, 0, 0, 10, 0, 0}, {}, 3, {}},
+      // Stretched more one way: the pen keeps the user width and gets the
+      // transform as its nib (stroked in user space).
+      {"axes scaled unequally", 1, {3, 0, 0, 10, 0, 0}, {}, 1, {}},
+      {"skewed", 2, {3, 0, 3, 3, 0, 0}, {4}, 2, {2, 2}},
       {"zero width", 0, IdentityXForm(), {}, 1, {}},
       {"negative width", -4, {5, 0, 0, 5, 0, 0}, {}, 5, {}},
       {"width not a number", kNaN, IdentityXForm(), {}, 1, {}},

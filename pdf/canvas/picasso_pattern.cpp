@@ -96,6 +96,17 @@ bool TPDFPicasso::PatternPaintsWithBrush(TZJQPattern* Pattern) const {
   return Pattern && Pattern->PatternType() != TZJQPatternType::ptUnknown;
 }
 
+bool TPDFPicasso::FillMaskWithPattern(gfx::Image& Mask, const gfx::PointF* Points) {
+  if (FModel != TPDFPicassoModel::pmGDIPlus || !FGraphics || !PatternPaintsWithBrush(FFillPattern)) return false;
+  gfx::GpBrush* brush = CreatePatternBrush(FFillPattern);
+  if (!brush) return false;
+  SetGDIPlusImageMode();
+  FGraphics->FillImageMask(*brush, Mask, Points);
+  SetGDIPlusTextMode();
+  FGDIPlus->GdipDeleteBrush(brush);
+  return true;
+}
+
 gfx::GpBrush* TPDFPicasso::CreatePatternBrush(TZJQPattern* Pattern) {
   if (!Pattern || FModel != TPDFPicassoModel::pmGDIPlus) return nullptr;
   const TZJQPattern& pat = *Pattern;

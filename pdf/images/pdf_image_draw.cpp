@@ -188,6 +188,11 @@ void TPDFImageDecoder::Draw(TPDFPicasso& Picasso, const TPDFXForm& Mat, TColor F
   };
   const gfx::PointF points[3] = {transform(0, 1), transform(1, 1), transform(0, 0)};
   if (!PrepareDrawImage(FillColor)) return;
+  // A stencil under a pattern fill shows the pattern through its painted
+  // area; in a plain colour it is drawn as a coloured image.
+  if (FMaskType == TPDFMaskType::mtStencil && Picasso.FillPattern() &&
+      Picasso.FillMaskWithPattern(*FDrawImage, points))
+    return;
   Picasso.SetGDIPlusImageMode();
   binding->GdipDrawImagePoints(Picasso.Graphics(), FDrawImage.get(), points, 3);
   Picasso.SetGDIPlusTextMode();

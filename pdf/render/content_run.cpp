@@ -62,8 +62,14 @@ void TPDFContentRun::Run() {
   FindResources();
   LoadContent();
   InitState();
+  // The annotations of a page: Highlight annotations under its content,
+  // the others over it unless the content ended in an error.
+  const bool page = PDFObjAs<TPDFDictionary>(FSource) && FGlyphProc.empty();
+  if (page) DrawAnnotations(1);
   if (!(R.FGDIPlusSettings.RenderFormFieldsOnly && !R.FDrawingAnnot)) TokenLoop();
   EndRun();
+  if (page && R.FErrorDesc.empty()) DrawAnnotations(0);
+  if (R.FErrorDesc.empty()) R.FErrorDesc = FAnnotError;
 }
 
 // ---------------------------------------------------------------------------

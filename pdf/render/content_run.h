@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pdf/core/objects/pdf_objects.h"
@@ -34,6 +35,7 @@
 namespace pdf {
 
 class TPDFRenderer;
+class TPDFRenderImage;
 class TZJQPattern;
 class TPDFFontCollection;
 struct TPDFFontCollectionData;
@@ -147,6 +149,7 @@ class TPDFContentRun {
   void PaintXObject(std::string_view Name);
   void PaintForm(TPDFStream* Stream, TPDFIndRef* Ref);
   void PaintImage(TPDFStream* Stream, TPDFIndRef* Ref);
+  void DrawImage(TPDFRenderImage& Image);
   void InlineImage();
 
   // ---- Marked content (content_run_marked.cpp)
@@ -156,6 +159,17 @@ class TPDFContentRun {
   // The visibility an optional content group (by its reference) has in the
   // renderer's list: true unless an entry of the same reference hides it.
   bool IsGroupShown(TPDFIndRef* Group) const;
+
+  // ---- Annotations (content_run_annots.cpp)
+  // Draws the page's annotations: Pass 1 the Highlight annotations (before
+  // the content), Pass 0 the others (after it).
+  void DrawAnnotations(int Pass);
+  // Draws one annotation (Ref its reference); raises EPDFRenderError for an
+  // entry that cannot be read as what it must be.
+  void DrawAnnotation(TPDFDictionary* Annot, TPDFIndRef* Ref);
+  void DrawAppearance(TPDFDictionary* Annot, const double* Rect);
+  void DrawLinkBorder(TPDFDictionary* Annot, const double* Rect);
+  void DrawBuiltInStamp(TPDFDictionary* Annot, const double* Rect);
 
   TPDFRenderer& R;
   TPDFRenderCanvas& FCanvas;
@@ -189,6 +203,11 @@ class TPDFContentRun {
   std::string FICCMemo;
   int32_t FICCMemoObject = -1;
   int32_t FHighestProgress = -1;
+  // The first annotation of this run that could not be drawn, reported
+  // when the run ends without an error of its own.
+  std::string FAnnotError;
+  // The built-in stamp drawings made for this run, by name.
+  std::vector<std::pair<std::string, TPDFString*>> FStampTexts;
 };
 
 }  // namespace pdf

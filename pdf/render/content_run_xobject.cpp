@@ -123,7 +123,19 @@ void TPDFContentRun::PaintImage(TPDFStream* Stream, TPDFIndRef* Ref) {
     }
   }
   R.FRunGuard->Budget -= R.ImageCost(R.CanvasMat, decoded);
-  image->Draw(FCanvas, R.CanvasMat, FState.FillColor);
+  DrawImage(*image);
+}
+
+void TPDFContentRun::DrawImage(TPDFRenderImage& Image) {
+  // A stencil mask under a pattern fill shows the pattern: the canvas gets
+  // the fill state as a path fill would.
+  const bool patterned = FState.FillPattern && Image.IsStencil();
+  if (patterned) ApplyFillState(TPDFFillMode::pfWinding);
+  Image.Draw(FCanvas, R.CanvasMat, FState.FillColor);
+  if (patterned) {
+    FCanvas.SetFillColor(FState.FillColor);
+    FCanvas.SetCurrentXForm(R.CanvasMat);
+  }
 }
 
 void TPDFContentRun::InlineImage() {
@@ -139,10 +151,11 @@ void TPDFContentRun::InlineImage() {
   std::unique_ptr<TPDFRenderImage> image =
       R.FImageFactory->LoadInline(FTokens.Text(), position, FResources, store, context);
   FTokens.SetPosition(position);
-  if (!image || image->LoadFailed()) return;
+  // Hidden content hides its inline images too, as it hides image XObjects.
+  if (!image || image->LoadFailed() || !FVisible) return;
   FCanvas.SetCurrentXForm(R.CanvasMat);
   R.FRunGuard->Budget -= R.ImageCost(R.CanvasMat, image->ImageDataSize());
-  image->Draw(FCanvas, R.CanvasMat, FState.FillColor);
+  DrawImage(*image);
 }
 
 }  // namespace pdf

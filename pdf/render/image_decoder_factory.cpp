@@ -15,6 +15,7 @@ class TDecodedImage : public TPDFRenderImage {
 
   bool LoadFailed() const override { return FDecoder->LoadException(); }
   uint64_t ImageDataSize() const override { return FDecoder->ImageDataSize(); }
+  bool IsStencil() const override { return FDecoder->MaskType() == TPDFMaskType::mtStencil; }
 
   void Draw(TPDFRenderCanvas& Canvas, const TPDFXForm& Mat, TColor FillColor) override {
     if (TPDFPicasso* picasso = Canvas.Picasso()) {

@@ -160,6 +160,31 @@ std::vector<Fixture> Fixtures() {
                                  stencil)}),
                  72});
   }
+  {
+    // Stencil masks (an image and an inline one) under pattern fills show
+    // the pattern through their painted samples, not the last colour.
+    const std::string stencil("\x00\x7E\x42\x5A\x5A\x42\x7E\x00", 8);
+    f.push_back({"stencil masks filled with patterns",
+                 OnePage("/Resources << /XObject << /St 5 0 R >> /Pattern << /T 6 0 R /S 7 0 R >> >>",
+                         "0 g q /Pattern cs /T scn 90 0 0 90 5 105 cm /St Do Q "
+                         "q /Pattern cs /S scn 90 0 0 90 105 105 cm /St Do Q "
+                         "q /Pattern cs /T scn 90 0 0 90 55 5 cm BI /W 8 /H 8 /IM true ID " + stencil + " EI Q",
+                         {Stream("/Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 1 /ImageMask true",
+                                 stencil),
+                          Stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 /YStep 20 "
+                                 "/Resources << >>",
+                                 "1 0 0 rg 0 0 10 10 re f 0 0 1 rg 10 10 10 10 re f"),
+                          "<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [100 0 200 0] "
+                          "/Extend [true true] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 1 0] /C1 [0 0.5 0] "
+                          "/N 1 >> >> >>"}),
+                 72});
+  }
+  f.push_back({"strokes under unequal and skewed scales",
+               OnePage("", "q 1 0 0 6 0 0 cm 0 0 1 RG 3 w 20 4 m 180 4 l S 20 8 m 20 28 l 100 28 l S "
+                           "[6 4] 0 d 1 0 0 RG 40 20 m 180 12 l S Q "
+                           "q 4 0 0 1 0 0 cm 0 g 2 w 5 190 m 45 190 l 45 175 l S 1 J 10 165 m 40 165 l S Q "
+                           "q 1 0 0.8 1 0 0 cm 0 0.5 0 RG 4 w 1 j 20 60 m 60 100 l 100 60 l S Q"),
+               100});
   f.push_back({"rotated and cropped",
                OnePage("/Rotate 90 /CropBox [20 30 180 190]",
                        "1 0 0 rg 20 30 80 40 re f 0 0 1 rg 100 150 80 40 re f 0 g 3 w 20 30 m 180 190 l S"),

@@ -45,6 +45,9 @@ class TPDFRenderImage {
   // Draws the image onto the unit square of user space mapped by Mat;
   // stencil masks are painted in FillColor.
   virtual void Draw(TPDFRenderCanvas& Canvas, const TPDFXForm& Mat, TColor FillColor) = 0;
+  // A stencil mask: paints the fill colour, or the canvas's fill pattern
+  // when one is set.
+  virtual bool IsStencil() const { return false; }
 };
 
 class TPDFRenderImageFactory {

@@ -30,6 +30,17 @@ bool IsAntialiasedMode(int mode) {
 
 double MatrixScale(const Matrix& m) { return std::sqrt(std::fabs(m[0] * m[3] - m[1] * m[2])); }
 
+// The longest and shortest lengths a unit vector takes under the linear part
+// of m (its singular values).
+void AxisScales(const Matrix& m, double& Long, double& Short) {
+  const double a = m[0], b = m[1], c = m[2], d = m[3];
+  const double s = a * a + b * b + c * c + d * d;
+  const double det = std::fabs(a * d - b * c);
+  const double root = std::sqrt(std::max(0.0, s * s - 4 * det * det));
+  Long = std::sqrt((s + root) / 2);
+  Short = Long > 0 ? det / Long : 0;
+}
+
 cairo_line_cap_t CapOf(LineCap cap) {
   switch (cap) {
     case LineCap::Round: return CAIRO_LINE_CAP_ROUND;
@@ -365,11 +376,30 @@ TGPStatus Graphics::DrawPath(const Pen& pen, const Path& path) {
     return TGPStatus::gsOk;
   }
   const Matrix device = DeviceMatrix();
+  // A pen transformed unequally along its axes (a page scaled more one way
+  // than the other) draws with an elliptic nib: the path is stroked in the
+  // pen's own space, widths and dashes measured there.
+  Matrix nib = pen.Transform();
+  nib.Multiply(fWorld, MatrixOrder::Append);
+  double longAxis = 0, shortAxis = 0;
+  AxisScales(nib, longAxis, shortAxis);
+  const bool elliptic = shortAxis > 0 && std::isfinite(longAxis) && longAxis - shortAxis > 1e-3 * longAxis;
   double width = double(pen.Width());
-  if (!pen.Transform().IsIdentity()) width *= MatrixScale(pen.Transform());
-  if (!fWorld.IsIdentity()) width *= MatrixScale(fWorld);
-  if (!(width > 0)) width = 1;  // a zero-width pen draws one pixel wide
-  width = std::min(width, kMaxPenWidth);
+  double toDevice = 1;  // device length of a unit of the stroke's space, at least
+  if (elliptic) {
+    // At least one pixel across the nib's narrow side.
+    if (!(width * shortAxis >= 1)) width = 1 / shortAxis;
+    width = std::min(width, kMaxPenWidth / longAxis);
+    toDevice = shortAxis;
+    cairo_save(fCr);
+    const cairo_matrix_t cm{nib[0], nib[1], nib[2], nib[3], 0, 0};
+    cairo_set_matrix(fCr, &cm);
+  } else {
+    if (!pen.Transform().IsIdentity()) width *= MatrixScale(pen.Transform());
+    if (!fWorld.IsIdentity()) width *= MatrixScale(fWorld);
+    if (!(width > 0)) width = 1;  // a zero-width pen draws one pixel wide
+    width = std::min(width, kMaxPenWidth);
+  }
   cairo_set_line_width(fCr, width);
   cairo_set_line_cap(fCr, CapOf(pen.EndCap()));
   cairo_set_line_join(fCr, JoinOf(pen.GetLineJoin()));
@@ -383,7 +413,7 @@ TGPStatus Graphics::DrawPath(const Pen& pen, const Path& path) {
     double period = 0;
     for (size_t i = 0; i < dashes.size(); ++i) period += d[i] = double(dashes[i]) * width;
     const double length = path.PolygonLength() * std::max(1.0, MatrixScale(device));
-    if (period >= kMinDashPeriod && std::isfinite(period) && length / period <= kMaxDashCount) {
+    if (period * toDevice >= kMinDashPeriod && std::isfinite(period) && length / (period * toDevice) <= kMaxDashCount) {
       cairo_set_dash(fCr, d.data(), int(d.size()), double(pen.DashOffset()) * width);
       dashed = true;
     } else if (period > 0 && std::isfinite(period)) {
@@ -401,6 +431,7 @@ TGPStatus Graphics::DrawPath(const Pen& pen, const Path& path) {
   cairo_set_operator(fCr, fCompositing == CompositingMode::SourceCopy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
   cairo_set_antialias(fCr, Antialias());
   cairo_stroke(fCr);
+  if (elliptic) cairo_restore(fCr);
   Finish();
   return TGPStatus::gsOk;
 }
@@ -556,6 +587,49 @@ TGPStatus Graphics::DrawImagePoints(Image& image, const PointF* points, int coun
     cairo_set_source_rgb(fCr, 0, 0, 0);
   }
   cairo_surface_destroy(pixels);
+  Finish();
+  return TGPStatus::gsOk;
+}
+
+TGPStatus Graphics::FillImageMask(const Brush& brush, Image& mask, const PointF* points) {
+  if (!points) return TGPStatus::gsInvalidParameter;
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(points[i].X) || !std::isfinite(points[i].Y)) return TGPStatus::gsInvalidParameter;
+  if (mask.Width() <= 0 || mask.Height() <= 0) return TGPStatus::gsInvalidParameter;
+  if (!Ready()) return TGPStatus::gsWrongState;
+  cairo_surface_t* pixels = mask.Surface();
+  if (!pixels) return TGPStatus::gsGenericError;
+
+  const PointF ul = points[0], ur = points[1], ll = points[2];
+  const double sw = mask.Width(), sh = mask.Height();
+  Matrix toDevice((double(ur.X) - ul.X) / sw, (double(ur.Y) - ul.Y) / sw, (double(ll.X) - ul.X) / sh,
+                  (double(ll.Y) - ul.Y) / sh, ul.X, ul.Y);
+  toDevice.Multiply(DeviceMatrix(), MatrixOrder::Append);
+  Matrix inverse = toDevice;
+  if (!inverse.Invert()) return TGPStatus::gsOk;  // a degenerate parallelogram shows nothing
+
+  cairo_pattern_t* source = nullptr;
+  if (brush.GetKind() != Brush::Kind::Solid) {
+    source = brush.CreateSource(Filter(), DeviceMatrix());
+    if (!source) return TGPStatus::gsInvalidParameter;
+  }
+  SyncClip();
+  cairo_new_path(fCr);
+  if (source) {
+    cairo_set_source(fCr, source);
+    cairo_pattern_destroy(source);
+  } else {
+    SetSourceArgb(fCr, brush.Color());
+  }
+  cairo_pattern_t* alpha = cairo_pattern_create_for_surface(pixels);
+  const cairo_matrix_t cm = inverse.ToCairo();
+  cairo_pattern_set_matrix(alpha, &cm);
+  cairo_pattern_set_filter(alpha, Filter());
+  cairo_pattern_set_extend(alpha, CAIRO_EXTEND_NONE);
+  cairo_set_operator(fCr, fCompositing == CompositingMode::SourceCopy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+  cairo_mask(fCr, alpha);
+  cairo_pattern_destroy(alpha);
+  cairo_set_source_rgb(fCr, 0, 0, 0);
   Finish();
   return TGPStatus::gsOk;
 }

@@ -89,6 +89,10 @@ class Graphics {
   TGPStatus DrawImagePoints(Image& image, const PointF* points, int count, RectF src,
                             const ImageAttributes* attributes);
   TGPStatus DrawImageRect(Image& image, float x, float y, float width, float height);
+  // Paints the brush through the alpha of the image placed on the
+  // parallelogram of points[0..2] (as DrawImagePoints places it): a
+  // stencil mask filled with a pattern or shading.
+  TGPStatus FillImageMask(const Brush& brush, Image& mask, const PointF* points);
 
   // Number of times cairo entered an error state and the context was
   // rebuilt (a diagnostic: the input checks should keep it at 0).

@@ -227,9 +227,16 @@ uint64_t SaturatingMul(uint64_t A, uint64_t B) {
   return std::min(A * B, kHuge);
 }
 
+// Most colour components a predicted row may have per pixel.
+constexpr int kMaxPredictorColors = 32;
+
+bool ValidBitsPerComponent(int Bpc) { return Bpc == 1 || Bpc == 2 || Bpc == 4 || Bpc == 8 || Bpc == 16; }
+
 TRowLayout RowLayout(const TPDFFlateParms& Parms) {
   TRowLayout l;
-  if (Parms.Colors <= 0 || Parms.BitsPerComponent <= 0 || Parms.Columns <= 0) return l;
+  if (Parms.Colors <= 0 || Parms.Colors > kMaxPredictorColors || !ValidBitsPerComponent(Parms.BitsPerComponent) ||
+      Parms.Columns <= 0)
+    return l;
   const auto colors = static_cast<uint64_t>(Parms.Colors);
   l.BitsPerPixel = colors * static_cast<uint64_t>(Parms.BitsPerComponent);
   const uint64_t rowBits = SaturatingMul(l.BitsPerPixel, static_cast<uint64_t>(Parms.Columns));
@@ -342,7 +349,10 @@ std::string ApplyPredictor(std::string_view Data, const TPDFFlateParms& Parms, T
   const uint64_t stride = png ? rowLen + 1 : rowLen;
   const uint64_t n = Data.size();
   const uint64_t rows = n / stride + (n % stride != 0 ? 1 : 0);
-  const uint64_t total = SaturatingMul(rows, rowLen);
+  // Every output byte comes from an input byte: a last row cut short gives
+  // only the bytes it has, so the output never outgrows the input.
+  const uint64_t tail = n % stride > (png ? 1u : 0u) ? n % stride - (png ? 1u : 0u) : 0;
+  const uint64_t total = SaturatingMul(n / stride, rowLen) + tail;
   uint64_t outLen = total;
   if (total > Cap) {
     outLen = Cap;

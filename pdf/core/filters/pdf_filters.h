@@ -63,8 +63,9 @@ std::string FlateDecodeWithPredictor(std::string_view Data, const TPDFFlateParms
 // Reverses a predictor over decoded data.
 //  - Predictor below 2: Data unchanged.
 //  - Row length is Colors x BitsPerComponent x Columns bits rounded up to
-//    bytes (64-bit arithmetic). A row length of 0 (any of the three not
-//    positive) gives an empty result and sets Truncated.
+//    bytes (64-bit arithmetic). Parameters out of range (any of the three
+//    not positive, more than 32 colours, a BitsPerComponent other than 1, 2,
+//    4, 8 or 16) give an empty result and set Truncated.
 //  - Predictor >= 10 (PNG): each row is a filter-type byte and a row of data;
 //    types 1-4 (Sub, Up, Average, Paeth) are reversed, any other type leaves
 //    the row as it is. Bytes per pixel: bits per pixel / 8 rounded up, at
@@ -75,8 +76,9 @@ std::string FlateDecodeWithPredictor(std::string_view Data, const TPDFFlateParms
 //    and any sample width from 1 to 16 bits (16-bit samples big-endian);
 //    rows of wider samples are copied as they are.
 //  - Predictor 3-9: rows copied as they are.
-// The data is cut into whole rows; a last row cut short is completed with
-// zero bytes, so the result is rows x row length bytes (bounded by Cap).
+// The data is cut into whole rows; a last row cut short gives only the
+// bytes it has (Truncated), so the result is never longer than the data
+// (and bounded by Cap).
 std::string ApplyPredictor(std::string_view Data, const TPDFFlateParms& Parms,
                            TPDFFilterStatus* Status = nullptr,
                            std::size_t Cap = kDefaultFilterOutputCap);

@@ -70,6 +70,29 @@ TEST(FlateTest, CorruptTailKeepsTheBeginning) {
   EXPECT_TRUE(partial.compare(0, intact, plain, 0, intact) == 0);
 }
 
+TEST(FlateTest, ErrorEarlyInTheStreamKeepsWhatCameBefore) {
+  // A first block of a few thousand bytes, flushed to a byte boundary, then
+  // a block of the reserved type: zlib fails in its first call, after the
+  // first block's bytes were written.
+  const std::string plain = Pattern(5000);
+  z_stream zs{};
+  ASSERT_EQ(deflateInit(&zs, Z_DEFAULT_COMPRESSION), Z_OK);
+  std::string packed(deflateBound(&zs, plain.size()) + 64, '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+  zs.avail_in = static_cast<uInt>(plain.size());
+  zs.next_out = reinterpret_cast<Bytef*>(packed.data());
+  zs.avail_out = static_cast<uInt>(packed.size());
+  ASSERT_EQ(deflate(&zs, Z_FULL_FLUSH), Z_OK);
+  packed.resize(packed.size() - zs.avail_out);
+  deflateEnd(&zs);
+  for (const std::string& bad : {std::string("\x07"), std::string("\x07\xFF\xFF\xFF")}) {
+    TPDFFilterStatus status;
+    const std::string partial = FlateDecode(packed + bad, &status);
+    EXPECT_TRUE(status.Truncated);
+    EXPECT_TRUE(partial == plain) << partial.size();
+  }
+}
+
 TEST(FlateTest, BytesThatAreNoZlibStreamGiveNothing) {
   TPDFFilterStatus status;
   EXPECT_EQ(FlateDecode("this is not deflated", &status), "");
@@ -165,8 +188,9 @@ TEST(PredictorTest, Cases) {
        Bytes({1, 2, 3, 4, 2, 3, 4, 5}), false},
       {"png 3 colours of 4 bits use 2 bytes per pixel", Parms(11, 3, 4, 2), Bytes({1, 0x12, 0x30, 0x11}),
        Bytes({0x12, 0x30, 0x23}), false},
-      {"png short last row is zero-filled", Parms(10, 1, 8, 3), Bytes({0, 1, 2, 3, 0, 4}),
-       Bytes({1, 2, 3, 4, 0, 0}), true},
+      {"png short last row keeps its bytes", Parms(10, 1, 8, 3), Bytes({0, 1, 2, 3, 0, 4}),
+       Bytes({1, 2, 3, 4}), true},
+      {"png last row of its tag alone", Parms(10, 1, 8, 3), Bytes({0, 1, 2, 3, 2}), Bytes({1, 2, 3}), true},
       {"tiff 8 bit, 3 colours", Parms(2, 3, 8, 3), Bytes({1, 2, 3, 1, 1, 1, 2, 2, 2}),
        Bytes({1, 2, 3, 2, 3, 4, 4, 5, 6}), false},
       {"tiff 8 bit wraps", Parms(2, 1, 8, 2), Bytes({200, 100}), Bytes({200, 44}), false},
@@ -182,9 +206,11 @@ TEST(PredictorTest, Cases) {
       {"tiff 2 bit", Parms(2, 1, 2, 4), Bytes({0x55}), Bytes({0x6C}), false},
       {"tiff 4 bit, 3 colours", Parms(2, 3, 4, 2), Bytes({0x12, 0x31, 0x1F}), Bytes({0x12, 0x32, 0x32}), false},
       {"tiff rows restart", Parms(2, 1, 8, 2), Bytes({5, 1, 7, 1}), Bytes({5, 6, 7, 8}), false},
-      {"predictor 5 copies rows", Parms(5, 1, 8, 2), Bytes({5, 1, 7}), Bytes({5, 1, 7, 0}), true},
+      {"predictor 5 copies rows", Parms(5, 1, 8, 2), Bytes({5, 1, 7}), Bytes({5, 1, 7}), true},
       {"zero columns", Parms(12, 1, 8, 0), Bytes({0, 1}), "", true},
       {"negative colours", Parms(2, -3, 8, 1), Bytes({0, 1}), "", true},
+      {"more than 32 colours", Parms(12, 33, 8, 1), Bytes({0, 1}), "", true},
+      {"3 bits per component", Parms(2, 1, 3, 8), Bytes({0, 1, 2}), "", true},
   };
   for (const auto& c : cases) {
     TPDFFilterStatus status;
@@ -244,14 +270,25 @@ TEST(PredictorTest, PngFiltersOfRandomImagesAreReversed) {
   }
 }
 
-TEST(PredictorTest, HugeRowsStopAtTheCap) {
+TEST(PredictorTest, HugeRowsGiveNoMoreThanTheData) {
+  // A few bytes with absurd rows once expanded to the whole cap.
   const int max = std::numeric_limits<int>::max();
-  for (const auto& parms : {Parms(12, max, 16, max), Parms(2, max, 16, max), Parms(2, 1, 8, max), Parms(2, 3, 3, max)}) {
+  struct Case {
+    TPDFFlateParms parms;
+    std::size_t size;
+  };
+  for (const Case& c : {Case{Parms(12, 32, 16, max), 8}, Case{Parms(2, 32, 16, max), 9}, Case{Parms(2, 1, 8, max), 9},
+                        Case{Parms(12, max, 16, max), 0}, Case{Parms(2, 3, 3, max), 0}}) {
     TPDFFilterStatus status;
-    const std::string out = ApplyPredictor(Bytes({1, 2, 3, 4, 5}), parms, &status, 4096);
-    EXPECT_EQ(out.size(), 4096u);
-    EXPECT_TRUE(status.CapExceeded);
+    const std::string out = ApplyPredictor(Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9}), c.parms, &status, 1 << 20);
+    EXPECT_EQ(out.size(), c.size);
+    EXPECT_TRUE(status.Truncated);
+    EXPECT_FALSE(status.CapExceeded);
   }
+  // Rows within the cap but more than it in all: the cap still holds.
+  TPDFFilterStatus status;
+  EXPECT_EQ(ApplyPredictor(std::string(10000, '\x01'), Parms(2, 1, 8, 100), &status, 4096).size(), 4096u);
+  EXPECT_TRUE(status.CapExceeded);
 }
 
 // ---------------------------------------------------------------- ASCII85 --

@@ -138,6 +138,7 @@ TZJQLoadResult TPDFDocument::OpenSequence(std::u16string_view Password) {
   if (!HasPagesQuietly()) {
     if (!FRepaired) Rebuild();
     if (!HasPagesQuietly()) FindCatalog();
+    if (!HasPagesQuietly()) GatherScannedPages();
   }
   TPDFDictionary* pages = PagesDict();
   if (!pages) {
@@ -242,6 +243,28 @@ void TPDFDocument::FindCatalog() {
     FTrailer->Add("Root", FStructure->NewIndirectRef((*it)->ObjNum(), (*it)->GenNum()));
     return;
   }
+}
+
+// No page tree to be found (its root overwritten or cut off): the page
+// objects the scan found, in the order of the object list, become the
+// pages of a page tree made for them, so that what is left can be shown.
+void TPDFDocument::GatherScannedPages() {
+  TPDFArray* kids = FStructure->NewArray();
+  int count = 0;
+  for (const auto& ind : FIndObjList) {
+    auto* dict = As<TPDFDictionary>(ind->Obj());
+    if (!dict || dict->DictType() != "Page") continue;
+    kids->Add(FStructure->NewIndirectRef(ind->ObjNum(), ind->GenNum()));
+    ++count;
+  }
+  if (count == 0) return;
+  TPDFDictionary* pages = FStructure->NewDictionary();
+  pages->Add("Type", FStructure->NewName("Pages"));
+  pages->Add("Kids", kids);
+  pages->Add("Count", FStructure->NewNumeric(count));
+  int32_t num = 0, gen = 0;
+  RegisterNewObject(pages, num, gen);
+  RootDict()->Add("Pages", FStructure->NewIndirectRef(num, gen));
 }
 
 bool TPDFDocument::HasPagesQuietly() {

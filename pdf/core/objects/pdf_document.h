@@ -145,6 +145,7 @@ class TPDFDocument : public TPDFIndObjHost, public TPDFPageTreeHost {
   bool Rebuild();
   bool HasPagesQuietly();
   void FindCatalog();
+  void GatherScannedPages();
   void BuildObjectList();
   void BuildObjectIndex();
   bool PasswordStep(std::u16string_view Password);

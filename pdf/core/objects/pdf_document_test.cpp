@@ -220,6 +220,20 @@ TEST(DocumentLoad, AllZeroOffsetsAreRebuilt) {
   EXPECT_EQ(l.doc->PageCount(), 3);
 }
 
+TEST(DocumentLoad, PagesWithoutTheirTreeAreGathered) {
+  // The page tree's root was overwritten: its pages are still in the file.
+  TestPdf pdf;
+  pdf.Objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Length 0 >>\nstream\n\nendstream",
+                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 200] >>",
+                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] >>"};
+  Loaded l(pdf.Build());
+  ASSERT_EQ(l.result, TZJQLoadResult::lrOkay);
+  EXPECT_EQ(l.doc->PageCount(), 2);
+  // Without any page object the file still fails to load.
+  pdf.Objects.resize(2);
+  EXPECT_EQ(Loaded(pdf.Build()).result, TZJQLoadResult::lrError);
+}
+
 TEST(DocumentLoad, PagesWithWrongTypeAndNewObjects) {
   TestPdf pdf = PagesPdf(1);
   pdf.Objects[0] = "<< /Type /Catalog /Pages 5 0 R >>";
