@@ -2,6 +2,7 @@
 // and of Type 3 fonts.
 #include "pdf/fonts/font_program_loaders.h"
 
+#include "pdf/fonts/cff_program.h"
 #include "pdf/fonts/type1_decoder.h"
 #include "pdf/fonts/type3_rasterizer.h"
 
@@ -71,6 +72,8 @@ TPDFLoadedFontProgram LoadCFFProgram(std::string Program, const TPDFFontHooks& H
     return Failed("CFF program without charstrings");
   return Loaded(std::move(decoder));
 }
+
+bool IsOpenTypeCFFProgram(std::string_view Program) { return FindOpenTypeCFFTable(Program) > 0; }
 
 std::unique_ptr<TPDFFontRasterizer> LoadType3Font(TPDFDictionary* FontDict, const TPDFFontHooks& Hooks) {
   if (FontDict == nullptr) return nullptr;
