@@ -44,6 +44,7 @@ TPDFLoadedFontProgram LoadType1FontFile(TPDFObject* StreamOrRef, const TPDFFontH
   auto decoder = std::make_unique<TPDFType1Decoder>();
   decoder->SetHooks(Hooks);
   const std::string data = Hooks.DecodeStream(StreamOrRef);
+  if (data.empty()) return Failed("empty font program");
   decoder->LoadPFBFromParts(data, Length(stream->Dictionary(), "Length1", Hooks),
                             Length(stream->Dictionary(), "Length2", Hooks), Length(stream->Dictionary(), "Length3", Hooks));
   if (DecodeType1(*decoder)) return Loaded(std::move(decoder));
@@ -66,6 +67,7 @@ TPDFLoadedFontProgram LoadType1Program(const std::string& Program, const TPDFFon
 }
 
 TPDFLoadedFontProgram LoadCFFProgram(std::string Program, const TPDFFontHooks& Hooks) {
+  if (Program.empty()) return Failed("empty font program");
   auto decoder = std::make_unique<TPDFType1Decoder>();
   decoder->SetHooks(Hooks);
   if (!decoder->LoadCFFFromString(std::move(Program)) || decoder->CharStringCount() == 0)
