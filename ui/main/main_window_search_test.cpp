@@ -210,6 +210,20 @@ TEST_F(MainWindowSearchTest, AReopenedTitleStartsWithoutTheChapterFilterChosenBe
   EXPECT_EQ(w.foundObjects->count(), 2);
 }
 
+TEST_F(MainWindowSearchTest, TheExtrasViewHidesTheQuickFinderAndTheBookViewBringsItBack) {
+  for (const int layout : {1, 10}) {
+    SCOPED_TRACE(layout);
+    TfrmMain& w = open(layout);
+    ASSERT_TRUE(w.toolBarQuickFinder->isVisible());
+    w.setInhaltVisible(false);
+    EXPECT_FALSE(w.toolBarQuickFinder->isVisible());
+    EXPECT_FALSE(w.atnSearchExtended->isEnabled());
+    w.setInhaltVisible(true);
+    EXPECT_TRUE(w.toolBarQuickFinder->isVisible());
+    EXPECT_TRUE(w.atnSearchExtended->isEnabled());
+  }
+}
+
 TEST_F(MainWindowSearchTest, ClosingTheTitleOrTheWindowStopsARunningSearch) {
   for (const bool closeWindow : {false, true}) {
     SCOPED_TRACE(closeWindow);
