@@ -75,6 +75,7 @@ struct TPDFFontCollection::Analysis {
   int32_t StdFont = 0;
   bool Embedded = false, Subsetted = false, EncodingBuiltIn = false, AdobeGIDType0 = false;
   bool CodeAddressed = false;
+  bool NameKeyedProgram = false;  // an embedded CFF or Type 1 program addressed by glyph names
   std::unique_ptr<TPDFCIDWidths> CIDWidths;
   std::string ProgramError;
 
@@ -105,14 +106,16 @@ struct TPDFFontCollection::Analysis {
     Bound = {v[0], v[3], v[2], v[1]};
   }
 
+  // An encoding name nobody knows (/NULL, a typo) counts as no name at all:
+  // the font program's built-in encoding stays in force.
   void SelectVector(const std::string& Name) {
-    EncodingName = Name;
     if (Name == "StandardEncoding") Vector = TPDFEncodingVector::peStandard;
     else if (Name == "WinAnsiEncoding") Vector = TPDFEncodingVector::peWinAnsi;
     else if (Name == "MacRomanEncoding") Vector = TPDFEncodingVector::peMacRoman;
     else if (Name == "PDFDocEncoding") Vector = TPDFEncodingVector::pePDFDoc;
     else if (Name == "MacExpertEncoding") Vector = TPDFEncodingVector::peMacExpertEncoding;
-    else Vector = TPDFEncodingVector::peStandard;
+    else return;
+    EncodingName = Name;
   }
 
   // An installed font drawn through its TrueType outlines; a font with
@@ -401,6 +404,7 @@ void TPDFFontCollection::Analysis::Type1Branch() {
     if (Install()) {
       TPDFLoadedFontProgram cff = LoadCFFProgram(Hooks.DecodeStream(fontFile3), Hooks);
       if (cff.Rasterizer && EncodingName.empty()) Names = cff.Encoding;
+      NameKeyedProgram = cff.Rasterizer && !cff.CIDKeyed;
       Rasterizer = std::move(cff.Rasterizer);
       if (!Rasterizer) ProgramError = cff.Error;
     }
@@ -474,6 +478,13 @@ void TPDFFontCollection::Analysis::CIDWidthsStep() {
     // not available, so its W array serves.
     CIDWidths = ParseCIDWidths(ValueAs<TPDFArray>(Dict, "W"), DW, 1.0);
     ReadVerticalMetrics(Dict, Hooks, DW2v, DW2w1, W2);
+    // A name-keyed program has no CIDs of its own: a CIDToGIDMap stream,
+    // when the writer gave one, says which glyph each CID is.
+    TPDFObject* map = Dict->FindValueByKeyName("CIDToGIDMap");
+    if (NameKeyedProgram && PDFObjAs<TPDFStream>(Hooks.Resolve(map))) {
+      OwnCIDToGIDMap = ReadCIDToGIDMapStream(Hooks.DecodeStream(map));
+      CIDToGIDMap = OwnCIDToGIDMap.get();
+    }
   }
 }
 

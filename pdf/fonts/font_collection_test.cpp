@@ -54,6 +54,9 @@ std::map<int, std::string> FixtureObjects() {
   objects[5] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
   objects[6] = "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>";
   objects[7] = "<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>";
+  objects[14] = "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats /Encoding /NULL >>";
+  objects[15] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding /Bogus "
+                "/Differences [66 /C] >> >>";
   objects[8] = "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Bold /Encoding << /BaseEncoding /WinAnsiEncoding "
                "/Differences [65 /B /C 200 /Euro] >> >>";
   objects[9] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 34 /Widths [250 300 350] "
@@ -167,6 +170,16 @@ TEST_F(FontCollectionTest, DifferencesAndTheDingbatsAndSymbolNames) {
   RecordingCanvas symbolCanvas;
   symbol.Rasterizer->RenderToCanvas(0, 0, symbolCanvas, {1, 0, 0, 1, 0, 0}, "U+03B1", TPDFEncodingVector::peStandard);
   EXPECT_FALSE(symbolCanvas.commands.empty());
+}
+
+TEST_F(FontCollectionTest, UnknownEncodingNamesKeepTheBuiltInEncoding) {
+  const auto& dingbats = Font(14);
+  EXPECT_EQ(dingbats.Encoding[33], "a1");
+  EXPECT_EQ(dingbats.Encoding[172], "a120");
+  const auto& helvetica = Font(15);
+  EXPECT_EQ(helvetica.Encoding['A'], "A");
+  EXPECT_EQ(helvetica.Encoding['B'], "C");
+  EXPECT_EQ(helvetica.Encoding[0xE1], "AE");  // StandardEncoding, not WinAnsi's aacute
 }
 
 TEST_F(FontCollectionTest, SymbolicTrueTypeIsAddressedByCode) {

@@ -19,6 +19,7 @@ TPDFLoadedFontProgram Failed(std::string Error) {
 TPDFLoadedFontProgram Loaded(std::unique_ptr<TPDFType1Decoder> Decoder) {
   TPDFLoadedFontProgram result;
   result.Encoding = Decoder->GetEncoding();
+  result.CIDKeyed = Decoder->IsCIDFont();
   result.Rasterizer = std::move(Decoder);
   return result;
 }

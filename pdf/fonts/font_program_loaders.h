@@ -26,6 +26,9 @@ struct TPDFLoadedFontProgram {
   // The program's built-in encoding (glyph name per code; StandardEncoding
   // names when the program gives none). Read only when Rasterizer is set.
   TPDFCharsetNames Encoding;
+  // Whether the program addresses its glyphs by CID (a CID-keyed CFF or
+  // Type 1 program) rather than by glyph name.
+  bool CIDKeyed = false;
   // Why the program could not be used (diagnostics), when Rasterizer is null.
   std::string Error;
 };

@@ -395,7 +395,7 @@ void TPDFContentRun::ShowCompositeBytes(TTextShow& S, std::string_view Bytes) {
     }
     // 2. The CID through the encoding CMap.
     if (value == -1) {
-      if (font.HasOwnCIDToGIDMap && font.EncodingBuiltIn && font.CIDToGIDMap) {
+      if (font.HasOwnCIDToGIDMap && font.EncodingBuiltIn && font.CIDToGIDMap && font.SubType != "CIDFontType0") {
         value = font.CIDToGIDMap->GetValue(uint16_t(key));
       } else if (!(code == 32 && font.SingleByteCMap) && font.GIDToCIDMap != -1) {
         const int32_t v = S.Fonts->ResourceCMapGetValue(font.GIDToCIDMap, int32_t(key));
