@@ -352,6 +352,8 @@ void TPDFFontCollection::Analysis::TrueTypeBranch() {
       if (tt->GlyphCount() <= 0) {
         // Not a usable font program: an installed font stands in (step 8).
         ProgramError = "TrueType program without glyphs";
+      } else if (tt->Parser() && tt->Parser()->GlyphsDamaged()) {
+        ProgramError = "TrueType program with damaged glyph data";
       } else {
         tt->SetFlags(Flags);
         if (tt->Symbolic()) {

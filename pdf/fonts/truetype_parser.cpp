@@ -165,6 +165,7 @@ bool TPDFTrueTypeParser::Load(std::string Source, uint32_t FaceOffset) {
   if (tag != 0x00010000 && tag != kTag_true && tag != kTag_typ1 && tag != kTag_OTTO) return false;
   ReadDirectory(r);
   if (OnlyTables) return true;
+  RealignShiftedTables(Data);
   ReadHead(Data);
   ReadMaxp(Data);
   ReadLoca(Data);
@@ -172,6 +173,7 @@ bool TPDFTrueTypeParser::Load(std::string Source, uint32_t FaceOffset) {
     FGlyfOffset = glyf->offset;
     FGlyfLength = std::min<size_t>(glyf->length, Data.size() - glyf->offset);
   }
+  if (FGlyfChecksumFailed) CheckGlyphHeaders();
   ReadPost(Data);
   Readcmap(Data);
   ReadHhea(Data);
@@ -199,6 +201,44 @@ void TPDFTrueTypeParser::ReadDirectory(Reader& R) {
     e.offset = R.U32();
     e.length = R.U32();
     FTableDirectory.push_back(std::move(e));
+  }
+}
+
+namespace {
+
+// The sum of the big-endian 32-bit words of a table, zero-padded; the
+// checkSumAdjustment of 'head' counts as 0.
+uint32_t TableChecksum(std::string_view Table, bool Head) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < Table.size(); i += 4) {
+    uint32_t word = 0;
+    for (size_t k = 0; k < 4; ++k) word = (word << 8) | (i + k < Table.size() ? uint8_t(Table[i + k]) : 0u);
+    if (Head && i == 8) word = 0;
+    sum += word;
+  }
+  return sum;
+}
+
+}  // namespace
+
+void TPDFTrueTypeParser::RealignShiftedTables(std::string_view Data) {
+  constexpr uint32_t kMaxCheckedLength = 1u << 20;  // the large outline tables stay as listed
+  constexpr int kShifts[] = {-1, 1, -2, 2, -3, 3, -4, 4};
+  for (auto& e : FTableDirectory) {
+    // A zero checksum is a writer that left it out, not a fact to test.
+    if (e.checkSum == 0 || e.length == 0 || e.length > kMaxCheckedLength || e.offset > Data.size()) continue;
+    const bool head = e.tagName == "head";
+    auto sumAt = [&](int64_t at) { return TableChecksum(Data.substr(size_t(at), e.length), head); };
+    if (e.offset + uint64_t(e.length) <= Data.size() && sumAt(e.offset) == e.checkSum) continue;
+    if (e.tagName == "glyf") FGlyfChecksumFailed = true;
+    for (const int d : kShifts) {
+      const int64_t at = int64_t(e.offset) + d;
+      if (at < 0 || uint64_t(at) + e.length > Data.size()) continue;
+      if (sumAt(at) == e.checkSum) {
+        e.offset = static_cast<uint32_t>(at);
+        break;
+      }
+    }
   }
 }
 
@@ -264,6 +304,27 @@ void TPDFTrueTypeParser::ReadLoca(std::string_view Data) {
     }
     // An offset beyond the glyph data counts as 0.
     FGlyphOffsets[i] = offset <= glyfLength ? offset : 0;
+  }
+}
+
+void TPDFTrueTypeParser::CheckGlyphHeaders() {
+  const std::string_view glyf = std::string_view(FData).substr(FGlyfOffset, FGlyfLength);
+  auto word = [&glyf](size_t at) {
+    return static_cast<int16_t>((uint8_t(glyf[at]) << 8) | uint8_t(glyf[at + 1]));
+  };
+  // A glyph header: the contour count of a simple or composite glyph and an
+  // ordered box.
+  auto plausible = [&](uint32_t at) {
+    if (size_t(at) + 10 > glyf.size()) return false;
+    const int16_t contours = word(at), xMin = word(at + 2), yMin = word(at + 4), xMax = word(at + 6),
+                  yMax = word(at + 8);
+    return contours >= -1 && xMin <= xMax && yMin <= yMax;
+  };
+  for (size_t i = 0; i + 1 < FGlyphOffsets.size(); ++i) {
+    if (FGlyphOffsets[i + 1] > FGlyphOffsets[i] && !plausible(FGlyphOffsets[i])) {
+      FGlyphsDamaged = true;
+      return;
+    }
   }
 }
 

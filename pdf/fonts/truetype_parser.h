@@ -144,6 +144,9 @@ class TPDFTrueTypeParser {
 
   // numGlyphs of maxp.
   int32_t GlyphCount() const { return FmaxpTable.numGlyphs; }
+  // Whether the glyph data fails its checksum and glyphs start where no
+  // glyph header is: the outlines are not to be trusted.
+  bool GlyphsDamaged() const { return FGlyphsDamaged; }
   // Decodes glyph Index into Glyph (reusing its storage); an index outside
   // the glyphs, or a glyph without data, gives an empty glyph.
   void GetGlyphData(int32_t Index, TPDFTTglyfTable& Glyph) const;
@@ -189,6 +192,11 @@ class TPDFTrueTypeParser {
 
  private:
   class Reader;
+  // Moves a table whose checksum fails at its listed offset to a place a few
+  // bytes away where it matches (files that lost or gained a byte).
+  void RealignShiftedTables(std::string_view Data);
+  // Sets FGlyphsDamaged when a listed glyph start holds no glyph header.
+  void CheckGlyphHeaders();
   void ReadDirectory(Reader& R);
   void ReadHead(std::string_view Data);
   void ReadMaxp(std::string_view Data);
@@ -209,6 +217,8 @@ class TPDFTrueTypeParser {
   std::string FData;
   std::vector<uint32_t> FGlyphOffsets;  // loca, numGlyphs + 1 entries (empty without loca)
   size_t FGlyfOffset = 0, FGlyfLength = 0;
+  bool FGlyfChecksumFailed = false;  // the glyph data lost or gained bytes somewhere
+  bool FGlyphsDamaged = false;
   TPDFTTpostTable FpostTable;
   std::vector<std::string> FGlyphNames;
   std::unordered_map<std::string, int32_t> FPostIndex;  // name -> last glyph with it

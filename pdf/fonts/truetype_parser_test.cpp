@@ -371,6 +371,55 @@ TEST(TrueTypeParser, GlyphsOfRepeatedFlagsDecodeOnRequest) {
   EXPECT_EQ(p.GetGlyphData(1999).Points.size(), 65536u);
 }
 
+// The font with each directory entry's checksum filled in.
+std::string WithChecksums(std::string font) {
+  auto u32 = [&font](size_t at) {
+    return uint32_t(uint8_t(font[at])) << 24 | uint32_t(uint8_t(font[at + 1])) << 16 |
+           uint32_t(uint8_t(font[at + 2])) << 8 | uint32_t(uint8_t(font[at + 3]));
+  };
+  const size_t count = (uint8_t(font[4]) << 8) | uint8_t(font[5]);
+  for (size_t k = 0; k < count; ++k) {
+    const size_t entry = 12 + 16 * k;
+    const uint32_t offset = u32(entry + 8), length = u32(entry + 12);
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < length; i += 4) {
+      uint32_t word = 0;
+      for (uint32_t b = 0; b < 4; ++b) word = word << 8 | (i + b < length ? uint8_t(font[offset + i + b]) : 0u);
+      sum += word;
+    }
+    for (int b = 0; b < 4; ++b) font[entry + 4 + size_t(b)] = char(sum >> (24 - 8 * b));
+  }
+  return font;
+}
+
+TEST(TrueTypeParser, TablesAfterALostByteAreFoundByTheirChecksums) {
+  FontSpec spec;
+  spec.unitsPerEm = 2048;
+  // A glyph whose header read one byte late has xMin > xMax.
+  std::string glyph = SimpleGlyph({{{112, 0, true}, {128, 0, true}, {120, 10, true}}});
+  glyph.replace(2, 8, std::string("\x00\x70\x00\x00\x00\x80\x00\x0a", 8));  // box 112 0 128 10
+  spec.glyphs = {"", glyph, glyph};
+  spec.advances = {500, 600, 700};
+  spec.cmap = Cmap({Subtable{3, 1, Format4({Segment{0x41, 0x42, 0}})}});
+  const std::string whole = WithChecksums(BuildFont(spec));
+  TPDFTrueTypeParser p;
+  ASSERT_TRUE(p.Load(whole));
+  EXPECT_FALSE(p.GlyphsDamaged());
+  const int32_t glyphB = p.Getcmap(p.Findcmap(3, 1)).GlyphOfCode(0x42);
+  EXPECT_EQ(glyphB, 0x42);
+
+  // Drop the first byte of glyph 2: every table after the glyph data moves
+  // one byte down while the directory still lists the old places.
+  std::string damaged = whole;
+  damaged.erase(p.FindTable("glyf")->offset + ((glyph.size() + 3) & ~size_t{3}), 1);
+  ASSERT_TRUE(p.Load(damaged));
+  EXPECT_EQ(p.UnitsPerEm(), 2048);
+  EXPECT_EQ(p.GlyphCount(), 3);
+  EXPECT_EQ(p.GetWidth(2), 700 * 1000 / 2048);
+  EXPECT_EQ(p.Getcmap(p.Findcmap(3, 1)).GlyphOfCode(0x42), glyphB);
+  EXPECT_TRUE(p.GlyphsDamaged());
+}
+
 TEST(TrueTypeParser, NotAFont) {
   TPDFTrueTypeParser p;
   EXPECT_FALSE(p.Load(""));
