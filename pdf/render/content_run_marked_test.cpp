@@ -122,11 +122,16 @@ TEST(MarkedContent, FormsWithOptionalContent) {
   DefineGroups(r);
   r.DefineStream(52, "<< /Subtype /Form /BBox [0 0 10 10] /OC 20 0 R >>", "0 0 1 1 re f");
   r.DefineStream(53, "<< /Subtype /Form /BBox [0 0 10 10] /OC 34 0 R >>", "0 0 1 1 re f");
+  // Membership dictionaries given directly: one over a hidden group, one
+  // over a shown group.
+  r.DefineStream(54, "<< /Subtype /Form /BBox [0 0 10 10] /OC << /Type /OCMD /OCGs 21 0 R >> >>", "0 0 1 1 re f");
+  r.DefineStream(55, "<< /Subtype /Form /BBox [0 0 10 10] /OC << /Type /OCMD /OCGs [22 0 R] >> >>", "0 0 1 1 re f");
   // A form in a hidden group is not drawn; one whose membership is
   // visible is, but not inside hidden content.
-  r.Run("/Hidden Do /Visible Do /OC /H1 BDC /Visible Do EMC",
-        "<< /Properties << /H1 20 0 R >> /XObject << /Hidden 52 0 R /Visible 53 0 R >> >>");
-  EXPECT_EQ(r.Calls("fill").size(), 1u);
+  r.Run("/Hidden Do /Visible Do /OC /H1 BDC /Visible Do EMC /DirectHidden Do /DirectShown Do",
+        "<< /Properties << /H1 20 0 R >> /XObject << /Hidden 52 0 R /Visible 53 0 R /DirectHidden 54 0 R "
+        "/DirectShown 55 0 R >> >>");
+  EXPECT_EQ(r.Calls("fill").size(), 2u);
 }
 
 // Pages whose optional content pdftoppm draws the same way: groups off in

@@ -29,20 +29,22 @@ void TPDFContentRun::PaintXObject(std::string_view Name) {
   if (!stream || !stream->Dictionary()) return;
   TPDFDictionary* dict = stream->Dictionary();
 
-  // Optional content of the XObject.
-  if (auto* ocRef = PDFObjAs<TPDFIndRef>(dict->FindValueByKeyName("OC"))) {
-    if (auto* oc = PDFObjAs<TPDFDictionary>(R.FindObject(ocRef))) {
-      bool visible = FVisible;
-      const std::string type = oc->DictType();
-      if (type == "OCMD") {
-        visible = IsOCMDVisible(oc);
-      } else if (type == "OCG") {
-        const std::string text = ocRef->Output();
-        for (const TZJQOCGState& state : R.FOCGStateList)
-          if (state.OCGIndRef && state.OCGIndRef->Output() == text) visible = state.Show;
-      }
-      if (!visible) return;
+  // Optional content of the XObject: a group by reference, or a membership
+  // dictionary given by reference or directly.
+  TPDFObject* ocValue = dict->FindValueByKeyName("OC");
+  auto* ocRef = PDFObjAs<TPDFIndRef>(ocValue);
+  auto* oc = PDFObjAs<TPDFDictionary>(ocRef ? R.FindObject(ocRef) : ocValue);
+  if (oc) {
+    bool visible = FVisible;
+    const std::string type = oc->DictType();
+    if (type == "OCMD") {
+      visible = IsOCMDVisible(oc);
+    } else if (type == "OCG" && ocRef) {
+      const std::string text = ocRef->Output();
+      for (const TZJQOCGState& state : R.FOCGStateList)
+        if (state.OCGIndRef && state.OCGIndRef->Output() == text) visible = state.Show;
     }
+    if (!visible) return;
   }
 
   TPDFObject* subtype = R.Resolve(dict->FindValueByKeyName("Subtype"));
