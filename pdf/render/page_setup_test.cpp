@@ -101,6 +101,17 @@ TEST(PageSetup, BoxesAndRotationAreReadWithInheritance) {
   EXPECT_FALSE(renderer.GetPageBox("TrimBox", box));  // falls back to the broken crop box
   EXPECT_EQ(renderer.FindInheritedValue(page, "Nothing"), nullptr);  // the /Parent loop ends
 
+  // Numbers given by reference count; a reference to no number does not.
+  book.Define(6, book.Parse("250"));
+  book.Define(7, book.Parse("50"));
+  book.Define(8, book.Parse("(x)"));
+  TPDFRenderer byReference(nullptr);
+  byReference.FPageDict = book.Dict("<< /Type /Page /MediaBox [0 0 6 0 R 7 0 R] /CropBox [0 0 8 0 R 7 0 R] >>");
+  ASSERT_TRUE(byReference.GetPageBox("MediaBox", box));
+  EXPECT_EQ(box.Right, 250);
+  EXPECT_EQ(box.Top, 50);
+  EXPECT_FALSE(byReference.GetPageBox("CropBox", box));
+
   renderer.FDPI = 72;
   renderer.Render();
   EXPECT_EQ(renderer.FBitmap.Width(), 792);

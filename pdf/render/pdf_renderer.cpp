@@ -154,9 +154,14 @@ bool TPDFRenderer::GetPageBox(std::string_view Key, TPDFBox& Box) const {
     }
   }
   auto* array = PDFObjAs<TPDFArray>(value);
-  if (!array || array->Count() < 4 || !array->AllItemsNumeric()) return false;
+  if (!array || array->Count() < 4) return false;
+  // The numbers may be given by reference.
   double v[4];
-  for (int i = 0; i < 4; ++i) v[i] = PDFObjAs<TPDFNumeric>(array->GetItem(i))->AsDouble();
+  for (int i = 0; i < 4; ++i) {
+    const auto* number = PDFObjAs<TPDFNumeric>(Resolve(array->GetItem(i)));
+    if (!number) return false;
+    v[i] = number->AsDouble();
+  }
   if (!std::all_of(v, v + 4, [](double x) { return std::isfinite(x); })) return false;
   Box = TPDFBox{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3])};
   return true;
