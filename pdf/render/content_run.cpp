@@ -62,8 +62,14 @@ void TPDFContentRun::Run() {
   FindResources();
   LoadContent();
   InitState();
+  // The annotations of a page: Highlight annotations under its content,
+  // the others over it unless the content ended in an error.
+  const bool page = PDFObjAs<TPDFDictionary>(FSource) && FGlyphProc.empty();
+  if (page) DrawAnnotations(1);
   if (!(R.FGDIPlusSettings.RenderFormFieldsOnly && !R.FDrawingAnnot)) TokenLoop();
   EndRun();
+  if (page && R.FErrorDesc.empty()) DrawAnnotations(0);
+  if (R.FErrorDesc.empty()) R.FErrorDesc = FAnnotError;
 }
 
 // ---------------------------------------------------------------------------
@@ -136,6 +142,7 @@ void TPDFContentRun::InitState() {
   FUncolouredGlyph = R.FUncolouredNext;
   R.FUncolouredNext = false;
   FCanvas.SetCurrentXForm(R.CanvasMat);
+  InheritTextFont();
 }
 
 // ---------------------------------------------------------------------------
@@ -219,7 +226,15 @@ bool TPDFContentRun::Dispatch(std::string_view T) {
     case Key("K"): OpDeviceColor(false, "DeviceCMYK"); return true;
     case Key("k"): OpDeviceColor(true, "DeviceCMYK"); return true;
     case Key("sh"): OpShading(); return true;
-    case Key("d1"): FUncolouredGlyph = true; return true;
+    case Key("d1"):
+      // An uncoloured glyph is a shape painted in the colour of the text:
+      // its strokes too take the fill colour.
+      FUncolouredGlyph = true;
+      if (!FGlyphProc.empty()) {
+        FState.StrokeColor = FState.FillColor;
+        FState.StrokePattern = FState.FillPattern;
+      }
+      return true;
     // Text
     case Key("BT"): case Key("ET"): case Key("Tc"): case Key("Tw"): case Key("Tz"): case Key("TL"):
     case Key("Ts"): case Key("Tr"): case Key("Tf"): case Key("Td"): case Key("TD"): case Key("Tm"):

@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pdf/core/objects/pdf_objects.h"
@@ -36,6 +37,8 @@ namespace pdf {
 class TPDFRenderer;
 class TPDFRenderImage;
 class TZJQPattern;
+class TPDFFontCollection;
+struct TPDFFontCollectionData;
 
 class TPDFContentRun {
  public:
@@ -124,11 +127,23 @@ class TPDFContentRun {
   void OpShading();
   void ApplyExtGState(std::string_view Name);
 
-  // ---- Text state (content_run_text.cpp)
+  // ---- Text state and text showing (content_run_text.cpp)
   void OpText(std::string_view Op);
   void SelectTextFont();
   void ShowGlyphs();
   void NextLine();
+  struct TTextShow;
+  TPDFFontCollection* Fonts() const;
+  // The font current when the run starts (a form or glyph procedure shows
+  // text in the font of its caller until it selects one).
+  void InheritTextFont();
+  void ShowSimpleBytes(TTextShow& S, std::string_view Bytes);
+  void ShowCompositeBytes(TTextShow& S, std::string_view Bytes);
+  void DrawGlyph(TTextShow& S, double RX, double RY, std::string_view Name);
+  void RunType3Glyph(TTextShow& S, double RX, double RY, std::string_view Name);
+  void PaintText(TTextShow& S);
+  // ET: the glyphs shown in a clipping render mode since BT become the clip.
+  void EndText();
 
   // ---- XObjects and inline images (content_run_xobject.cpp)
   void PaintXObject(std::string_view Name);
@@ -144,6 +159,17 @@ class TPDFContentRun {
   // The visibility an optional content group (by its reference) has in the
   // renderer's list: true unless an entry of the same reference hides it.
   bool IsGroupShown(TPDFIndRef* Group) const;
+
+  // ---- Annotations (content_run_annots.cpp)
+  // Draws the page's annotations: Pass 1 the Highlight annotations (before
+  // the content), Pass 0 the others (after it).
+  void DrawAnnotations(int Pass);
+  // Draws one annotation (Ref its reference); raises EPDFRenderError for an
+  // entry that cannot be read as what it must be.
+  void DrawAnnotation(TPDFDictionary* Annot, TPDFIndRef* Ref);
+  void DrawAppearance(TPDFDictionary* Annot, const double* Rect);
+  void DrawLinkBorder(TPDFDictionary* Annot, const double* Rect);
+  void DrawBuiltInStamp(TPDFDictionary* Annot, const double* Rect);
 
   TPDFRenderer& R;
   TPDFRenderCanvas& FCanvas;
@@ -167,10 +193,21 @@ class TPDFContentRun {
   bool FVisible = true;
   std::vector<bool> FVisibility;  // the marked-content stack
   int32_t FArrayCount = 0;
+  // The run's current font and the TextFont it was selected by.
+  TPDFFontCollectionData* FFont = nullptr;
+  std::string FFontName;
+  // Device outlines of the glyphs shown in render modes 4 to 7 since BT.
+  std::vector<TPDFGenericShapeCommand> FTextClip;
+  bool FTextClipUsed = false;
   bool FUncolouredGlyph = false;
   std::string FICCMemo;
   int32_t FICCMemoObject = -1;
   int32_t FHighestProgress = -1;
+  // The first annotation of this run that could not be drawn, reported
+  // when the run ends without an error of its own.
+  std::string FAnnotError;
+  // The built-in stamp drawings made for this run, by name.
+  std::vector<std::pair<std::string, TPDFString*>> FStampTexts;
 };
 
 }  // namespace pdf

@@ -2,8 +2,8 @@
 // keep a stack of visibility flags; a BDC with the tag /OC takes the
 // visibility of an optional content group or membership dictionary from
 // the renderer's list of group states. While content is not visible, paths
-// are discarded, shadings and XObjects are not painted and glyphs are not
-// drawn; state operators take effect as usual.
+// are discarded, shadings, XObjects and inline images are not painted and
+// glyphs are not drawn; state operators take effect as usual.
 #include "pdf/render/content_run.h"
 #include "pdf/render/pdf_renderer.h"
 
@@ -41,6 +41,9 @@ void TPDFContentRun::EndMarkedContent() {
   FVisibility.pop_back();
 }
 
+// Groups given directly rather than by reference cannot be matched with
+// the list of group states and are left out, as are items that are no
+// groups.
 bool TPDFContentRun::IsOCMDVisible(TPDFDictionary* Membership) const {
   std::vector<TPDFIndRef*> groups;
   TPDFObject* ocgs = Membership->FindValueByKeyName("OCGs");

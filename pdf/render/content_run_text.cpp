@@ -1,7 +1,35 @@
-// Text state and positioning of the interpreter. The glyphs of a shown
-// string are drawn by the font layer; until a font collection that can
-// draw is present, showing a string changes nothing but the operand
-// bookkeeping.
+// Text state, positioning and text showing of the interpreter.
+//
+// A shown string is cut into character codes; each code gets a glyph name
+// and an advance from the current font record of the document's font
+// collection. The outlines of the glyphs of one text-showing operator are
+// collected into one path by the font's rasterizer, and the path is filled,
+// stroked or both by the text render mode. Glyphs shown in the clipping
+// modes (4 to 7) are also kept, and at ET their union becomes part of the
+// clip. Type 3 glyphs are content of their own: each glyph procedure runs
+// as a nested run on the same canvas.
+//
+// Units of the advance maths: the pen (U along the line, W down a vertical
+// line) moves in glyph units, L per em of text space (1000, or 1 for a
+// Type 3 font, whose glyph space the FontMatrix maps). Character spacing
+// Tc and word spacing Tw are text-space lengths converted to glyph units;
+// word spacing applies to the single-byte code 32 only. The horizontal
+// scaling Tz applies once, to the whole advance, when the text matrix
+// moves at the end of the operator.
+//
+// Bounds: every glyph costs one unit of the page's work budget, so a
+// string of millions of codes ends the run like any other excess of work;
+// matrices that are not finite draw nothing and move nothing.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "pdf/core/base/pdf_number_text.h"
+#include "pdf/core/base/pdf_unicode.h"
+#include "pdf/core/crypto/pdf_encryption.h"
+#include "pdf/core/objects/pdf_structure.h"
+#include "pdf/fonts/font_collection.h"
+#include "pdf/fonts/type3_rasterizer.h"
 #include "pdf/render/content_run.h"
 #include "pdf/render/pdf_renderer.h"
 
@@ -10,7 +38,104 @@ namespace {
 
 TPDFXForm Translation(double X, double Y) { return TPDFXForm{1, 0, 0, 1, X, Y}; }
 
+constexpr size_t kMaxTextClipCommands = 4u << 20;
+
+bool IsFinite(const TPDFXForm& M) {
+  return std::isfinite(M.eM11) && std::isfinite(M.eM12) && std::isfinite(M.eM21) && std::isfinite(M.eM22) &&
+         std::isfinite(M.eDx) && std::isfinite(M.eDy);
+}
+
+bool EndsWith(std::string_view Text, std::string_view Tail) {
+  return Text.size() >= Tail.size() && Text.substr(Text.size() - Tail.size()) == Tail;
+}
+
+// "GID:" + N in a small buffer.
+struct TGIDName {
+  char Text[24];
+  std::string_view View;
+  explicit TGIDName(int64_t N) {
+    const int n = std::snprintf(Text, sizeof Text, "GID:%lld", static_cast<long long>(N));
+    View = std::string_view(Text, size_t(n > 0 ? n : 0));
+  }
+};
+
+// The canvas the rasterizers draw glyph outlines on: the run's canvas, and
+// while Recording also a list of the outline's commands (for the clip).
+class TGlyphCanvas : public TPDFGenericCanvas {
+ public:
+  TGlyphCanvas(TPDFRenderCanvas& Target, std::vector<TPDFGenericShapeCommand>& Record)
+      : FTarget(Target), FRecord(Record) {}
+  bool Recording = false;
+
+  void BeginPath() override { FTarget.BeginPath(); }
+  void MoveTo(double X, double Y) override {
+    FTarget.MoveTo(X, Y);
+    Add(TPDFGenericShapeCommandType::ctMove, X, Y);
+  }
+  void AddLineToPath(double X, double Y) override {
+    FTarget.AddLineToPath(X, Y);
+    Add(TPDFGenericShapeCommandType::ctLine, X, Y);
+  }
+  void AddBezierToPath(double AX, double AY, double BX, double BY, double X, double Y) override {
+    FTarget.AddBezierToPath(AX, AY, BX, BY, X, Y);
+    Add(TPDFGenericShapeCommandType::ctBezier, AX, AY, BX, BY, X, Y);
+  }
+  void AddQBezierToPath(double QX, double QY, double X, double Y) override {
+    FTarget.AddQBezierToPath(QX, QY, X, Y);
+    Add(TPDFGenericShapeCommandType::ctQBezier, QX, QY, X, Y);
+  }
+  void ClosePath() override {
+    FTarget.ClosePath();
+    Add(TPDFGenericShapeCommandType::ctClose);
+  }
+  // Painting belongs to the text showing; a rasterizer that paints adds nothing.
+  void StrokePath() override {}
+  void FillPath() override {}
+  void StrokeAndFillPath() override {}
+  void DrawBitmap(const TBitmap& BM, double ULX, double ULY, double URX, double URY, double LLX,
+                  double LLY) override {
+    FTarget.DrawBitmap(BM, ULX, ULY, URX, URY, LLX, LLY);
+  }
+  void SetCurrentXForm(const TPDFXForm& M) override { FTarget.SetCurrentXForm(M); }
+  TPDFXForm GetCurrentXForm() const override { return FTarget.GetCurrentXForm(); }
+
+ private:
+  void Add(TPDFGenericShapeCommandType Type, double X1 = 0, double Y1 = 0, double X2 = 0, double Y2 = 0,
+           double X3 = 0, double Y3 = 0) {
+    if (!Recording) return;
+    FRecord.push_back(TPDFGenericShapeCommand{Type, X1, Y1, X2, Y2, X3, Y3});
+  }
+
+  TPDFRenderCanvas& FTarget;
+  std::vector<TPDFGenericShapeCommand>& FRecord;
+};
+
 }  // namespace
+
+// The working values of one text-showing operator.
+struct TPDFContentRun::TTextShow {
+  TPDFFontCollection* Fonts = nullptr;
+  TPDFFontCollectionData* Font = nullptr;
+  TPDFFontRasterizer* Raster = nullptr;
+  TPDFType3Rasterizer* Type3 = nullptr;
+  bool Vertical = false;
+  bool SystemStandIn = false;  // a non-embedded simple font drawn with an installed TrueType font
+  double L = 1000;             // glyph units per em
+  double P = 1;                // the rasterizer's FontMatrixScaling
+  double Size = 0;             // Tfs
+  double U = 0, W = 0;         // pen, glyph units
+  TPDFXForm Mat = IdentityXForm();  // glyph space to device
+  bool Draw = false;           // the matrix is finite and content is visible
+  TGlyphCanvas* Canvas = nullptr;
+};
+
+TPDFFontCollection* TPDFContentRun::Fonts() const { return dynamic_cast<TPDFFontCollection*>(R.FFontCol); }
+
+void TPDFContentRun::InheritTextFont() {
+  TPDFFontCollection* fonts = Fonts();
+  FFont = fonts ? fonts->FoundFontData() : nullptr;
+  FFontName = FState.TextFont;
+}
 
 void TPDFContentRun::NextLine() {
   FState.TLM = MultiplyXForm(Translation(0, -FState.TextLeading), FState.TLM);
@@ -22,6 +147,7 @@ void TPDFContentRun::OpText(std::string_view Op) {
     FState.TM = IdentityXForm();
     FState.TLM = IdentityXForm();
   } else if (Op == "ET") {
+    EndText();
   } else if (Op == "Tc") {
     FState.CharSpacing = PopNumber();
   } else if (Op == "Tw") {
@@ -75,10 +201,356 @@ void TPDFContentRun::OpText(std::string_view Op) {
   }
 }
 
-void TPDFContentRun::SelectTextFont() {}
+void TPDFContentRun::SelectTextFont() {
+  FFontName = FState.TextFont;
+  TPDFFontCollection* fonts = Fonts();
+  if (!fonts) return;
+  const std::string& name = FState.TextFont;
+  TPDFFontCollectionData* const before = FFont;
+  TPDFFontCollectionData* found = nullptr;
+  if (EndsWith(name, " R")) {
+    // "num gen R" (from a graphics-state dictionary's Font entry).
+    char* end = nullptr;
+    const long num = std::strtol(name.c_str(), &end, 10);
+    const long gen = end ? std::strtol(end, nullptr, 10) : 0;
+    if (num > 0 && num <= 0x7FFFFFFF && gen >= 0 && gen <= 65535) {
+      fonts->SetFoundFontData(nullptr);
+      fonts->FastGetFontData(int32_t(num));
+      if (!fonts->FoundFontData() && R.FStructure) {
+        if (TPDFIndRef* ref = R.FStructure->NewIndirectRef(int(num), int(gen))) fonts->GetFontData(ref);
+      }
+      found = fonts->FoundFontData();
+    }
+  }
+  if (FResources && !name.empty() && name[0] == '/') {
+    TPDFIndRef* ref = nullptr;
+    TPDFObject* value = NamedResource("Font", name, &ref);
+    if (ref || PDFObjAs<TPDFDictionary>(value)) {
+      fonts->SetFoundFontData(nullptr);
+      if (ref)
+        fonts->GetFontData(ref);
+      else
+        fonts->GetFontDataFromDict(PDFObjAs<TPDFDictionary>(value));
+      if (fonts->FoundFontData()) found = fonts->FoundFontData();
+    }
+  }
+  FFont = found ? found : before;
+  fonts->SetFoundFontData(FFont);
+}
 
 void TPDFContentRun::ShowGlyphs() {
-  // Without a current font nothing is shown and the text matrix stays.
+  TPDFFontCollection* fonts = Fonts();
+  if (fonts && FState.TextFont != FFontName) SelectTextFont();
+  const double size = FState.TextSize;
+  // Without a font, or at size 0, nothing is shown and the text matrix stays.
+  if (!fonts || !FFont || size == 0 || !std::isfinite(size)) return;
+  fonts->SetFoundFontData(FFont);
+
+  TTextShow s;
+  s.Fonts = fonts;
+  s.Font = FFont;
+  s.Raster = FFont->Rasterizer.get();
+  s.Type3 = dynamic_cast<TPDFType3Rasterizer*>(s.Raster);
+  s.Vertical = FFont->IsComposite && EndsWith(FFont->CIDEncoding, "-V");
+  s.Size = size;
+  s.SystemStandIn = !FFont->Embedded && (FFont->SubType == "Type1" || FFont->SubType == "TrueType") && s.Raster &&
+                    s.Raster->Kind() == TPDFRasterizerKind::rkTrueType;
+  if (s.Raster) {
+    s.Raster->RenderingMode = FState.TextRenderingMode;
+    s.P = s.Raster->FontMatrixScaling();
+    if (!std::isfinite(s.P)) s.P = 1;
+  }
+  const double scaling = FState.TextScaling / 100;
+  const TPDFXForm text = MultiplyXForm(FState.TM, R.CanvasMat);
+  if (s.Type3) {
+    // Glyph space -> FontMatrix -> size and scaling -> rise -> text matrix.
+    s.L = 1;
+    s.Mat = MultiplyXForm(MultiplyXForm(s.Type3->FontMatrix, TPDFXForm{size * scaling, 0, 0, size, 0, 0}),
+                          MultiplyXForm(Translation(0, FState.TextRise), text));
+  } else {
+    s.Mat = MultiplyXForm(TPDFXForm{size / s.L * scaling, 0, 0, size / s.L, 0, 0}, text);
+  }
+  s.Draw = FVisible && s.Raster && IsFinite(s.Mat);
+  // Invisible text (modes 3 and 7) runs no Type 3 glyph procedure: what a
+  // procedure paints is not an outline that could be left unpainted.
+  if (s.Type3 && (FState.TextRenderingMode == 3 || FState.TextRenderingMode == 7)) s.Draw = false;
+
+  // The path being built before the operator is parked and given back.
+  const TPDFPathHandle parked = FCanvas.CurrentPath();
+  const bool clipMode = FState.TextRenderingMode >= 4 && FState.TextRenderingMode <= 7;
+  TGlyphCanvas glyphs(FCanvas, FTextClip);
+  glyphs.Recording = clipMode && s.Draw && !s.Type3 && FTextClip.size() < kMaxTextClipCommands;
+  s.Canvas = &glyphs;
+  if (!s.Type3) FCanvas.BeginPath();
+
+  const size_t count = std::min(size_t(std::max(FArrayCount, 0)), FOperands.size());
+  const TPDFXForm savedMat = R.CanvasMat;
+  struct Restore {
+    TPDFRenderer& R;
+    TPDFXForm Mat;
+    ~Restore() { R.CanvasMat = Mat; }
+  } restore{R, savedMat};
+  const double eM11 = s.Type3 ? s.Type3->FontMatrix.eM11 : 1;
+  for (size_t i = FOperands.size() - count; i < FOperands.size(); ++i) {
+    const std::string_view operand = FOperands[i];
+    if (operand.empty()) continue;
+    if (operand[0] == '(' || operand[0] == '<') {
+      std::string bytes =
+          operand[0] == '(' ? TPDFStructure::DecodeString(operand) : TPDFStructure::DecodeHex(operand);
+      if (operand[0] == '<' && bytes.size() >= 3 && uint8_t(bytes[0]) == 0xFE && uint8_t(bytes[1]) == 0xFF)
+        bytes = WideToWindows1252(PDFTextToWide(bytes));
+      if (FFont->IsComposite)
+        ShowCompositeBytes(s, bytes);
+      else
+        ShowSimpleBytes(s, bytes);
+    } else {
+      // A number of a TJ array: thousandths of an em, moving the pen back.
+      if (s.P == 0 || (s.Type3 && eM11 == 0)) continue;
+      double adj = FastStrToFloat(operand) * s.L / 1000 / s.P;
+      if (s.Type3) adj /= eM11;
+      if (s.Vertical)
+        s.W -= adj;
+      else
+        s.U -= adj;
+    }
+  }
+
+  // The text matrix moves by the pen, in text space.
+  const double p = s.P == 0 ? 1 : s.P;
+  double tx = s.U * size * p / s.L * scaling, ty = s.W * size * p / s.L;
+  if (s.Type3) tx *= eM11;
+  const TPDFXForm moved = MultiplyXForm(Translation(tx, ty), FState.TM);
+  if (IsFinite(moved)) FState.TM = moved;
+  R.CanvasMat = savedMat;
+  FArrayCount = 0;
+
+  if (s.Type3)
+    FCanvas.SetCurrentPath(parked);
+  else {
+    PaintText(s);
+    if (parked) FCanvas.SetCurrentPath(parked);
+  }
+  if (glyphs.Recording && !FTextClip.empty()) FTextClipUsed = true;
+  // A clip of more outline than this keeps the glyphs collected so far.
+  if (FTextClip.size() > kMaxTextClipCommands) FTextClip.resize(kMaxTextClipCommands);
+}
+
+void TPDFContentRun::ShowSimpleBytes(TTextShow& S, std::string_view Bytes) {
+  const TPDFFontCollectionData& font = *S.Font;
+  const double tc = FState.CharSpacing, tw = FState.WordSpacing;
+  const double eM11 = S.Type3 ? S.Type3->FontMatrix.eM11 : 1;
+  const double rise = S.Type3 ? 0 : FState.TextRise * S.L / S.Size;
+  int64_t& budget = R.FRunGuard->Budget;
+  for (const char byte : Bytes) {
+    const uint8_t c = uint8_t(byte);
+    if (--budget < 0) throw EPDFRenderError("page content too large");
+    double adv = font.Widths[c];
+    if (S.Raster && S.P != 0 && S.P != 1) adv /= S.P;
+    if (S.Type3) {
+      // Spacing is a text-space length; the FontMatrix maps glyph units to
+      // it (a FontMatrix without an x scale takes no spacing).
+      if (eM11 != 0) {
+        adv += tc / S.Size / eM11;
+        if (c == 32) adv += tw / S.Size / eM11;
+      }
+    } else {
+      const double unit = S.L / S.Size / (S.P != 0 ? S.P : 1);
+      adv += tc * unit;
+      if (c == 32) adv += tw * unit;
+    }
+    if (S.Draw) {
+      const std::string& name = font.Encoding[c];
+      if (S.Type3)
+        RunType3Glyph(S, S.U, 0, name);
+      else if (!(S.SystemStandIn && name == ".notdef"))
+        DrawGlyph(S, S.U, rise, name);
+    }
+    S.U += adv;
+  }
+}
+
+void TPDFContentRun::ShowCompositeBytes(TTextShow& S, std::string_view Bytes) {
+  const TPDFFontCollectionData& font = *S.Font;
+  TZerpaPDFCodeList codes;
+  S.Fonts->GetCodeList(Bytes, codes);
+  const bool viaUnicode = font.ToUnicodeMap && !font.Embedded;
+  const bool cidSubtype = font.SubType == "CIDFontType2" || font.SubType == "CIDFontType0";
+  const double tc = FState.CharSpacing, tw = FState.WordSpacing;
+  const double p = S.P != 0 ? S.P : 1;
+  int64_t& budget = R.FRunGuard->Budget;
+  for (const uint16_t code : codes) {
+    if (--budget < 0) throw EPDFRenderError("page content too large");
+    int64_t key = code, value = -1;
+    // 1. A non-embedded font with a ToUnicode map draws by Unicode.
+    if (viaUnicode) {
+      std::array<uint16_t, 4> units{};
+      if (font.ToUnicodeMap->GetValue(code, units) > 0) {
+        value = units[0];
+        key = units[0];
+      }
+    }
+    // 2. The CID through the encoding CMap.
+    if (value == -1) {
+      if (font.HasOwnCIDToGIDMap && font.EncodingBuiltIn && font.CIDToGIDMap) {
+        value = font.CIDToGIDMap->GetValue(uint16_t(key));
+      } else if (!(code == 32 && font.SingleByteCMap) && font.GIDToCIDMap != -1) {
+        const int32_t v = S.Fonts->ResourceCMapGetValue(font.GIDToCIDMap, int32_t(key));
+        if (v != -1) {
+          value = v;
+          key = v;
+        }
+      }
+    }
+    // 3. The glyph name.
+    int64_t glyph = key;
+    if (viaUnicode) {
+      glyph = key;
+    } else if (value == -1 && code == 32 && font.SingleByteCMap) {
+      glyph = 32;
+    } else if (font.CIDToGIDMap) {
+      const uint16_t g = font.CIDToGIDMap->GetValue(uint16_t(key));
+      glyph = g != 0 ? g : key;
+    }
+    // A non-embedded Adobe-Identity font draws its CIDs as they are: the
+    // installed font standing in is addressed by the same numbers.
+    // 4. The advance.
+    double adv = S.L, extra = 0;
+    bool hasWidth = false;
+    int32_t w = 0;
+    if (font.CIDWidths) {
+      const int64_t item = viaUnicode ? code : key;
+      std::optional<int32_t> found = font.CIDWidths->Find(uint32_t(item));
+      if (!found && cidSubtype && font.GIDToCIDMap != -1) {
+        const int32_t cid = S.Fonts->ResourceCMapGetValue(font.GIDToCIDMap, int32_t(viaUnicode ? code : key));
+        if (cid != -1) found = font.CIDWidths->Find(uint32_t(cid));
+      }
+      w = found ? *found : font.CIDWidths->Default();
+      hasWidth = true;
+    }
+    if (hasWidth) {
+      adv = w / p;
+      extra = tc * S.L / S.Size / p;
+      if (code == 32 && font.SingleByteCMap) extra += tw * S.L / S.Size;
+      adv += extra;
+    }
+    // 5. The glyph's place.
+    double rx = S.U, ry = FState.TextRise * S.L / S.Size;
+    double w1 = font.DW2_w1;
+    if (S.Vertical) {
+      double vx = (adv - extra) / 2, vy = font.DW2_v;
+      for (const TPDFW2Entry& e : font.W2) {
+        if (key >= e.StartCID && key <= e.EndCID) {
+          vx = e.v1x;
+          vy = e.v1y;
+          w1 = e.w1y;
+          break;
+        }
+      }
+      rx = S.U - vx;
+      ry = S.W - vy;
+    }
+    // 6. Drawing.
+    if (S.Draw) {
+      const TGIDName name(glyph);
+      if (S.Type3)
+        RunType3Glyph(S, rx, ry, name.View);
+      else
+        DrawGlyph(S, rx, ry, name.View);
+    }
+    // 7. The pen.
+    if (S.Vertical)
+      S.W += w1 + extra;
+    else
+      S.U += adv;
+  }
+}
+
+void TPDFContentRun::DrawGlyph(TTextShow& S, double RX, double RY, std::string_view Name) {
+  if (S.Mat.eM12 != 0 || S.Mat.eM21 != 0) {
+    S.Raster->RenderToCanvas(RX, RY, *S.Canvas, S.Mat, Name, S.Font->Enc);
+    return;
+  }
+  // Upright text: the glyph's origin moves up onto a whole pixel row and
+  // left onto a quarter-pixel column, so that baselines and stems of equal
+  // glyphs look alike along the line (as the reference renderers place
+  // glyphs).
+  TPDFXForm mat = S.Mat;
+  const double x = RX * mat.eM11 + mat.eDx, y = RY * mat.eM22 + mat.eDy;
+  if (std::fabs(x) < 1e9 && std::fabs(y) < 1e9) {
+    mat.eDx += std::floor(x * 4) / 4 - x;
+    mat.eDy += std::floor(y) - y;
+  }
+  S.Raster->RenderToCanvas(RX, RY, *S.Canvas, mat, Name, S.Font->Enc);
+}
+
+void TPDFContentRun::RunType3Glyph(TTextShow& S, double RX, double RY, std::string_view Name) {
+  TPDFType3Rasterizer& font = *S.Type3;
+  const std::string proc = font.GetCharProc(Name);
+  if (proc.empty()) return;
+  // A glyph procedure that shows text in its own font draws nothing for it.
+  if (!font.EnterGlyph()) return;
+  struct Leave {
+    TPDFType3Rasterizer& Font;
+    ~Leave() { Font.LeaveGlyph(); }
+  } leave{font};
+  font.FillColor = FState.FillColor;
+  SaveGraphicsState();
+  R.ParentResources = FResources;
+  const TPDFXForm saved = R.CanvasMat;
+  R.CanvasMat = MultiplyXForm(Translation(RX, RY), S.Mat);
+  R.FUseInitialState = true;
+  R.FInitialState = FState;
+  R.RenderContentStream(FCanvas, font.Type3FontDict(), proc, nullptr);
+  RestoreGraphicsState(false);
+  R.CanvasMat = saved;
+  FCanvas.SetCurrentXForm(saved);
+  S.Fonts->SetFoundFontData(S.Font);
+}
+
+void TPDFContentRun::PaintText(TTextShow& S) {
+  (void)S;
+  switch (FState.TextRenderingMode) {
+    case 0:
+    case 4:
+      if (FillWithCells(TPDFFillMode::pfWinding)) break;
+      ApplyFillState(TPDFFillMode::pfWinding);
+      FCanvas.FillPath();
+      break;
+    case 1:
+    case 5:
+      ApplyStrokeState();
+      FCanvas.StrokePath();
+      break;
+    case 2:
+    case 6:
+      ApplyStrokeState();
+      ApplyFillState(TPDFFillMode::pfWinding);
+      FCanvas.StrokeAndFillPath();
+      break;
+    default: FCanvas.NullPath(); break;
+  }
+}
+
+void TPDFContentRun::EndText() {
+  if (!FTextClipUsed) return;
+  FTextClipUsed = false;
+  const TPDFPathHandle parked = FCanvas.CurrentPath();
+  FCanvas.BeginPath();
+  using T = TPDFGenericShapeCommandType;
+  for (const TPDFGenericShapeCommand& c : FTextClip) {
+    switch (c.CommandType) {
+      case T::ctMove: FCanvas.MoveTo(c.X1, c.Y1); break;
+      case T::ctLine: FCanvas.AddLineToPath(c.X1, c.Y1); break;
+      case T::ctBezier: FCanvas.AddBezierToPath(c.X1, c.Y1, c.X2, c.Y2, c.X3, c.Y3); break;
+      case T::ctQBezier: FCanvas.AddQBezierToPath(c.X1, c.Y1, c.X2, c.Y2); break;
+      case T::ctClose: FCanvas.ClosePath(); break;
+      default: break;
+    }
+  }
+  FTextClip.clear();
+  FCanvas.SetClippingPath(TPDFFillMode::pfWinding);
+  FCanvas.NullPath();
+  if (parked) FCanvas.SetCurrentPath(parked);
 }
 
 }  // namespace pdf

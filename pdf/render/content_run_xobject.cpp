@@ -151,7 +151,8 @@ void TPDFContentRun::InlineImage() {
   std::unique_ptr<TPDFRenderImage> image =
       R.FImageFactory->LoadInline(FTokens.Text(), position, FResources, store, context);
   FTokens.SetPosition(position);
-  if (!image || image->LoadFailed()) return;
+  // Hidden content hides its inline images too, as it hides image XObjects.
+  if (!image || image->LoadFailed() || !FVisible) return;
   FCanvas.SetCurrentXForm(R.CanvasMat);
   R.FRunGuard->Budget -= R.ImageCost(R.CanvasMat, image->ImageDataSize());
   DrawImage(*image);

@@ -2,6 +2,7 @@
 
 #include "pdf/core/gdiplus_settings.h"
 #include "pdf/core/objects/pdf_page_tree.h"
+#include "pdf/fonts/font_collection.h"
 #include "pdf/render/bmp_output.h"
 #include "pdf/render/pdf_renderer.h"
 
@@ -34,6 +35,8 @@ bool TPDFPageRenderEntry::RenderPageToStream(TPDFPageTree& Tree, const TPDFPageR
 
 void RegisterPageRenderer() {
   if (!GetPageRenderer()) SetPageRenderer(std::make_shared<TPDFPageRenderEntry>());
+  // The page tree's fonts become a collection that can draw.
+  RegisterFontCollectionFactory();
 }
 
 }  // namespace pdf

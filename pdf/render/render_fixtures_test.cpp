@@ -192,11 +192,109 @@ std::vector<Fixture> Fixtures() {
   return f;
 }
 
-TEST(RenderFixtures, PagesMatchTheReference) {
+// The bytes of an installed file; empty when it is missing.
+std::string ReadFile(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The CFF table of an OpenType font; empty when there is none.
+std::string CFFTable(const std::string& OTF) {
+  auto u16 = [&](size_t at) { return at + 2 <= OTF.size() ? uint8_t(OTF[at]) << 8 | uint8_t(OTF[at + 1]) : 0; };
+  auto u32 = [&](size_t at) { return uint32_t(u16(at)) << 16 | uint32_t(u16(at + 2)); };
+  const int tables = u16(4);
+  for (int i = 0; i < tables; ++i) {
+    const size_t entry = 12 + size_t(i) * 16;
+    if (OTF.compare(entry, 4, "CFF ") == 0) {
+      const size_t offset = u32(entry + 8), length = u32(entry + 12);
+      if (offset + length <= OTF.size()) return OTF.substr(offset, length);
+    }
+  }
+  return {};
+}
+
+// Pages of text in embedded fonts: a simple TrueType font in every render
+// mode with spacing, scaling, rise and adjustments, a text clip, composite
+// TrueType and CFF fonts addressed by glyph numbers, and a Type 3 font.
+std::vector<Fixture> TextFixtures() {
+  std::vector<Fixture> f;
+  const std::string sans = ReadFile("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+  const std::string cff = CFFTable(ReadFile("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"));
+  std::string widths = "[";
+  for (int c = 32; c <= 126; ++c) widths += c == 32 ? "278 " : std::to_string(500 + (c % 7) * 40) + " ";
+  widths += "]";
+  const std::string simple = "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Sans /FirstChar 32 /LastChar 126 "
+                             "/Widths " + widths + " /Encoding /WinAnsiEncoding /FontDescriptor 6 0 R >>";
+  const std::string descriptor = "<< /Type /FontDescriptor /FontName /ABCDEF+Sans /Flags 32 /FontBBox [-200 -300 1200 "
+                                 "1000] /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 "
+                                 "/FontFile2 7 0 R >>";
+  if (!sans.empty()) {
+    f.push_back({"text in a simple TrueType font",
+                 OnePage("/Resources << /Font << /F1 5 0 R >> >>",
+                         "BT /F1 22 Tf 8 172 Td (Hello, Text!) Tj 0 -28 Td 2 Tc 6 Tw 80 Tz (a b c) Tj "
+                         "0 -28 Td 0 Tc 0 Tw 100 Tz 1 Tr 0 0 1 RG 0.8 w (Stroked) Tj 2 Tr 1 0 0 rg 0 -28 Td "
+                         "(Both) Tj 0 Tr 0 g 6 Ts 0 -28 Td [(Ki) 400 (ng) -300 (s)] TJ 0 Ts 3 Tr 120 0 Td (hidden) "
+                         "Tj 0 Tr 0.3 0.6 0.2 rg -20 20 Td -14 TL (Quote) ' ET BT 0.2 0 0.6 rg 0.7 0.7 -0.7 0.7 120 30 Tm (Turn) Tj ET",
+                         {simple, descriptor, Stream("/Length1 " + std::to_string(sans.size()), sans)}),
+                 100});
+    f.push_back({"text clip of two strings",
+                 OnePage("/Resources << /Font << /F1 5 0 R >> >>",
+                         "BT /F1 60 Tf 7 Tr 10 120 Td (AB) Tj 0 -70 Td 6 Tr 0 0 1 RG 0 1 0 rg (CD) Tj ET "
+                         "1 0 0 rg 0 0 200 100 re f 0 0 1 rg 0 100 200 100 re f",
+                         {simple, descriptor, Stream("/Length1 " + std::to_string(sans.size()), sans)}),
+                 100});
+    for (const bool vertical : {false, true}) {
+      f.push_back({vertical ? "composite TrueType font, Identity-V" : "composite TrueType font, Identity-H",
+                 OnePage("/Resources << /Font << /F0 5 0 R >> >>",
+                         std::string(vertical ? "BT /F0 28 Tf 60 190 Td <0024002500260044> Tj 60 0 Td "
+                                              : "BT /F0 28 Tf 10 150 Td <002400250026004400450046> Tj 0 -40 Td ") +
+                             "3 Tc [<0027> -500 <0028> <0029>] TJ ET",
+                         {std::string("<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Sans /Encoding ") +
+                              (vertical ? "/Identity-V" : "/Identity-H") + " /DescendantFonts [6 0 R] >>",
+                          "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ABCDEF+Sans /CIDSystemInfo << /Registry "
+                          "(Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 7 0 R /DW 600 "
+                          "/W [36 [667 667 722] 68 70 556] /CIDToGIDMap /Identity >>",
+                          "<< /Type /FontDescriptor /FontName /ABCDEF+Sans /Flags 32 /FontBBox [-200 -300 1200 1000] "
+                          "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 8 0 R >>",
+                          Stream("/Length1 " + std::to_string(sans.size()), sans)}),
+                 100});
+    }
+  }
+  if (!cff.empty()) {
+    f.push_back({"composite CFF font, Identity-H",
+                 OnePage("/Resources << /Font << /F0 5 0 R >> >>",
+                         "BT /F0 28 Tf 10 150 Td <0022002300240025002600270028> Tj 0 -40 Td 50 Tz "
+                         "<0042004300440045> Tj ET",
+                         {"<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Nimbus /Encoding /Identity-H "
+                          "/DescendantFonts [6 0 R] >>",
+                          "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /ABCDEF+Nimbus /CIDSystemInfo << "
+                          "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 7 0 R /DW 600 >>",
+                          "<< /Type /FontDescriptor /FontName /ABCDEF+Nimbus /Flags 32 /FontBBox [-200 -300 1200 "
+                          "1000] /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 /FontFile3 8 0 R >>",
+                          Stream("/Subtype /CIDFontType0C", cff)}),
+                 100});
+  }
+  std::string type3Gap;
+  for (int c = 33; c < 97; ++c) type3Gap += "0 ";
+  f.push_back({"Type 3 font",
+               OnePage("/Resources << /Font << /T3 5 0 R >> >>",
+                       "BT 0.8 0.1 0.1 rg 0 0 1 RG /T3 20 Tf 10 150 Td (abab) Tj 0 -50 Td 150 Tz 5 Tc "
+                       "[(ba) -500 (ab)] TJ 100 Tz 0 Tc 0.1 0.5 0.9 rg 0 -50 Td 10 Tw (a b) Tj ET",
+                       {"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 100 100] /FontMatrix [0.01 0 0 0.01 0 0] "
+                        "/CharProcs << /sq 6 0 R /tri 7 0 R >> /Encoding << /Type /Encoding /Differences "
+                        "[32 /space 97 /sq /tri] >> /FirstChar 32 /LastChar 98 /Widths [50 " +
+                            type3Gap + "100 80] >>",
+                        Stream("", "100 0 0 0 90 90 d1 5 5 80 80 re f"),
+                        Stream("", "80 0 d0 0 1 0 rg 0 0 m 70 0 l 35 80 l f 0 0 0 RG 4 w 0 0 m 70 0 l S")}),
+               100});
+  return f;
+}
+
+void CheckFixtures(const std::vector<Fixture>& Fixtures) {
   testing::ScratchFolder scratch("pdftoppm", "quendral-render");
   if (!scratch.available()) GTEST_SKIP() << "pdftoppm missing";
   RegisterPageRenderer();
-  for (const Fixture& fixture : Fixtures()) {
+  for (const Fixture& fixture : Fixtures) {
     TVelcaniPDFLibrary1311 engine;
     TMemoryStream source(fixture.pdf);
     ASSERT_EQ(engine.LoadFromStream(source, u""), 1) << fixture.name;
@@ -230,6 +328,10 @@ TEST(RenderFixtures, PagesMatchTheReference) {
     EXPECT_LE(m.MeanError, 8) << fixture.name;
   }
 }
+
+TEST(RenderFixtures, PagesMatchTheReference) { CheckFixtures(Fixtures()); }
+
+TEST(RenderFixtures, TextPagesMatchTheReference) { CheckFixtures(TextFixtures()); }
 
 }  // namespace
 }  // namespace pdf
