@@ -174,6 +174,13 @@ std::string DecodedImageToPNG(TPDFImageDecoder& Decoder, TColor StencilColor) {
       if (PatchPNGPalette(bytes, TPNGPaletteAction::paSetTrans, StencilColor, saved)) return bytes;
     }
   }
+  if (Decoder.ValidImage() && Decoder.MaskType() == TPDFMaskType::mtNone && bitmap &&
+      bitmap->PixelFormat() == TPixelFormat::pf1bit && bitmap->Palette().size() == 2) {
+    // A 1-bit image without a mask as a two-entry palette PNG: a scanned
+    // page of 5000 x 7000 pixels is not widened to 24 bits first.
+    std::vector<uint8_t> png;
+    if (gfx::EncodePng(*bitmap, png, nullptr)) return std::string(png.begin(), png.end());
+  }
   TBitmap drawn;
   if (!Decoder.GetDrawnBitmap(StencilColor, drawn)) return std::string();
   return TPNGWriter(drawn).SaveToBytes();
