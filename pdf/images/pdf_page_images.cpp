@@ -90,7 +90,7 @@ void TPDFPageImageWalker::XObjects(TPDFDictionary* Resources, int Depth) {
       image.Page = FPage;
       image.ObjNum = ref ? ref->ObjNum : 0;
       if (LoadImages) {
-        if (ColorManager) decoder.SetColorManager(ColorManager);
+        decoder.SetColorManager(ColorManager ? ColorManager : &FOwnColorManager);
         decoder.LoadFromPDFStream(stream);
         image.Decoder = &decoder;
       }
@@ -155,7 +155,7 @@ void TPDFPageImageWalker::Inline(const std::string& Text, size_t& Index, TPDFDic
   image.Inline = &img;
   TPDFImageDecoder decoder;
   if (found && LoadImages) {
-    if (ColorManager) decoder.SetColorManager(ColorManager);
+    decoder.SetColorManager(ColorManager ? ColorManager : &FOwnColorManager);
     decoder.LoadFromInlineImage(img, FDoc.Structure());
     image.Decoder = &decoder;
   }
