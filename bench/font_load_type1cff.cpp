@@ -2,6 +2,8 @@
 // OpenType-CFF programs with the engine's decoder and with FreeType, in two
 // measures each: loading the program alone, and loading it and producing
 // the unhinted outline of every glyph. Prints the times and their ratios.
+// Loading alone is short, so each of its rounds loads every font several
+// times and the time of one pass is shown.
 //
 //   font_load_type1cff [ROUNDS]    (default 5)
 #include <ft2build.h>
@@ -106,13 +108,14 @@ double FreeType(FT_Library Library, const std::vector<FontFile>& Fonts, bool Out
   return sum;
 }
 
+// The best time of one pass over Rounds rounds of Passes passes each.
 template <class F>
-double Best(int Rounds, F&& Run, double& Checksum) {
+double Best(int Rounds, int Passes, F&& Run, double& Checksum) {
   double best = 1e9;
   for (int r = 0; r < Rounds; ++r) {
     const auto start = Clock::now();
-    Checksum = Run();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    for (int p = 0; p < Passes; ++p) Checksum = Run();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count() / Passes);
   }
   return best;
 }
@@ -137,8 +140,9 @@ int main(int argc, char** argv) {
       std::vector<std::unique_ptr<pdf::TMemoryStream>> streams;
       for (const FontFile& f : fonts) streams.push_back(std::make_unique<pdf::TMemoryStream>(f.Data));
       double a = 0, b = 0;
-      const double own = Best(rounds, [&] { return Engine(fonts, streams, isType1, outlines); }, a);
-      const double peer = Best(rounds, [&] { return FreeType(library, fonts, outlines); }, b);
+      const int passes = outlines || isType1 ? 1 : 20;
+      const double own = Best(rounds, passes, [&] { return Engine(fonts, streams, isType1, outlines); }, a);
+      const double peer = Best(rounds, passes, [&] { return FreeType(library, fonts, outlines); }, b);
       char label[64];
       std::snprintf(label, sizeof label, "%s, %s", isType1 ? "Type 1" : "OpenType-CFF",
                     outlines ? "load + all outlines" : "load");

@@ -5,8 +5,13 @@
 // pages at the same resolution. Both run on one core. Goal: a page turn
 // under 100 ms and at most pdftoppm's time.
 //
-//   presentation [turns]
+//   presentation [turns [picture.png]]
+//
+// With a picture file the last page shown, with its drawings, is written
+// there as PNG, to look at what was measured.
 #include <sched.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <cmath>
 #include <cstdio>
@@ -28,9 +33,6 @@
 #include "ui/kiosk/user_page_attached_elements.h"
 #include "ui/platform/application.h"
 #include "ui/renderers/pdf_renderer.h"
-#ifdef QUENDRAL_HAVE_PDF_RENDER
-#include "pdf/render/page_render_entry.h"
-#endif
 
 namespace {
 
@@ -74,6 +76,21 @@ bool writeDrawings(const std::string& folder, const std::string& guid, const cat
   return list.saveToFile().ok;
 }
 
+// Processor time of this process, and of its finished children, in ms:
+// on a busy machine these vary far less than the wall clock.
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double childrenCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto ms = [](const timeval& v) { return v.tv_sec * 1e3 + v.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,9 +102,6 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;
   ui::platform::Application app(qtArgc, argv);
-#ifdef QUENDRAL_HAVE_PDF_RENDER
-  pdf::RegisterPageRenderer();
-#endif
 
   bench::TempDir dir;
   std::string error;
@@ -109,6 +123,7 @@ int main(int argc, char** argv) {
   catalog::dModule = module.get();
 
   // The primary-school title, whose pages open in the presentation view.
+  module->fr2Projekte().scanDirectories();
   catalog::TLehrwerk* title = nullptr;
   catalog::TLehrwerke& titles = module->fr2Projekte().lehrwerke();
   for (int i = 0; i < titles.count() && !title; ++i) {
@@ -141,7 +156,7 @@ int main(int argc, char** argv) {
   kiosk.imageLoadingPath = ui::pageFilesFolder(details);
   kiosk.show();
 
-  std::vector<double> turnMs;
+  std::vector<double> turnMs, turnCpuMs;
   std::vector<std::string> files;
   int direction = 1;
   bool drawn = true;
@@ -149,7 +164,9 @@ int main(int argc, char** argv) {
     const int index = pages.indexOf(kiosk.activePage());
     if (!pages.pageInfoFromIndex(index + direction)) direction = -direction;
     const auto t0 = bench::Clock::now();
+    const double c0 = processCpuMs();
     kiosk.changePage(direction);
+    turnCpuMs.push_back(processCpuMs() - c0);
     turnMs.push_back(bench::msSince(t0));
     drawn = drawn && kiosk.elemente() && kiosk.elemente()->totalCount() == 13;
     files.push_back(catalog::sys::joinPath(kiosk.imageLoadingPath, kiosk.activePage()->fileNameHiRes()));
@@ -158,30 +175,55 @@ int main(int argc, char** argv) {
   const double zoom = ui::TPDFRenderer::zoomOf(QStringLiteral("Seitenbreite"), 210, 297, render.width(), render.height());
   const int dpi = int(ui::TPDFRenderer::resolutionOf(zoom));
   const QSize picture = kiosk.interaction().shownPicture().size();
+  if (argc > 2 && !kiosk.interaction().shownPicture().save(QString::fromLocal8Bit(argv[2])))
+    std::fprintf(stderr, "%s not written\n", argv[2]);
   kiosk.close();
 
+  // The same pages through the page renderer alone: what the view adds is
+  // the difference.
+  std::vector<double> renderMs, renderCpuMs;
+  int rendered = 0;
+  for (const std::string& file : files) {
+    const auto t0 = bench::Clock::now();
+    const double c0 = processCpuMs();
+    ui::TPDFRenderer renderer;
+    renderer.setDestWidth(render.width());
+    renderer.setDestHeight(render.height());
+    QImage page;
+    if (renderer.loadFromFile(QString::fromStdString(file)) == 1) renderer.renderPage(&page, QStringLiteral("Seitenbreite"));
+    renderCpuMs.push_back(processCpuMs() - c0);
+    renderMs.push_back(bench::msSince(t0));
+    rendered += page.width() == picture.width() ? 1 : 0;
+  }
+
   int result = 0;
-  std::vector<double> peerMs;
+  std::vector<double> peerMs, peerCpuMs;
   for (const std::string& file : files) {
     const std::string command =
         "pdftoppm -r " + std::to_string(dpi) + " -singlefile '" + file + "' '" + dir.path("peer") + "'";
     const auto t0 = bench::Clock::now();
+    const double c0 = childrenCpuMs();
     if (std::system(command.c_str()) != 0) {
       std::fprintf(stderr, "pdftoppm failed\n");
       result = 1;
       break;
     }
     peerMs.push_back(bench::msSince(t0));
+    peerCpuMs.push_back(childrenCpuMs() - c0);
   }
-  const bench::Times ours = bench::summarize(turnMs);
+  const bench::Times ours = bench::summarize(turnMs), oursCpu = bench::summarize(turnCpuMs);
+  const bench::Times alone = bench::summarize(renderMs), aloneCpu = bench::summarize(renderCpuMs);
   std::printf("screen %dx%d, page picture %dx%d at %d dpi, %d page turns with 13 drawings each\n", kScreenWidth,
               kScreenHeight, picture.width(), picture.height(), dpi, turns);
-  std::printf("page turn (own engine):  median %.1f ms, best %.1f ms%s\n", ours.median, ours.best,
+  std::printf("medians in ms (processor time; wall clock in brackets)\n");
+  std::printf("page turn (own engine):  %7.1f  [%7.1f]%s\n", oursCpu.median, ours.median,
               drawn ? "" : "  [pages or drawings missing]");
+  std::printf("page renderer alone:     %7.1f  [%7.1f]%s\n", aloneCpu.median, alone.median,
+              rendered == int(files.size()) ? "" : "  [pages missing]");
   if (!peerMs.empty()) {
-    const bench::Times peer = bench::summarize(peerMs);
-    std::printf("pdftoppm, same pages:    median %.1f ms, best %.1f ms\n", peer.median, peer.best);
-    std::printf("ratio (turn / pdftoppm): %.2f\n", ours.median / peer.median);
+    const bench::Times peer = bench::summarize(peerMs), peerCpu = bench::summarize(peerCpuMs);
+    std::printf("pdftoppm, same pages:    %7.1f  [%7.1f]\n", peerCpu.median, peer.median);
+    std::printf("ratio (turn / pdftoppm): %.2f  [%.2f]\n", oursCpu.median / peerCpu.median, ours.median / peer.median);
   }
   std::fflush(stdout);
   catalog::dModule = nullptr;

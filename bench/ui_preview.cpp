@@ -20,6 +20,7 @@
 #include "catalog/sys/special_folders.h"
 #include "catalog/user/data_module.h"
 #include "tools/demo/demo_catalog.h"
+#include "tools/demo/page_painter.h"
 #include "ui/main/main_window.h"
 #include "ui/platform/application.h"
 #include "ui/platform/image_view.h"
@@ -89,6 +90,17 @@ int main(int argc, char** argv) {
     // The resolution the fit gives for an A4 page at the preview's size.
     const double zoom = ui::TPDFRenderer::fitZoom(210, 297, preview.width(), preview.height());
     const int dpi = int(ui::TPDFRenderer::resolutionOf(zoom));
+    // pdftoppm's start-up alone: a blank page, rendered as often.
+    const std::string blank = dir.path("blank.pdf");
+    demo::writePdf(blank, demo::kPageWidth, demo::kPageHeight, "leer", [](cairo_t*, const void*) {}, nullptr);
+    std::vector<double> blankMs;
+    for (int s = 0; s < switches; ++s) {
+      const std::string command =
+          "pdftoppm -r " + std::to_string(dpi) + " -singlefile -png '" + blank + "' '" + dir.path("peer") + "'";
+      const auto t0 = bench::Clock::now();
+      if (std::system(command.c_str()) != 0) break;
+      blankMs.push_back(bench::msSince(t0));
+    }
     std::vector<double> peerMs;
     for (const std::string& file : files) {
       const std::string command =
@@ -109,6 +121,12 @@ int main(int argc, char** argv) {
       const bench::Times peer = bench::summarize(peerMs);
       std::printf("pdftoppm, same pages:     median %.1f ms, best %.1f ms\n", peer.median, peer.best);
       std::printf("ratio (switch / pdftoppm): %.2f\n", ours.median / peer.median);
+      if (!blankMs.empty()) {
+        const bench::Times start = bench::summarize(blankMs);
+        std::printf("pdftoppm, a blank page:   median %.1f ms (its start-up and PNG writing)\n", start.median);
+        if (peer.median > start.median)
+          std::printf("ratio (switch / pdftoppm less its blank page): %.2f\n", ours.median / (peer.median - start.median));
+      }
     }
     std::fflush(stdout);
     window.close();

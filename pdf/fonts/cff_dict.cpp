@@ -1,5 +1,7 @@
 #include "pdf/fonts/cff_dict.h"
 
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -48,49 +50,101 @@ constexpr TEntry kPrivateEntries[] = {
     {20, "defaultWidthX", TForm::fNumber}, {21, "nominalWidthX", TForm::fNumber},
 };
 
+// The entries of one DICT kind by operator: 0-21 at their number, the
+// escaped operators at 22 + second byte.
+using TEntryTable = std::array<const TEntry*, 22 + 256>;
+
+template <size_t N>
+constexpr TEntryTable MakeTable(const TEntry (&Entries)[N]) {
+  TEntryTable table{};
+  for (const TEntry& e : Entries) table[static_cast<size_t>(e.Op < 1200 ? e.Op : 22 + (e.Op - 1200))] = &e;
+  return table;
+}
+
+constexpr TEntryTable kTopTable = MakeTable(kTopEntries);
+constexpr TEntryTable kPrivateTable = MakeTable(kPrivateEntries);
+
 const TEntry* FindEntry(TCFFDictKind Kind, int Op) {
-  if (Kind == TCFFDictKind::dkTop) {
-    for (const TEntry& e : kTopEntries)
-      if (e.Op == Op) return &e;
-  } else {
-    for (const TEntry& e : kPrivateEntries)
-      if (e.Op == Op) return &e;
-  }
-  return nullptr;
+  const size_t slot = static_cast<size_t>(Op < 1200 ? Op : 22 + (Op - 1200));
+  if (slot >= kTopTable.size()) return nullptr;
+  return Kind == TCFFDictKind::dkTop ? kTopTable[slot] : kPrivateTable[slot];
 }
 
-// A real number's nibbles as text; Pos moves past its last byte.
-std::string ReadReal(std::string_view Dict, size_t& Pos) {
-  static const char* const kNibbles[] = {"0", "1", "2", "3", "4", "5", "6", "7",
-                                         "8", "9", ".", "E", "E-", "", "-", ""};
-  std::string text;
-  while (Pos < Dict.size()) {
-    const uint8_t b = static_cast<uint8_t>(Dict[Pos++]);
-    const int hi = b >> 4, lo = b & 15;
-    if (hi == 15) break;
-    text += kNibbles[hi];
-    if (lo == 15) break;
-    text += kNibbles[lo];
+// The operand stack: each operand's text, kept in one buffer.
+class TOperands {
+ public:
+  bool Empty() const { return FStarts.empty(); }
+  size_t Count() const { return FStarts.size(); }
+  std::string_view Back() const { return Item(FStarts.size() - 1); }
+  std::string_view Item(size_t K) const {
+    const size_t end = K + 1 < FStarts.size() ? FStarts[K + 1] : FText.size();
+    return std::string_view(FText).substr(FStarts[K], end - FStarts[K]);
   }
-  return text;
+  void PopBack() {
+    FText.resize(FStarts.back());
+    FStarts.pop_back();
+  }
+  void Clear() {
+    FText.clear();
+    FStarts.clear();
+  }
+  void PushInteger(int32_t Value) {
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, Value);
+    FStarts.push_back(FText.size());
+    FText.append(digits, result.ptr);
+  }
+  // A real number's nibbles as text ("0" when they give none); Pos moves
+  // past its last byte.
+  void PushReal(std::string_view Dict, size_t& Pos) {
+    static constexpr std::string_view kNibbles[] = {"0", "1", "2", "3", "4", "5", "6", "7",
+                                                    "8", "9", ".", "E", "E-", "", "-", ""};
+    const size_t start = FText.size();
+    FStarts.push_back(start);
+    while (Pos < Dict.size()) {
+      const uint8_t b = static_cast<uint8_t>(Dict[Pos++]);
+      const int hi = b >> 4, lo = b & 15;
+      if (hi == 15) break;
+      FText += kNibbles[hi];
+      if (lo == 15) break;
+      FText += kNibbles[lo];
+    }
+    if (FText.size() == start) FText += '0';
+  }
+
+ private:
+  std::string FText;
+  std::vector<size_t> FStarts;
+};
+
+// Appends a string as a literal string token.
+void AppendLiteralString(std::string& Text, std::string_view S) {
+  Text += '(';
+  size_t done = 0;
+  for (size_t k = 0; k < S.size(); ++k) {
+    const char c = S[k];
+    if (c != '(' && c != ')' && c != '\\') continue;
+    Text.append(S.substr(done, k - done));
+    Text += '\\';
+    done = k;
+  }
+  Text.append(S.substr(done));
+  Text += ')';
 }
 
-// A string as a literal string token.
-std::string LiteralString(std::string_view S) {
-  std::string out = "(";
-  for (const char c : S) {
-    if (c == '(' || c == ')' || c == '\\') out += '\\';
-    out += c;
-  }
-  out += ')';
-  return out;
+void AppendKey(std::string& Text, const char* Key) {
+  Text += '/';
+  Text += Key;
+  Text += ' ';
 }
 
 }  // namespace
 
 std::string CFFDictToText(std::string_view Dict, TCFFDictKind Kind, const TCFFStringLookup& Strings) {
-  std::vector<std::string> stack;
-  std::string text = "<< ";
+  TOperands stack;
+  std::string text;
+  text.reserve(Dict.size() * 4 + 16);
+  text += "<< ";
   size_t pos = 0;
   while (pos < Dict.size()) {
     const uint8_t b0 = static_cast<uint8_t>(Dict[pos++]);
@@ -104,34 +158,42 @@ std::string CFFDictToText(std::string_view Dict, TCFFDictKind Kind, const TCFFSt
       if (entry == nullptr) continue;
       switch (entry->Form) {
         case TForm::fNumber:
-          if (stack.empty()) break;
-          text += std::string("/") + entry->Key + " " + stack.back() + " ";
-          stack.pop_back();
+          if (stack.Empty()) break;
+          AppendKey(text, entry->Key);
+          text += stack.Back();
+          text += ' ';
+          stack.PopBack();
           break;
         case TForm::fSID: {
-          if (stack.empty()) break;
-          const int sid = std::atoi(stack.back().c_str());
-          stack.pop_back();
-          text += std::string("/") + entry->Key + " " + LiteralString(Strings(sid)) + " ";
+          if (stack.Empty()) break;
+          const int sid = std::atoi(std::string(stack.Back()).c_str());
+          stack.PopBack();
+          AppendKey(text, entry->Key);
+          AppendLiteralString(text, Strings(sid));
+          text += ' ';
           break;
         }
         case TForm::fArray: {
-          text += std::string("/") + entry->Key + " [";
-          for (size_t k = 0; k < stack.size(); ++k) {
+          AppendKey(text, entry->Key);
+          text += '[';
+          for (size_t k = 0; k < stack.Count(); ++k) {
             if (k > 0) text += ' ';
-            text += stack[k];
+            text += stack.Item(k);
           }
           text += "] ";
-          stack.clear();
+          stack.Clear();
           break;
         }
         case TForm::fPrivate: {
-          if (stack.size() < 2) break;
-          const std::string offset = stack.back();
-          stack.pop_back();
-          const std::string size = stack.back();
-          stack.pop_back();
-          text += std::string("/") + entry->Key + " [" + offset + " " + size + "] ";
+          if (stack.Count() < 2) break;
+          AppendKey(text, entry->Key);
+          text += '[';
+          text += stack.Back();
+          text += ' ';
+          text += stack.Item(stack.Count() - 2);
+          text += "] ";
+          stack.PopBack();
+          stack.PopBack();
           break;
         }
       }
@@ -139,22 +201,21 @@ std::string CFFDictToText(std::string_view Dict, TCFFDictKind Kind, const TCFFSt
       if (pos + 2 > Dict.size()) break;
       const auto v = static_cast<int16_t>((static_cast<uint8_t>(Dict[pos]) << 8) | static_cast<uint8_t>(Dict[pos + 1]));
       pos += 2;
-      stack.push_back(std::to_string(v));
+      stack.PushInteger(v);
     } else if (b0 == 29) {
       if (pos + 4 > Dict.size()) break;
       uint32_t v = 0;
       for (int k = 0; k < 4; ++k) v = (v << 8) | static_cast<uint8_t>(Dict[pos + static_cast<size_t>(k)]);
       pos += 4;
-      stack.push_back(std::to_string(static_cast<int32_t>(v)));
+      stack.PushInteger(static_cast<int32_t>(v));
     } else if (b0 == 30) {
-      std::string real = ReadReal(Dict, pos);
-      stack.push_back(real.empty() ? std::string("0") : std::move(real));
+      stack.PushReal(Dict, pos);
     } else if (b0 >= 32 && b0 <= 246) {
-      stack.push_back(std::to_string(int{b0} - 139));
+      stack.PushInteger(int{b0} - 139);
     } else if (b0 >= 247 && b0 <= 254) {
       if (pos >= Dict.size()) break;
       const int b1 = static_cast<uint8_t>(Dict[pos++]);
-      stack.push_back(std::to_string(b0 <= 250 ? (b0 - 247) * 256 + b1 + 108 : -(b0 - 251) * 256 - b1 - 108));
+      stack.PushInteger(b0 <= 250 ? (b0 - 247) * 256 + b1 + 108 : -(b0 - 251) * 256 - b1 - 108);
     }
     // 22-27, 31 and 255 are skipped.
   }

@@ -1,6 +1,7 @@
 #include "pdf/fonts/cff_program.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ class TCFFReader {
   TCFFReader(std::string_view Data, TPDFStructure& Store) : FData(Data), FStore(Store) {}
 
   bool Read(bool ForceCIDFont, TCharstringFont& Font, TCFFFontInfo& Info);
+  void ReadLocalSubrs(const TCFFLocalSubrs& Subrs, TCharstringFont& Font);
 
  private:
   std::string_view String(int SID) const;
@@ -32,7 +34,8 @@ class TCFFReader {
   TCharstringList PrivateSubrs(TPDFDictionary* Dict);
   // The SID or CID of every glyph the charset covers (glyph 0 has 0).
   std::vector<int32_t> Charset(TPDFDictionary* Top, size_t Glyphs, int64_t& Predefined);
-  void Encoding(TPDFDictionary* Top, const std::vector<std::string_view>& GlyphNames, TCFFFontInfo& Info);
+  // The encoding; glyph k is named by the string of GlyphSIDs[k].
+  void Encoding(TPDFDictionary* Top, std::span<const int32_t> GlyphSIDs, TCFFFontInfo& Info);
   std::vector<uint8_t> FDSelect(TPDFDictionary* Top, size_t Glyphs);
 
   std::string_view FData;
@@ -40,11 +43,7 @@ class TCFFReader {
   TCFFIndexView FStrings;
 };
 
-std::string_view TCFFReader::String(int SID) const {
-  if (SID >= 0 && SID < kCFFStandardStringCount) return CFFStandardString(SID);
-  const int64_t index = int64_t{SID} - kCFFStandardStringCount;
-  return index >= 0 ? FStrings.Object(static_cast<size_t>(index)) : std::string_view();
-}
+std::string_view TCFFReader::String(int SID) const { return CFFString(SID, FStrings); }
 
 TPDFDictionary* TCFFReader::ParseDict(std::string_view Dict, TCFFDictKind Kind) {
   const std::string text = CFFDictToText(Dict, Kind, [this](int SID) { return String(SID); });
@@ -119,29 +118,44 @@ std::vector<int32_t> TCFFReader::Charset(TPDFDictionary* Top, size_t Glyphs, int
   size_t pos = static_cast<size_t>(start);
   if (!Byte(pos++, format)) return values;
   if (format == 0) {
-    uint32_t sid = 0;
-    while (values.size() < Glyphs && Card16(pos, sid)) {
-      values.push_back(static_cast<int32_t>(sid));
-      pos += 2;
-    }
+    // As many SIDs as the glyphs need and the data hold.
+    const size_t held = pos <= FData.size() ? (FData.size() - pos) / 2 : 0;
+    const size_t n = std::min(Glyphs - 1, held);
+    const auto* p = reinterpret_cast<const uint8_t*>(FData.data() + pos);
+    values.resize(1 + n);
+    for (size_t k = 0; k < n; ++k) values[1 + k] = (int32_t{p[2 * k]} << 8) | p[2 * k + 1];
   } else if (format == 1 || format == 2) {
     while (values.size() < Glyphs) {
       uint32_t first = 0, left = 0;
       if (!Card16(pos, first)) break;
       if (format == 1 ? !Byte(pos + 2, left) : !Card16(pos + 2, left)) break;
       pos += format == 1 ? 3 : 4;
-      for (uint32_t k = 0; k <= left && values.size() < Glyphs; ++k) values.push_back(static_cast<int32_t>(first + k));
+      // The range first .. first + left, cut at the glyph count.
+      const size_t at = values.size();
+      const size_t n = std::min<size_t>(size_t{left} + 1, Glyphs - at);
+      values.resize(at + n);
+      for (size_t k = 0; k < n; ++k) values[at + k] = static_cast<int32_t>(first + static_cast<uint32_t>(k));
     }
   }
   return values;
 }
 
-void TCFFReader::Encoding(TPDFDictionary* Top, const std::vector<std::string_view>& GlyphNames, TCFFFontInfo& Info) {
+// The names of the Standard Encoding as CFF programs give them, made once.
+const TPDFCharsetNames& StandardEncodingNames() {
+  static const TPDFCharsetNames names = [] {
+    TPDFCharsetNames n;
+    GetEncodingGlyphNames(TPDFEncodingVector::peStandard, n);
+    return n;
+  }();
+  return names;
+}
+
+void TCFFReader::Encoding(TPDFDictionary* Top, std::span<const int32_t> GlyphSIDs, TCFFFontInfo& Info) {
   const auto* encoding = PDFObjAs<TPDFNumeric>(Top->FindValueByKeyName("Encoding"));
   const double value = encoding != nullptr ? encoding->AsDouble() : 0;
   if (Info.Encoding == nullptr) return;
   if (value < 1) {
-    GetEncodingGlyphNames(TPDFEncodingVector::peStandard, *Info.Encoding);
+    *Info.Encoding = StandardEncodingNames();
     return;
   }
   if (value < 2) return;
@@ -153,7 +167,7 @@ void TCFFReader::Encoding(TPDFDictionary* Top, const std::vector<std::string_vie
   if (!Byte(pos, format) || !Byte(pos + 1, count)) return;
   pos += 2;
   const auto assign = [&](uint32_t Code, size_t Glyph) {
-    if (Code < 256 && Glyph < GlyphNames.size()) (*Info.Encoding)[Code] = GlyphNames[Glyph];
+    if (Code < 256 && Glyph < GlyphSIDs.size()) (*Info.Encoding)[Code] = String(GlyphSIDs[Glyph]);
   };
   size_t glyph = 1;
   if ((format & 0x7F) == 0) {
@@ -203,17 +217,17 @@ bool TCFFReader::Read(bool ForceCIDFont, TCharstringFont& Font, TCFFFontInfo& In
   if (FData.size() < 4) return false;
   const size_t headerSize = static_cast<uint8_t>(FData[2]);
   size_t pos = headerSize > 4 ? headerSize : 4;
-  TCFFIndexView names, strings, globals;
+  TCFFIndexView names, tops, strings, globals;
   names.Open(FData, pos);
-  const TCFFIndex tops = ReadCFFIndex(FData, names.End());
-  strings.Open(FData, tops.End);
+  tops.Open(FData, names.End());
+  strings.Open(FData, tops.End());
   globals.Open(FData, strings.End());
   FStrings = strings;
   Font.GlobalSubrs = TCharstringList(globals);
   Font.CharStringType = 2;
   bool found = false;
-  for (const std::string_view topData : tops.Objects) {
-    TPDFDictionary* top = ParseDict(topData, TCFFDictKind::dkTop);
+  for (size_t t = 0; t < tops.Count(); ++t) {
+    TPDFDictionary* top = ParseDict(tops.Object(t), TCFFDictKind::dkTop);
     if (top == nullptr) continue;
     Info.IsCIDFont = top->FindValueByKeyName("ROS") != nullptr || ForceCIDFont;
     const bool topMatrix = FontMatrix(top, Info);
@@ -224,55 +238,67 @@ bool TCFFReader::Read(bool ForceCIDFont, TCharstringFont& Font, TCFFFontInfo& In
       found = true;
       const size_t count = glyphs.Count();
       int64_t predefined = -1;
-      const std::vector<int32_t> values = Charset(top, count, predefined);
+      std::vector<int32_t> values = Charset(top, count, predefined);
+      const size_t listed = values.size();
       Font.IsCIDKeyed = Info.IsCIDFont;
       Font.Names.clear();
       Font.CIDs.clear();
       Font.CharStrings.clear();
+      Encoding(top, Info.IsCIDFont ? std::span<const int32_t>() : std::span<const int32_t>(values), Info);
+      // The Expert charsets leave .notdef out: glyph k is listed at k - 1.
+      if (predefined == 1 && !values.empty()) values.erase(values.begin());
       if (Info.IsCIDFont) {
-        Font.CIDs = values;
-        Encoding(top, {}, Info);
+        Font.UseGlyphStringIDs({}, strings);
+        Font.CIDs = std::move(values);
       } else {
-        // The name of every glyph by its index, also for the encoding.
-        Font.Names.resize(values.size());
-        for (size_t g = 0; g < values.size(); ++g) Font.Names[g] = String(values[g]);
-        Encoding(top, Font.Names, Info);
+        // Named through the String INDEX when a name is first asked for.
+        Font.UseGlyphStringIDs(std::move(values), strings);
       }
       if (predefined == 1) {
-        // The Expert charsets leave .notdef out: glyph k is listed at k - 1.
-        if (!Font.Names.empty()) Font.Names.erase(Font.Names.begin());
-        if (!Font.CIDs.empty()) Font.CIDs.erase(Font.CIDs.begin());
-        std::vector<std::string_view> listed;
-        listed.reserve(values.size());
-        for (size_t g = 1; g < values.size(); ++g) listed.push_back(glyphs.Object(g));
-        Font.UseCharStringList(std::move(listed));
+        std::vector<std::string_view> list;
+        list.reserve(listed);
+        for (size_t g = 1; g < listed; ++g) list.push_back(glyphs.Object(g));
+        Font.UseCharStringList(std::move(list));
       } else {
-        Font.UseCharStringIndex(glyphs, static_cast<int>(values.size()), predefined == 0);
+        Font.UseCharStringIndex(glyphs, static_cast<int>(listed), predefined == 0);
       }
       Font.InvalidateIndex();
     }
+    // The local subroutines of this Top DICT (a later one replaces them)
+    // are read when a glyph is first interpreted.
+    TCFFLocalSubrs& subrs = Info.LocalSubrs;
+    subrs = TCFFLocalSubrs();
+    subrs.Pending = true;
+    subrs.Top = top;
+    subrs.CIDKeyed = Info.IsCIDFont;
+    Font.Subrs = TCharstringList();
+    Font.FDSubrs.clear();
     if (Info.IsCIDFont) {
       Font.FDSelect = FDSelect(top, static_cast<size_t>(Font.GlyphCount()));
-      Font.FDSubrs.clear();
       const int64_t fdArray = Offset(top, "FDArray");
-      if (fdArray >= 0) {
-        for (const std::string_view fdData : ReadCFFIndex(FData, static_cast<size_t>(fdArray)).Objects) {
-          TPDFDictionary* fd = ParseDict(fdData, TCFFDictKind::dkTop);
-          if (fd == nullptr) {
-            Font.FDSubrs.emplace_back();
-            continue;
-          }
-          if (!topMatrix) FontMatrix(fd, Info);
-          Font.FDSubrs.push_back(PrivateSubrs(fd));
-        }
+      TCFFIndexView fontDicts;
+      if (fdArray >= 0) fontDicts.Open(FData, static_cast<size_t>(fdArray));
+      subrs.FontDicts.reserve(fontDicts.Count());
+      for (size_t k = 0; k < fontDicts.Count(); ++k) {
+        TPDFDictionary* fd = ParseDict(fontDicts.Object(k), TCFFDictKind::dkTop);
+        if (fd != nullptr && !topMatrix) FontMatrix(fd, Info);
+        subrs.FontDicts.push_back(fd);
       }
     } else {
       Font.FDSelect.clear();
-      Font.FDSubrs.clear();
     }
-    Font.Subrs = PrivateSubrs(top);
   }
   return found;
+}
+
+void TCFFReader::ReadLocalSubrs(const TCFFLocalSubrs& Subrs, TCharstringFont& Font) {
+  if (!Subrs.Pending || Subrs.Top == nullptr) return;
+  Font.FDSubrs.clear();
+  if (Subrs.CIDKeyed) {
+    Font.FDSubrs.reserve(Subrs.FontDicts.size());
+    for (TPDFDictionary* fd : Subrs.FontDicts) Font.FDSubrs.push_back(fd != nullptr ? PrivateSubrs(fd) : TCharstringList());
+  }
+  Font.Subrs = PrivateSubrs(Subrs.Top);
 }
 
 }  // namespace
@@ -298,6 +324,10 @@ int64_t FindOpenTypeCFFTable(std::string_view Data) {
 bool ReadCFFProgram(std::string_view Data, bool ForceCIDFont, TPDFStructure& Store, TCharstringFont& Font,
                     TCFFFontInfo& Info) {
   return TCFFReader(Data, Store).Read(ForceCIDFont, Font, Info);
+}
+
+void ReadCFFLocalSubrs(std::string_view Data, TPDFStructure& Store, const TCFFLocalSubrs& Subrs, TCharstringFont& Font) {
+  TCFFReader(Data, Store).ReadLocalSubrs(Subrs, Font);
 }
 
 }  // namespace pdf

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "pdf/fonts/cff_standard_strings.h"
+
 namespace pdf {
 
 namespace {
@@ -28,7 +30,12 @@ std::string TCharstringFont::GlyphName(int Index) const {
     if (static_cast<size_t>(Index) >= CIDs.size()) return std::string();
     return std::string(kCIDPrefix) + std::to_string(CIDs[static_cast<size_t>(Index)]);
   }
-  return static_cast<size_t>(Index) < Names.size() ? std::string(Names[static_cast<size_t>(Index)]) : std::string();
+  return static_cast<size_t>(Index) < NameCount() ? std::string(NameAt(static_cast<size_t>(Index))) : std::string();
+}
+
+std::string_view TCharstringFont::NameAt(size_t Index) const {
+  if (FNameSIDs.empty()) return Names[Index];
+  return CFFString(FNameSIDs[Index], FStrings);
 }
 
 void TCharstringFont::BuildIndex() const {
@@ -38,8 +45,9 @@ void TCharstringFont::BuildIndex() const {
     FCIDIndex.reserve(CIDs.size());
     for (size_t i = 0; i < CIDs.size(); ++i) FCIDIndex.emplace(CIDs[i], static_cast<int>(i));
   } else {
-    FNameIndex.reserve(Names.size());
-    for (size_t i = 0; i < Names.size(); ++i) FNameIndex.emplace(Names[i], static_cast<int>(i));
+    const size_t count = NameCount();
+    FNameIndex.reserve(count);
+    for (size_t i = 0; i < count; ++i) FNameIndex.emplace(NameAt(i), static_cast<int>(i));
   }
   FIndexBuilt = true;
 }

@@ -50,6 +50,8 @@ class TCharstringFont {
 
   // Names a glyph by its name in a font keyed by names, or by "CID:" and its
   // CID in a CID-keyed font (then Names stays empty and CIDs holds the CIDs).
+  // A CFF font keyed by names may give its names as string IDs instead (see
+  // UseGlyphStringIDs); Names then stays empty.
   bool IsCIDKeyed = false;
   std::vector<std::string_view> Names;
   std::vector<int32_t> CIDs;
@@ -88,6 +90,16 @@ class TCharstringFont {
     FFirstGlyphEmpty = FirstGlyphEmpty;
   }
 
+  // Glyph k is named by the CFF string of SIDs[k] (a standard string, or an
+  // object of Strings, a view into data the owner keeps), looked up when a
+  // name is asked for; replaces Names.
+  void UseGlyphStringIDs(std::vector<int32_t> SIDs, const TCFFIndexView& Strings) {
+    Names.clear();
+    FNameSIDs = std::move(SIDs);
+    FStrings = Strings;
+    FIndexBuilt = false;
+  }
+
   // The name of the glyph at Index: its name, or "CID:" + CID; empty outside
   // the list.
   std::string GlyphName(int Index) const;
@@ -107,10 +119,15 @@ class TCharstringFont {
  private:
   int FindExact(std::string_view Name) const;
   void BuildIndex() const;
+  // The number of glyphs with a name, and the name of one of them.
+  size_t NameCount() const { return FNameSIDs.empty() ? Names.size() : FNameSIDs.size(); }
+  std::string_view NameAt(size_t Index) const;
 
   TCFFIndexView FIndex;
   int FIndexGlyphs = -1;
   bool FFirstGlyphEmpty = false;
+  std::vector<int32_t> FNameSIDs;
+  TCFFIndexView FStrings;
   mutable bool FIndexBuilt = false;
   mutable std::unordered_map<std::string_view, int> FNameIndex;
   mutable std::unordered_map<int32_t, int> FCIDIndex;

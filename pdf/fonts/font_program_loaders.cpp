@@ -2,7 +2,6 @@
 // and of Type 3 fonts.
 #include "pdf/fonts/font_program_loaders.h"
 
-#include "pdf/core/base/pdf_byte_stream.h"
 #include "pdf/fonts/type1_decoder.h"
 #include "pdf/fonts/type3_rasterizer.h"
 
@@ -65,11 +64,10 @@ TPDFLoadedFontProgram LoadType1Program(const std::string& Program, const TPDFFon
   return Failed("Type 1 program whose private part does not decode");
 }
 
-TPDFLoadedFontProgram LoadCFFProgram(const std::string& Program, const TPDFFontHooks& Hooks) {
+TPDFLoadedFontProgram LoadCFFProgram(std::string Program, const TPDFFontHooks& Hooks) {
   auto decoder = std::make_unique<TPDFType1Decoder>();
   decoder->SetHooks(Hooks);
-  TMemoryStream stream(Program);
-  if (!decoder->LoadCFFFromStream(stream) || decoder->CharStringCount() == 0)
+  if (!decoder->LoadCFFFromString(std::move(Program)) || decoder->CharStringCount() == 0)
     return Failed("CFF program without charstrings");
   return Loaded(std::move(decoder));
 }

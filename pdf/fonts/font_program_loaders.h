@@ -42,8 +42,8 @@ TPDFLoadedFontProgram LoadType1FontFile(TPDFObject* StreamOrRef, const TPDFFontH
 TPDFLoadedFontProgram LoadType1Program(const std::string& Program, const TPDFFontHooks& Hooks);
 
 // A bare CFF program, or an OpenType font whose outlines are a 'CFF '
-// table.
-TPDFLoadedFontProgram LoadCFFProgram(const std::string& Program, const TPDFFontHooks& Hooks);
+// table; the rasterizer keeps the bytes.
+TPDFLoadedFontProgram LoadCFFProgram(std::string Program, const TPDFFontHooks& Hooks);
 
 // A Type 3 font from its font dictionary (FontMatrix, CharProcs,
 // Resources). The dictionary must outlive the rasterizer (it belongs to the

@@ -20,9 +20,19 @@ constexpr int32_t kMaxSubrNumber = 65535;
 // Bytes the two glyph caches may hold before they are emptied.
 constexpr size_t kMaxCacheBytes = size_t{64} << 20;
 
-// Reads the whole remaining stream: in one read where its size is known.
+// Reads the whole remaining stream: in one read where its size is known,
+// as one copy from a memory stream.
 std::string ReadRest(TStream& Stream) {
   std::string data;
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&Stream)) {
+    const std::string_view bytes = memory->Bytes();
+    const int64_t position = memory->GetPosition();
+    if (position >= 0 && static_cast<uint64_t>(position) < bytes.size()) {
+      data.assign(bytes.substr(static_cast<size_t>(position)));
+      memory->SetPosition(static_cast<int64_t>(bytes.size()));
+    }
+    return data;
+  }
   const int64_t position = Stream.GetPosition();
   const int64_t size = Stream.GetSize();
   if (position >= 0 && size > position) {
@@ -55,6 +65,8 @@ TPDFObject* TPDFType1Decoder::Resolve(TPDFObject* Obj) const { return FHooks.Res
 
 void TPDFType1Decoder::ResetGlyphs() {
   FFont = TCharstringFont();
+  FCFF = {};
+  FLocalSubrs = TCFFLocalSubrs();
   FNameStore.clear();
   FGlyphs.clear();
   FCharStack = &FScratch;
@@ -349,7 +361,9 @@ bool TPDFType1Decoder::LoadCFFProgram(std::string Data) {
   }
   TCFFFontInfo info;
   info.Encoding = &FEncoding;
-  const bool found = ReadCFFProgram(std::string_view(FProgram).substr(s), FForceCIDFont, FStructure, FFont, info);
+  FCFF = std::string_view(FProgram).substr(s);
+  const bool found = ReadCFFProgram(FCFF, FForceCIDFont, FStructure, FFont, info);
+  FLocalSubrs = std::move(info.LocalSubrs);
   FIsCIDFont = info.IsCIDFont;
   if (info.HasFontMatrix) {
     const auto& m = info.FontMatrix;
@@ -380,7 +394,13 @@ int TPDFType1Decoder::FindGlyph(std::string_view Name) const {
   return glyphName.empty() ? -1 : FFont.FindGlyph(glyphName);
 }
 
+void TPDFType1Decoder::ReadCFFSubrs() {
+  ReadCFFLocalSubrs(FCFF, FStructure, FLocalSubrs, FFont);
+  FLocalSubrs = TCFFLocalSubrs();
+}
+
 bool TPDFType1Decoder::Interpret(std::string_view Name, TCharCommandList& Out) {
+  ReadPendingSubrs();
   const int glyph = FindGlyph(Name);
   FFDSel = FFont.FontDictOf(glyph);
   if (FFont.CharStringType == 2) {
@@ -392,6 +412,7 @@ bool TPDFType1Decoder::Interpret(std::string_view Name, TCharCommandList& Out) {
 }
 
 bool TPDFType1Decoder::DecodeType1Charstring(std::string_view Name) {
+  ReadPendingSubrs();
   const int glyph = FindGlyph(Name);
   FFDSel = FFont.FontDictOf(glyph);
   if (!FType1) FType1 = std::make_unique<TType1CharstringInterpreter>(FFont);
@@ -400,6 +421,7 @@ bool TPDFType1Decoder::DecodeType1Charstring(std::string_view Name) {
 }
 
 bool TPDFType1Decoder::DecodeType2Charstring(std::string_view Name) {
+  ReadPendingSubrs();
   const int glyph = FindGlyph(Name);
   FFDSel = FFont.FontDictOf(glyph);
   if (!FType2) FType2 = std::make_unique<TType2CharstringInterpreter>(FFont);

@@ -7,6 +7,9 @@
 // 1), by glyph; nothing is interpreted until a glyph is drawn. The font
 // dictionary of a Type 1 program and the DICTs of a CFF program are
 // rewritten as PDF object text and read with the decoder's own object store.
+// A CFF program's glyph names are looked up in its String INDEX when first
+// asked for, and its Private DICTs (which only give the local subroutines)
+// are read before the first glyph is interpreted.
 //
 // Drawing a glyph runs its charstring once through the Type 1 or Type 2
 // interpreter into a command list (cached by glyph name), builds the outline
@@ -28,6 +31,7 @@
 #include "pdf/canvas/pdf_matrix.h"
 #include "pdf/core/objects/pdf_objects.h"
 #include "pdf/core/text/pdf_encoding.h"
+#include "pdf/fonts/cff_program.h"
 #include "pdf/fonts/charstring_commands.h"
 #include "pdf/fonts/charstring_font.h"
 #include "pdf/fonts/font_rasterizer.h"
@@ -84,6 +88,9 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   // A CFF program, or an OpenType font with a CFF table, from the stream's
   // current position. False when the data hold no font with charstrings.
   bool LoadCFFFromStream(TStream& Stream);
+  // The same for a CFF program (or OpenType font) held in bytes, which the
+  // decoder takes over.
+  bool LoadCFFFromString(std::string Data) { return LoadCFFProgram(std::move(Data)); }
   // Moves the stream to the CFF table of an OpenType font; always false.
   bool LoadOpenTypeFromStream(TStream& Stream);
   // The next CFF program counts as CID-keyed even without ROS.
@@ -106,7 +113,11 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   int CharStringType() const { return FFont.CharStringType; }
   int LenIV() const { return FFont.LenIV; }
   bool IsCIDFont() const { return FIsCIDFont; }
-  const TCharstringFont& Charstrings() const { return FFont; }
+  // The glyph programs, with the local subroutines of a CFF program read.
+  const TCharstringFont& Charstrings() {
+    ReadPendingSubrs();
+    return FFont;
+  }
 
   // --- Glyphs --------------------------------------------------------------
   // Glyph names: a glyph's own name; "GID:" and "CID:" numbers (see
@@ -155,6 +166,11 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   int FindGlyph(std::string_view Name) const;
   // Reads a CFF program (or OpenType font) that the decoder takes over.
   bool LoadCFFProgram(std::string Data);
+  // Reads the local subroutines of a CFF program before its first glyph.
+  void ReadPendingSubrs() {
+    if (FLocalSubrs.Pending) ReadCFFSubrs();
+  }
+  void ReadCFFSubrs();
   // Runs the font's interpreter for the glyph into Out.
   bool Interpret(std::string_view Name, TCharCommandList& Out);
   // The cache entry of the glyph, its command list decoded.
@@ -178,6 +194,10 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   std::string FProgram;
   std::vector<std::unique_ptr<std::string>> FNameStore;
   TCharstringFont FFont;
+  // A CFF program: its bytes (in FProgram) and the DICTs whose local
+  // subroutines are still to be read.
+  std::string_view FCFF;
+  TCFFLocalSubrs FLocalSubrs;
   bool FIsCIDFont = false;
   bool FForceCIDFont = false;
   std::string FRD = "RD", FND = "ND", FNP = "NP";

@@ -11,6 +11,7 @@
 #include "pdf/fonts/cff_standard_strings.h"
 #include "pdf/fonts/charstring_test_fonts.h"
 #include "pdf/fonts/charstring_test_oracle.h"
+#include "pdf/fonts/type1_crypt.h"
 
 namespace pdf {
 namespace {
@@ -56,6 +57,26 @@ class RecordingCanvas : public TPDFGenericCanvas {
  private:
   static std::string P(double X, double Y) { return PDFFloatToStr(X, 3) + "," + PDFFloatToStr(Y, 3) + " "; }
 };
+
+// The decryption works on blocks of bytes: every length and skip around the
+// block size undoes the byte-by-byte encryption, with both keys.
+TEST(Type1Loading, DecryptionUndoesEncryptionAtEveryLengthAndSkip) {
+  const std::string text = "/Private 8 dict dup begin /RD{string currentfile exch readstring pop}executeonly def";
+  std::string out;
+  for (const uint16_t key : {kType1EexecKey, kType1CharStringKey}) {
+    for (size_t lead = 0; lead <= 9; ++lead) {
+      for (size_t length = 0; length <= 13; ++length) {
+        const std::string plain = text.substr(lead, length);
+        const std::string cipher = testing::Type1Encrypt(plain, key, text.substr(0, lead));
+        EXPECT_EQ(Type1Decrypt(cipher, key, lead), plain) << key << " " << lead << " " << length;
+        out = "stale";
+        Type1DecryptInto(cipher, key, lead, out);
+        EXPECT_EQ(out, plain);
+      }
+    }
+  }
+  EXPECT_EQ(Type1Decrypt("abc", kType1EexecKey, 3), "");
+}
 
 TEST(Type1Loading, PfbSegmentsGiveTheThreeParts) {
   TPDFType1Decoder decoder;

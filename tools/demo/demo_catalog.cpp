@@ -20,8 +20,9 @@ namespace fs = std::filesystem;
 constexpr const char* kMaker = "Brakenhold Dadarovevereraza";
 constexpr int kPreviewWidth = 620;
 constexpr int kPreviewHeight = 877;
-constexpr int kThumbWidth = 150;
-constexpr int kThumbHeight = 212;
+// Sharp in the biggest grid mode (288 pixels wide), A4 in proportion.
+constexpr int kThumbWidth = 288;
+constexpr int kThumbHeight = 407;
 
 std::string xmlEscape(const std::string& s) {
   std::string out;

@@ -278,7 +278,7 @@ void figureCircuit(cairo_t* cr, double w, double h) {
   cairo_fill(cr);
   setFont(cr, kSans, false, 9);
   showCentered(cr, w / 2, t - 24, "Batterie 4,5 V");
-  showCentered(cr, r, h * 0.5 + h * 0.1 + 12, "Lampe");
+  showRight(cr, r - h * 0.1 - 6, h * 0.5 + 3, "Lampe");  // left of the lamp, clear of the wire
   showCentered(cr, w / 2, b + 18, "Schalter");
   cairo_set_source_rgb(cr, 0.8, 0.1, 0.1);
   cairo_set_line_width(cr, 1.2);

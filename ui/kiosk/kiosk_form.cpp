@@ -521,7 +521,7 @@ void TfrmKiosk::renderActivePage() {
     // A zoom change: the drawings are read again at the new scale, in memory.
     closeNoteEditor();
     elemente_->rescale(picture.width(), picture.height(), keepChanged);
-    interaction_.setPicture(picture);
+    interaction_.setPicture(std::move(picture));
     interaction_.redraw();
     return;
   }
@@ -530,7 +530,7 @@ void TfrmKiosk::renderActivePage() {
   auto list = std::make_unique<TUserPageAttachedElements>(renderer->docWidth(), renderer->docHeight(),
                                                           screenSize().width(), screenSize().height());
   list->setDocumentPixelDimentions(picture.width(), picture.height());
-  interaction_.setPicture(picture);
+  interaction_.setPicture(std::move(picture));
   elemente_ = std::move(list);
   try {
     loadDrawingFile();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include <QPainter>
 
@@ -107,11 +108,35 @@ void KioskInteraction::setElements(TUserPageAttachedElements* elements) {
   elements_ = elements;
 }
 
-void KioskInteraction::setPicture(const QImage& clean) {
+void KioskInteraction::setPicture(QImage clean) {
   endDrag();
-  clean_ = clean.format() == QImage::Format_RGB32 ? clean : clean.convertToFormat(QImage::Format_RGB32);
+  // The buffer of the last composition is kept for the next one: pages of
+  // one title have one size, and fresh buffers of that size are costly.
+  if (!shown_.isNull() && shown_.constBits() != clean_.constBits()) spare_ = std::move(shown_);
+  clean_ = std::move(clean);
+  // An opaque ARGB32 picture already holds what RGB32 holds: it is taken as
+  // it is, without a copy.
+  const QImage::Format format = clean_.format();
+  if (format == QImage::Format_ARGB32 || format == QImage::Format_ARGB32_Premultiplied) {
+    if (!clean_.reinterpretAsFormat(QImage::Format_RGB32)) clean_ = clean_.convertToFormat(QImage::Format_RGB32);
+  } else if (!clean_.isNull() && format != QImage::Format_RGB32) {
+    clean_ = clean_.convertToFormat(QImage::Format_RGB32);
+  }
   shown_ = clean_;
   host_.pictureChanged(pictureRect());
+}
+
+void KioskInteraction::composeInto(QImage& target) const {
+  // The buffer of the last composition is reused when it fits: pages of one
+  // title have one size, and fresh buffers of that size are costly.
+  const bool reusable = !target.isNull() && target.size() == clean_.size() && target.format() == clean_.format() &&
+                        target.isDetached() && target.constBits() != clean_.constBits();
+  if (!reusable) {
+    target = clean_.copy();
+    return;
+  }
+  const qsizetype bytes = std::min(target.bytesPerLine(), clean_.bytesPerLine());
+  for (int y = 0; y < clean_.height(); ++y) std::memcpy(target.scanLine(y), clean_.constScanLine(y), size_t(bytes));
 }
 
 void KioskInteraction::redraw() {
@@ -119,7 +144,11 @@ void KioskInteraction::redraw() {
   if (elements_->totalCount() == 0) {
     shown_ = clean_;
   } else {
-    shown_ = clean_.copy();
+    if (shown_.constBits() == clean_.constBits()) {
+      shown_ = std::move(spare_);
+      spare_ = QImage();
+    }
+    composeInto(shown_);
     KioskCanvas canvas(shown_);
     elements_->drawElements(canvas);
   }

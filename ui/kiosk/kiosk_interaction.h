@@ -77,8 +77,8 @@ class KioskInteraction {
   // none, and then the mouse does nothing. A drag in progress ends.
   void setElements(TUserPageAttachedElements* elements);
   TUserPageAttachedElements* elements() const { return elements_; }
-  // The page as rendered; the shown picture becomes this picture.
-  void setPicture(const QImage& clean);
+  // The page as rendered (opaque); the shown picture becomes this picture.
+  void setPicture(QImage clean);
   const QImage& cleanPicture() const { return clean_; }
   const QImage& shownPicture() const { return shown_; }
   // The shown picture becomes the clean one with every element drawn on it
@@ -148,6 +148,8 @@ class KioskInteraction {
   // paints into the shown picture; the painting stays inside `area`.
   template <class Paint>
   void showPreview(const QRect& area, Paint&& paint);
+  // The clean picture copied into target, reusing its buffer when it fits.
+  void composeInto(QImage& target) const;
   // Paints into the shown picture without restoring anything (a stroke
   // that only grows); the area joins the preview's.
   template <class Paint>
@@ -162,6 +164,8 @@ class KioskInteraction {
   TUserPageAttachedElements* elements_ = nullptr;
   QImage clean_;
   QImage shown_;
+  // The buffer of the last composition, kept for the next page.
+  QImage spare_;
 
   TWerkzeug tool_ = TWerkzeug::wzNone;
   TWidgetLineWidthValue strokeWidth_ = TWidgetLineWidthValue::wlwThinLine;

@@ -1,6 +1,6 @@
 // Pictures of the presentation view for looking at it: a page with every
 // kind of drawing (some of them selected, a note open), with the tool bar
-// docked at each edge, written as PNG files.
+// docked at each edge and at the zoom 50 %, written as PNG files.
 //
 //   quendral-kiosk-screens OUTDIR [PAGE.pdf]
 //
@@ -37,9 +37,14 @@ void drawEverything(ui::TfrmKiosk& k) {
   const auto at = [w](double f) { return int(std::lround(w * f)); };
   const auto down = [h](double f) { return int(std::lround(h * f)); };
   using ui::WinColor;
-  auto* rect = list.addRectangle();
-  rect->setLeft(at(0.08)), rect->setTop(down(0.06)), rect->setWidth(at(0.3)), rect->setHeight(down(0.18));
-  rect->setBorderColor(ui::kRed);
+  // The first drawing goes through the mouse, as a teacher draws it: the
+  // buttons that need drawings on the page come on.
+  ui::KioskInteraction& mouse = k.interaction();
+  mouse.selectItem(1);
+  mouse.press(at(0.08), down(0.06), Qt::LeftButton, Qt::NoModifier);
+  mouse.move(at(0.23), down(0.15), Qt::LeftButton, Qt::NoModifier);
+  mouse.move(at(0.38), down(0.24), Qt::LeftButton, Qt::NoModifier);
+  mouse.release(at(0.38), down(0.24), Qt::LeftButton);
   auto* filled = list.addRectangle();
   filled->setLeft(at(0.5)), filled->setTop(down(0.06)), filled->setWidth(at(0.3)), filled->setHeight(down(0.18));
   filled->setBorderColor(WinColor{0xFF0000});
@@ -85,6 +90,7 @@ void drawEverything(ui::TfrmKiosk& k) {
   auto* open = list.addNotiz();
   open->setLeft(at(0.52)), open->setTop(down(0.82));
   open->setText({"Diese Notiz ist offen."});
+  k.setKioskTool(ui::TWerkzeug::wzSelect);
   k.redraw();
 }
 
@@ -149,9 +155,16 @@ int main(int argc, char** argv) {
     if (k.grab().save(QString::fromStdString(file))) ++written;
     std::printf("%s\n", file.c_str());
   }
+  // The drawings at another zoom: the page smaller than the screen.
   k.closeNoteEditor();
+  k.setToolbarPos(ui::TKToolBarPosition::tbpTop);
+  k.cmbZoom->setCurrentIndex(int(ui::TfrmKiosk::zoomItems().indexOf(QStringLiteral("50%"))));
+  settle();
+  const std::string zoomed = out + "/kiosk-zoom-50.png";
+  if (k.grab().save(QString::fromStdString(zoomed))) ++written;
+  std::printf("%s\n", zoomed.c_str());
   k.elemente()->clear();
   k.elemente()->setUnchanged();
   k.close();
-  return written == 4 ? 0 : 1;
+  return written == 5 ? 0 : 1;
 }

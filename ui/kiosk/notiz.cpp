@@ -13,8 +13,12 @@ void dropTrailingEmptyLines(std::vector<std::string>& lines) {
   while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
 }
 
+// A line as the file can hold it: no line breaks, and no characters that
+// XML does not allow (control characters but the tab, U+FFFE, U+FFFF).
 std::string cleanLine(std::string line) {
-  std::erase_if(line, [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+  std::erase_if(line, [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; });
+  catalog::sys::replaceAll(line, "\xEF\xBF\xBE", "");
+  catalog::sys::replaceAll(line, "\xEF\xBF\xBF", "");
   return line;
 }
 

@@ -41,8 +41,8 @@ class TNotiz : public TUserPageWidget {
   int height() const { return kIconSize; }
 
   const std::vector<std::string>& text() const { return fHTMLText; }
-  // Lines of UTF-8 text; carriage returns, line feeds and zero characters
-  // inside a line are removed.
+  // Lines of UTF-8 text; line breaks and characters that XML does not
+  // allow (control characters but the tab) inside a line are removed.
   void setText(std::vector<std::string> lines);
   // The text split at line feeds (carriage returns dropped), as the reader
   // does.

@@ -70,8 +70,8 @@ TEST(NotizTest, BoxSizeLimits) {
   note = TNotiz::parseTag(firstNode("<annotation x=\"2\" tb-width=\"1000\" tb-height=\"999\"/>"), 1);
   EXPECT_EQ(note->textBoxWidth(), 250);
   EXPECT_EQ(note->textBoxHeight(), 999);
-  note->setText({"a\rb\nc"});
-  EXPECT_EQ(note->text(), Lines{"abc"});
+  note->setText({"a\rb\nc\x01\td\xEF\xBF\xBF"});
+  EXPECT_EQ(note->text(), Lines{"abc\td"});
 }
 
 TEST(NotizTest, IconAndHits) {

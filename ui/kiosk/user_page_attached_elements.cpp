@@ -37,7 +37,12 @@ bool eraseMarked(std::vector<std::unique_ptr<T>>& list) {
 
 }  // namespace
 
-std::string userFileNameOf(const std::string& guid, const int* pageNumber) {
+std::string userFileNameOf(const std::string& guidText, const int* pageNumber) {
+  // The GUID comes from the title's file: whatever it holds, the name stays
+  // one file in the user's folder.
+  std::string guid = guidText;
+  for (char& c : guid)
+    if (c == '/' || c == '\0') c = '_';
   if (!pageNumber) return guid + "_00000.xml";
   char number[16];
   std::snprintf(number, sizeof number, "%.3d", *pageNumber);

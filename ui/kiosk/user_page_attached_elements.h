@@ -183,7 +183,8 @@ class TUserPageAttachedElements {
 
 // The per-page file's name part after "qv2UserElement_": the GUID, "_" and
 // the page number with at least three digits, ".xml"; without a page the
-// GUID and "_00000.xml".
+// GUID and "_00000.xml". A "/" in the GUID becomes "_", so the name never
+// leaves the folder.
 std::string userFileNameOf(const std::string& guid, const int* pageNumber);
 
 // A size in hundredths of a millimetre as the "data" element writes it: at

@@ -103,6 +103,7 @@ TEST(UserPageAttachedElementsTest, SizesAndNames) {
   EXPECT_EQ(userFileNameOf("{G}", &p7), "{G}_007.xml");
   EXPECT_EQ(userFileNameOf("{G}", &p1234), "{G}_1234.xml");
   EXPECT_EQ(userFileNameOf("{G}", nullptr), "{G}_00000.xml");
+  EXPECT_EQ(userFileNameOf("../../.config/x", &p7), ".._.._.config_x_007.xml");
   a4.setLwGUID("no guid");
   EXPECT_EQ(a4.lwGUID(), "");
 }

@@ -14,6 +14,8 @@
 
 #include "catalog/user/data_module.h"
 #include "catalog/model/mat_filter_settings.h"
+#include "catalog/model/materialien.h"
+#include "catalog/threads/search_thread.h"
 #include "catalog/threads/thumb_thread.h"
 #include "ui/kiosk/kiosk_open.h"
 #include "ui/main/pictures.h"
@@ -79,6 +81,7 @@ void TfrmMain::formCreate() {
   createTitleSelection();
   createLayoutPanels();
   createSharedComponents();
+  createSearchAndBookmarks();
   setTitleSelectMenus();
 
   if (auto* app = platform::Application::instance()) {
@@ -476,13 +479,12 @@ void TfrmMain::formShow() {
 
 void TfrmMain::formClose() {
   stopThumbThread();
+  stopSearch();
   catalog::TdModule& dm = *catalog::dModule;
   const QRect b = bounds();
   dm.userPreferences().setMainWin({b.left(), b.top(), b.left() + b.width(), b.top() + b.height()});
   dm.userPreferences().setMainState(static_cast<uint16_t>(windowStateValue()));
-  if (dm.userPreferences().saveToFile() != 0)
-    dm.logger().AddHint("prefrences.xml not saved: " + dm.userPreferences().lastError());
-  dm.bookmarkList().saveToFile();
+  saveUserData();
 }
 
 bool TfrmMain::formKeyUp(QKeyEvent& event) {

@@ -13,6 +13,11 @@
 //   main_window_preview.cpp       page preview and information texts
 //   main_window_materials.cpp     materials grid and view modes
 //   main_window_commands.cpp      help, imprint, about, web page, extra files
+//   main_window_thumbs.cpp        the thumbnail thread and the worker messages
+//   main_window_open.cpp          opening materials, external programs, disc search
+//   main_window_search.cpp        quick finder, search dialog, search results
+//   main_window_bookmarks.cpp     bookmarks, their menu and the bookmark manager
+//   main_window_properties.cpp    preferences and properties dialogs
 #pragma once
 
 #include <memory>
@@ -40,8 +45,13 @@
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QToolButton;
 
 namespace catalog {
+class TProgramConfiguration;
+class TSearchThread;
+class Tqv2Bookmark;
+class TZusatzItem;
 class TThumbThread;
 class TLehrwerk;
 class TLehrwerkDetails;
@@ -346,6 +356,67 @@ class TfrmMain : public platform::Form {
   // Opens files and web addresses through the desktop; tests replace it.
   static std::function<bool(const QUrl& url)> desktopOpener;
 
+  // ---- Opening materials (main_window_open.cpp) --------------------------------
+  // "Öffnen" and "in Zwischenablage" of the material at an index of the list
+  // shown.
+  void atnMatOpenExecute(int itemIndex);
+  void atnMatCopyToClipExecute(int itemIndex);
+  // Starts a file with the program registered for its extension, else with
+  // the desktop's handler; false (after a message) when it did not start.
+  bool startMaterialFile(const QString& folder, const QString& file, const QString& caller);
+  // Opens an http, https or ftp address in the browser; anything else is
+  // ignored.
+  void openWebAddress(const QString& address, const QString& caller);
+  // Looks for the open title's disc in the optical drives; true with the
+  // folder of the file when found.
+  bool findFileOnDisc(const QString& file, const QString& titleFolder, QStringList* details, QString& foundFolder);
+  void openExtraFile(const catalog::TZusatzItem& item);
+  // The arguments a registered program is started with for a file.
+  static QStringList programArguments(const catalog::TProgramConfiguration& program, const QString& filePath);
+
+  // ---- Search (main_window_search.cpp) -------------------------------------------
+  platform::Panel* toolBarQuickFinder = nullptr;
+  platform::Edit* edtQuickFinder = nullptr;
+  platform::Panel* edtCurvyQuickFinder = nullptr;  // layout 2: search button, edit, mode picture
+  platform::Edit* edtCurvyQuickFinderEdit = nullptr;
+  QToolButton* btnCurvyQuickFinderSearch = nullptr;
+  QToolButton* btnCurvyQuickFinderMode = nullptr;
+  platform::Action* atnSearchText = nullptr;      // "Suche starten"; odd tag: quick search
+  platform::Action* atnLWSucheNormal = nullptr;   // "Suche im Lehrerband"
+  platform::Action* atnLwSuchePlus = nullptr;     // "Suche in Lehrer- und Schülerband"
+  QMenu* pmSuchOptionen = nullptr;
+  std::unique_ptr<catalog::TSearchThread> textSearcher;
+  std::unique_ptr<catalog::TMaterialien> foundObjects;
+  // Enter in a quick-finder field (or the layout-2 search button).
+  void quickSearch(platform::Edit* edit, bool fromButton);
+  void atnSearchTextExecute(int tag);
+  void atnMainMenuBearbFinderExecute();
+  // Filters the hits like the view and updates the hit tab's or button's count.
+  void refreshResultsTab();
+  // Stops a running search and drops its hits still queued.
+  void stopSearch();
+  // Esc while searching: stops and shows what was found so far.
+  void cancelSearch();
+  // The tag of the hit tab or button (the list after the title's lists).
+  int searchResultsTag() const;
+
+  // ---- Bookmarks (main_window_bookmarks.cpp) --------------------------------------
+  platform::Action* atnMainMenuBearbLesezeichenGoTo = nullptr;
+  void atnBookmarkSetExecute(bool fromPopup);
+  void refreshBookmarkMenu();
+  void markBookmarkedMaterials();
+  void openBookmark(const catalog::Tqv2Bookmark& bookmark);
+  void atnBookmarkManagerExecute();
+  // Index of the open title's first entry in the bookmark list; -1 when none.
+  int titleBookmarkIndex() const;
+
+  // ---- Preferences and properties (main_window_properties.cpp) ---------------------
+  platform::Action* atnTAProjectProperties = nullptr;
+  void atnMainMenuExtrasEinstellungenExecute();
+  void atnTAProjectPropertiesExecute(int titleIndex);
+  void atnMatPropertiesExecute(int itemIndex);
+  void atnMatListPropertiesExecute(int tag);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -493,6 +564,17 @@ class TfrmMain : public platform::Form {
   bool startFile(const QString& folder, const QString& file, const QString& caller);
   // Opens a web address through the desktop; reports a failure.
   void startUrl(const QUrl& url);
+
+  // Search, bookmarks, programs and properties.
+  void createSearchAndBookmarks();
+  void placeQuickFinder();
+  void titleServicesOpened();
+  void searchThreadMessage(catalog::sys::PostedMessage& message);
+  void searchDone();
+  void showSearchResults();
+  void bookmarkDeleted(const catalog::Tqv2Bookmark& bookmark);
+  // Writes the preferences and the bookmarks; says so when one fails.
+  void saveUserData();
 
   bool shown_ = false;
   std::unique_ptr<catalog::sys::MainLoop> mainLoop_;

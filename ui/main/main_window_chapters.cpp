@@ -326,6 +326,7 @@ void TfrmMain::applyFilterToLists() {
     else list->applyFilter();
   }
   refreshListCaptions();
+  refreshResultsTab();
 }
 
 void TfrmMain::selectChapter(VirtualNode* node) {

@@ -37,6 +37,10 @@ bool openThroughDesktop(const QUrl& url) {
 std::function<bool(const QUrl& url)> TfrmMain::desktopOpener;
 
 bool TfrmMain::startFile(const QString& folder, const QString& file, const QString& caller) {
+  // A program the user chose for the kind of file takes precedence.
+  if (const QString ext = QFileInfo(file).suffix();
+      !ext.isEmpty() && catalog::dModule->userPreferences().findProgram(ext.toStdString()))
+    return startMaterialFile(folder, file, caller);
   const QString path = withSlash(folder) + file;
   const std::optional<std::string> resolved = catalog::sys::resolveCaseless(path.toStdString());
   const QString target = resolved ? qs(*resolved) : path;

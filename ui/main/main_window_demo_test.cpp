@@ -4,11 +4,16 @@
 // window down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <QTest>
 
 #include "catalog/base/catalog_test_util.h"
+#include "catalog/model/lehrwerk.h"
+#include "catalog/model/lehrwerk_details.h"
+#include "catalog/model/materialien.h"
+#include "catalog/model/page_info.h"
 #include "catalog/user/data_module.h"
 #include "catalog/sys/special_folders.h"
 #include "tools/demo/demo_catalog.h"
@@ -17,6 +22,7 @@
 #include "ui/platform/html_text.h"
 #include "ui/platform/modal_host.h"
 #include "ui/platform/test_app.h"
+#include "ui/platform/virtual_tree.h"
 
 namespace ui {
 namespace {
@@ -89,12 +95,13 @@ TEST_F(MainWindowDemoTest, OpensEveryInstalledTitleInTheLayoutOfItsKind) {
     const char* titel;
     bool installed;
     TFormLayout layout;
+    char previewType;
   };
   const Expected expected[] = {
-      {"Biologie heute 5/6", true, TFormLayout::flMaubrechtOderlin},
-      {"Biologie heute 7/8", false, TFormLayout::flTitleSelect},
-      {"Kompass Sachunterricht 3", true, TFormLayout::flOderlinGrundschule},
-      {"Physik entdecken 7/8", true, TFormLayout::flTramwick},
+      {"Biologie heute 5/6", true, TFormLayout::flMaubrechtOderlin, 'J'},
+      {"Biologie heute 7/8", false, TFormLayout::flTitleSelect, '?'},
+      {"Kompass Sachunterricht 3", true, TFormLayout::flOderlinGrundschule, 'J'},
+      {"Physik entdecken 7/8", true, TFormLayout::flTramwick, 'P'},
   };
   int boxes = 0;
   platform::ModalHost host([&](platform::Form& form) {
@@ -113,6 +120,29 @@ TEST_F(MainWindowDemoTest, OpensEveryInstalledTitleInTheLayoutOfItsKind) {
     ASSERT_NE(w.lehrwerkDetailsSelected, nullptr);
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8(expected[i].titel) + " - Quendral");
     EXPECT_NE(module_->projectInfoCache().indexOfISBN(titles.getLehrwerk(i)->ISBN()), -1);
+    // What a real title has: a chapter tree three levels deep, page 2 (a
+    // chapter's opening page with a photo) drawn from its preview, every
+    // materials list filled and with its thumbnails, extras and an imprint.
+    int depth = 0;
+    w.vdtInhalt->forEachNode([&](platform::VirtualNode& node) {
+      depth = std::max(depth, node.level() + 1);
+      return true;
+    });
+    EXPECT_GE(depth, 3);
+    const catalog::TLehrwerkDetails& details = *w.lehrwerkDetailsSelected;
+    w.gotoSeite(details.pageInfos().getSeiteExact(2));
+    TPreviewFile preview;
+    EXPECT_TRUE(w.getPreviewFile(preview));
+    EXPECT_EQ(preview.type, QChar(expected[i].previewType));
+    EXPECT_FALSE(w.atnViewPageProperties->isEnabled()) << "the outline was drawn instead of the page";
+    EXPECT_EQ(details.tabCount(), 5);
+    for (int t = 0; t < details.tabCount(); ++t) {
+      catalog::TMaterialien& list = *details.getMaterialien(t);
+      EXPECT_GE(list.totalCount(), 4) << list.tabCaption();
+      EXPECT_EQ(list.checkThumbAvailability(), 0) << list.tabCaption();
+    }
+    EXPECT_NE(details.getZMList(0), nullptr);
+    EXPECT_FALSE(details.impressum().empty());
     w.atnSwitchToTitleSelect->execute();
     EXPECT_EQ(w.formLayout, TFormLayout::flTitleSelect);
     EXPECT_EQ(titles.getLehrwerk(i)->details(), nullptr);

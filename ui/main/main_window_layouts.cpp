@@ -479,6 +479,7 @@ void TfrmMain::showLehrwerk() {
     case TFormLayout::flOderlinGrundschule: buildLayoutGrundschule(); break;
     default: buildLayoutMaubrechtOderlin(); break;
   }
+  titleServicesOpened();
 }
 
 void TfrmMain::setMenuCaptions(bool grundschule) {
@@ -621,7 +622,7 @@ void TfrmMain::refreshListCaptions() {
       tabs->setCaption(t, caption + QStringLiteral(" [") + QString::number(count) + QStringLiteral("]"));
     }
   }
-  for (std::size_t i = 0; i < materialienBtns.size(); ++i) {
+  for (std::size_t i = 0; i < materialienBtns.size() && int(i) < lehrwerkDetailsSelected->tabCount(); ++i) {
     const auto [caption, count] = captionOf(int(i));
     materialienBtns[i]->setText(caption);
     materialienBtns[i]->setBadge(QString::number(count), QColor(0xFF, 0xD5, 0x4F), Qt::black);
@@ -1184,7 +1185,8 @@ void TfrmMain::showRightContent(int tag) {
   imagePage->hide();
   setViewModeActionsEnabled(true);
   if (formLayout == TFormLayout::flOderlinGrundschule) atnLWShowKiosk->setEnabled(false);
-  materialienSelected = lehrwerkDetailsSelected->getMaterialien(tag);
+  materialienSelected = tag == searchResultsTag() && foundObjects ? foundObjects.get()
+                                                                  : lehrwerkDetailsSelected->getMaterialien(tag);
   vdtMaterialien->show();
   startThumbThread();
   fillMaterialsGrid(true);
@@ -1203,8 +1205,8 @@ void TfrmMain::pgcContextPopup(const QPoint& globalPos, int tag, bool isBook) {
   if (!lehrwerkDetailsSelected) return;
   const bool listTag = tag >= 0 && tag < lehrwerkDetailsSelected->tabCount();
   if ((isBook && tag == -1) || (!isBook && listTag)) {
-    // What the list properties show is built with the properties dialogs.
     atnMatListProperties->setTag(tag);
+    atnMatListProperties->setEnabled(true);
   }
   pmMatrialienTab->popup(globalPos);
 }

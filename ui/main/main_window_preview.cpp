@@ -398,14 +398,10 @@ void TfrmMain::zusatzAnchorClick(const QString& href) {
   const catalog::TZusatzItem* entry = lehrwerkDetailsSelected->getZusatzItem(list, item);
   if (!entry) return;
   if (catalog::IsURL(entry->fileName())) {
-    QDesktopServices::openUrl(QUrl(qs(entry->fileName())));
+    openWebAddress(qs(entry->fileName()), QStringLiteral("htStaticAnchorClick"));
     return;
   }
-  std::string folder = entry->pathName();
-  if (folder.empty() && entry->feature()) folder = entry->feature()->installPath();
-  if (folder.empty()) folder = entry->defaultPathName();
-  startFile(folderPath(folder), qs(catalog::sys::XMLPathToPath(entry->fileName())),
-            QStringLiteral("htStaticAnchorClick"));
+  openExtraFile(*entry);
 }
 
 void TfrmMain::zusatzAnchorRightClick(const QString& href) {

@@ -12,6 +12,7 @@ namespace ui {
 namespace {
 
 // Messages of the main thread handled after a stop, before going on.
+// (YieldMessages handles one more than asked: 181 rounds.)
 constexpr int kMessageRoundsAfterStop = 180;
 // Messages handled per drain of the queue before Qt gets its turn again.
 constexpr int kDrainBatch = 64;
@@ -32,6 +33,8 @@ void TfrmMain::createMessageQueue() {
 
 void TfrmMain::destroyMessageQueue() {
   stopThumbThread(false);
+  // The search thread posts to the queue: it ends before the queue does.
+  stopSearch();
   if (!mainLoop_) return;
   mainLoop_->detach(messageTarget_);
   mainLoop_->close();
@@ -57,6 +60,7 @@ void TfrmMain::threadMessage(catalog::sys::PostedMessage& message) {
       ++debugSkipCount;
       break;
     default:
+      searchThreadMessage(message);
       break;
   }
 }

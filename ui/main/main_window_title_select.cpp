@@ -505,8 +505,9 @@ void TfrmMain::showLoadError(const catalog::TLehrwerk& lehrwerk, int result) {
 void TfrmMain::closeLehrwerk() {
   catalog::TLehrwerk* lw = lehrwerkSelected;
   if (!lw) return;
-  // The thread reads the title's lists: it goes before they do.
+  // The threads read the title's lists: they go before they do.
   stopThumbThread();
+  stopSearch();
   clearTitleMenus();
   // Nothing may point into the details once they are freed.
   materialienSelected = nullptr;
@@ -518,6 +519,7 @@ void TfrmMain::closeLehrwerk() {
   vdtZusatz->clear();
   htStaticZusatzInfo->clear();
   htStaticNPInfoText->clear();
+  foundObjects.reset();  // its hits point into the title's lists
   lehrwerkDetailsSelected = nullptr;
   lehrwerkSelected = nullptr;
   lehrwerkTheme = nullptr;

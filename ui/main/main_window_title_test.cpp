@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -48,7 +49,31 @@ struct TitleSpec {
   int materials = 12;       // materials of the first list
   std::string listCaption = "Arbeitsblätter";
   bool fallbackPreview = false;  // page 8's preview lies only in a fallback folder
+  bool pdfPreviews = false;      // pages 1 to 3 preview as PDF: a red page, a broken file, a page of no size
+  std::string pagesFolder = "pages";  // the folder of the page previews (as on disk)
 };
+
+// A one-page PDF of w x h points whose page draws `content`.
+std::string onePagePdf(double w, double h, const std::string& content) {
+  std::string pdf = "%PDF-1.4\n";
+  std::string offsets;
+  const std::string objects[] = {
+      "<</Type/Catalog/Pages 2 0 R>>",
+      "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+      "<</Type/Page/Parent 2 0 R/Contents 4 0 R/MediaBox[0 0 " + std::to_string(w) + " " + std::to_string(h) + "]>>",
+      "<</Length " + std::to_string(content.size()) + ">>\nstream\n" + content + "\nendstream",
+  };
+  for (int i = 0; i < 4; ++i) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
+    offsets += entry;
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 5\n0000000000 65535 f \n" + offsets + "trailer\n<</Size 5/Root 1 0 R>>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
 
 // The chapter tree of every test title. Page 12 is a double page (12/13).
 const char* const kTree = R"(
@@ -126,20 +151,31 @@ class MainWindowTitleTest : public ::testing::Test, platform::testing::WithApp {
     for (int l = 0; l < spec.lists; ++l)
       book << "<include file=\"m" << l << ".xml\" path=\"" << isbn << "/\" type=\"ab\"/>";
     book << "<include file=\"zu.xml\" path=\"" << isbn << "/\" type=\"zu\"/>";
-    book << "<pagepreviews path=\"" << isbn << "/pages/\"" << (spec.fallbackPreview ? " fallback-option=\"ppv.xml\"" : "")
+    std::string pagesAttr;
+    for (const char c : spec.pagesFolder)
+      pagesAttr += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+    book << "<pagepreviews path=\"" << isbn << "/" << pagesAttr << "/\"" << (spec.fallbackPreview ? " fallback-option=\"ppv.xml\"" : "")
          << "><page value=\"front\" file=\"u1.jpg\" hires=\"u1.pdf\" spred=\"0\"/>";
     for (int p = 1; p <= 20; ++p) {
       if (p == 13) continue;  // part of the double page 12/13
       const std::string name = (p < 10 ? "00" : "0") + std::to_string(p);
-      const std::string file = p == 7 ? name + ".png" : p == 9 ? name + ".JPG" : name + ".jpg";
+      const bool pdf = spec.pdfPreviews && p <= 3;
+      const std::string file = pdf ? name + ".pdf" : p == 7 ? name + ".png" : p == 9 ? name + ".JPG" : name + ".jpg";
       book << "<page value=\"" << p << "\" file=\"" << file << "\" hires=\"" << name << ".pdf\" spred=\""
            << (p == 12 ? 1 : 0) << "\"/>";
-      if (p != 5 && p != 8) tmp_.write("products/" + isbn + "/pages/" + file, p == 6 ? "broken" : jpeg(0x2060A0));
-      tmp_.write("products/" + isbn + "/pages/" + name + ".pdf", "%PDF-1.4");
+      tmp_.write("products/" + isbn + "/" + spec.pagesFolder + "/" + name + ".pdf", "%PDF-1.4");
+      if (pdf) {
+        const std::string page = p == 1   ? onePagePdf(595, 842, "1 0 0 rg 0 0 595 842 re f")
+                                 : p == 2 ? std::string("%PDF-1.4\nbroken")
+                                          : onePagePdf(0, 0, "");
+        tmp_.write("products/" + isbn + "/" + spec.pagesFolder + "/" + file, page);
+      } else if (p != 5 && p != 8) {
+        tmp_.write("products/" + isbn + "/" + spec.pagesFolder + "/" + file, p == 6 ? "broken" : jpeg(0x2060A0));
+      }
     }
-    tmp_.write("products/" + isbn + "/pages/u1.jpg", jpeg(0x00A000));
+    tmp_.write("products/" + isbn + "/" + spec.pagesFolder + "/u1.jpg", jpeg(0x00A000));
     if (spec.fallbackPreview) {
-      tmp_.write("products/" + isbn + "/pages/ppv.xml", "<ppvfallback><fd path=\"" + tmp_.path("fallback/") + "\"/></ppvfallback>");
+      tmp_.write("products/" + isbn + "/" + spec.pagesFolder + "/ppv.xml", "<ppvfallback><fd path=\"" + tmp_.path("fallback/") + "\"/></ppvfallback>");
       tmp_.write("fallback/008.jpg", jpeg(0x0000C0));
       tmp_.write("fallback/008.pdf", "%PDF-1.4");
     }
@@ -392,6 +428,32 @@ TEST_F(MainWindowTitleTest, PageTurnsFromTheCoverToTheLastPage) {
   EXPECT_FALSE(w.atnLWNextPage->isEnabled());
 }
 
+TEST_F(MainWindowTitleTest, ScrollButtonsFollowTheChapterTree) {
+  // With every chapter open the tree is higher than its view, closed it fits.
+  TfrmMain& w = open({}, {1200, 520});
+  for (const char* chap : {"1", "1.2", "2", "3"}) w.vdtInhalt->setExpanded(node(chap), true);
+  platform::VirtualTreeBase& tree = *w.vdtInhalt;
+  ASSERT_GT(tree.totalHeight(), tree.clientRowsHeight());
+  EXPECT_EQ(tree.offsetY(), 0);
+  EXPECT_FALSE(w.atnVdtInhaltScrollDown->isEnabled());
+  EXPECT_TRUE(w.atnVdtInhaltScrollUp->isEnabled());
+  // Each step moves 2 pixels toward the end, until the last row shows.
+  w.atnVdtInhaltScrollUp->execute();
+  EXPECT_EQ(tree.offsetY(), -2);
+  EXPECT_TRUE(w.atnVdtInhaltScrollDown->isEnabled());
+  for (int step = 0; step < 1000 && w.atnVdtInhaltScrollUp->isEnabled(); ++step) w.atnVdtInhaltScrollUp->execute();
+  EXPECT_FALSE(w.atnVdtInhaltScrollUp->isEnabled());
+  EXPECT_LE(tree.offsetY(), tree.clientRowsHeight() - tree.totalHeight() + 1);
+  // And back to the top.
+  for (int step = 0; step < 1000 && w.atnVdtInhaltScrollDown->isEnabled(); ++step) w.atnVdtInhaltScrollDown->execute();
+  EXPECT_EQ(tree.offsetY(), 0);
+  EXPECT_TRUE(w.atnVdtInhaltScrollUp->isEnabled());
+  // Closing the chapters again: the tree fits, neither button is offered.
+  for (const char* chap : {"1", "2", "3"}) w.vdtInhalt->setExpanded(node(chap), false);
+  EXPECT_FALSE(w.atnVdtInhaltScrollUp->isEnabled());
+  EXPECT_FALSE(w.atnVdtInhaltScrollDown->isEnabled());
+}
+
 TEST_F(MainWindowTitleTest, ChapterSelectionSetsPageFilterAndInfoText) {
   TfrmMain& w = open();
   w.selectChapter(node("1.2.2"));
@@ -476,6 +538,36 @@ TEST_F(MainWindowTitleTest, PreviewsOfPresentMissingBrokenAndOtherFiles) {
   EXPECT_GT(centre().red(), 120);
 }
 
+TEST_F(MainWindowTitleTest, PdfPreviewsThroughTheEngineElseTheOutline) {
+  TfrmMain& w = open({.pdfPreviews = true});
+  const auto pixel = [&](int x, int y) { return QColor(w.imagePage->picture().toImage().pixel(x, y)); };
+  const int cx = w.imagePage->width() / 2, cy = w.imagePage->height() / 2;
+  const QRect outline = TfrmMain::previewOutlineRect(w.imagePage->width(), w.imagePage->height());
+  // Page 1: the red page fitted by its height and centred on white, the
+  // frame along the control's edge; no page-turn zones on a PDF preview.
+  w.gotoSeite(pages().getSeiteExact(1));
+  EXPECT_EQ(pixel(cx, cy), QColor(255, 0, 0));
+  EXPECT_EQ(pixel(2, cy), QColor(Qt::white));
+  EXPECT_EQ(pixel(0, cy), QColor(93, 93, 93));
+  EXPECT_TRUE(w.imgRangePrevBtn.isNull());
+  EXPECT_TRUE(w.imgRangeNextBtn.isNull());
+  EXPECT_FALSE(w.atnViewPageProperties->isEnabled());
+  // A broken file and a page of no size: the outline, the properties on
+  // offer, the cursor back to normal; turning on and back draws the same.
+  for (int round = 0; round < 2; ++round) {
+    for (int page : {2, 3}) {
+      SCOPED_TRACE(page);
+      w.gotoSeite(pages().getSeiteExact(page));
+      EXPECT_EQ(pixel(outline.left(), cy), QColor(93, 93, 93));
+      EXPECT_EQ(pixel(cx, cy), QColor(Qt::white));
+      EXPECT_TRUE(w.atnViewPageProperties->isEnabled());
+      EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+  }
+  w.gotoSeite(pages().getSeiteExact(1));
+  EXPECT_EQ(pixel(cx, cy), QColor(255, 0, 0));
+}
+
 TEST_F(MainWindowTitleTest, PreviewFromTheFallbackFolder) {
   TfrmMain& w = open({.fallbackPreview = true});
   w.gotoSeite(pages().getSeiteExact(8));
@@ -488,14 +580,14 @@ TEST_F(MainWindowTitleTest, PreviewFromTheFallbackFolder) {
 }
 
 TEST_F(MainWindowTitleTest, PagePropertiesNameTheFolderEscaped) {
-  TfrmMain& w = open();
+  TfrmMain& w = open({.pagesFolder = "Seiten & <b>Bilder</b>"});
   w.gotoSeite(pages().getSeiteExact(5));
   ASSERT_TRUE(w.atnViewPageProperties->isEnabled());
   const QStringList lines = boxLines([&] { w.atnViewPageProperties->execute(); });
   ASSERT_GE(lines.size(), 3);
   EXPECT_EQ(lines[0], "Seite");
   EXPECT_EQ(lines[1], "Pfad:<br/>");
-  EXPECT_EQ(lines[2], QString::fromStdString(tmp_.path("products/")) + kIsbn + "/pages/<br/>");
+  EXPECT_EQ(lines[2], QString::fromStdString(tmp_.path("products/")) + kIsbn + "/Seiten &amp; &lt;b&gt;Bilder&lt;/b&gt;/<br/>");
   EXPECT_FALSE(w.atnViewPageProperties->isEnabled());
 }
 
@@ -629,6 +721,15 @@ TEST_F(MainWindowTitleTest, GridRowsAndTrackBar) {
   EXPECT_TRUE(many.trackBarMaterialien->isVisible());
   EXPECT_EQ(many.trackBarMaterialien->minimum(), 1 - rows);
   EXPECT_LE(many.vdtMaterialien->geometry().right(), many.trackBarMaterialien->geometry().left());
+
+  // A very wide window: the small cards would give more than 20 columns, a
+  // row holds 20.
+  TfrmMain& wide = open({.materials = 30}, {4400, 700});
+  wide.pgcLWMaubrechtOderlinRight->setActiveIndex(1, true);
+  module_->userPreferences().setViewModeBook(TViewMode::vmSmallThumbs);
+  wide.fillMaterialsGrid(true);
+  EXPECT_EQ(wide.matColumns(), 20);
+  EXPECT_EQ(wide.vdtMaterialien->rootCount(), 2);
 }
 
 // ---- Extras, imprint, commands --------------------------------------------------------------

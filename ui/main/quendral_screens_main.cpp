@@ -2,7 +2,8 @@
 // pictures of what a teacher sees, for looking at the layouts by eye:
 //   quendral-screens SCANFOLDER OUTFOLDER [WIDTH HEIGHT]
 // For every installed title: the layout with a chapter selected, the page
-// preview of a page, and the materials grid in each view mode. The user's
+// preview of a chapter's opening page, and the materials grid in each view
+// mode. The user's
 // folder is a temporary one, so no preferences are touched.
 #include <cstdio>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "catalog/model/lehrwerk.h"
 #include "catalog/model/lehrwerk_details.h"
+#include "catalog/model/page_info.h"
 #include "catalog/sys/special_folders.h"
 #include "catalog/threads/thumb_thread.h"
 #include "catalog/user/data_module.h"
@@ -87,6 +89,11 @@ int main(int argc, char** argv) {
       if (chapter && chapter->childCount() > 0) chapter = chapter->child(0);
       window.selectChapter(chapter);
       save(window, out, stem + QStringLiteral("-b-chapter"));
+      // The first chapter's opening page, with its photo.
+      if (catalog::TPageInfo* opener = window.lehrwerkDetailsSelected->pageInfos().getSeiteExact(2)) {
+        window.gotoSeite(opener);
+        save(window, out, stem + QStringLiteral("-b-page2"));
+      }
       // The materials of a whole top-level chapter.
       if (window.vdtInhalt->rootCount() > 0) window.selectChapter(window.vdtInhalt->root(0));
       for (auto [mode, name] : {std::pair{window.atnViewModeSmall, "small"}, std::pair{window.atnViewModeMedium, "medium"},

@@ -44,19 +44,11 @@ QFont styledFont(const TreeStyle& style, int level) {
   return font;
 }
 
-// Layouts whose chapter captions the painter draws in the common way.
-bool commonCaptionLayout(TLehrwerkLayout layout) {
-  switch (layout) {
-    case TLehrwerkLayout::llDefault:
-    case TLehrwerkLayout::llMaubrecht:
-    case TLehrwerkLayout::llOderlin:
-    case TLehrwerkLayout::llHalvestrup:
-    case TLehrwerkLayout::llTramwick:
-      return true;
-    default:
-      return false;
-  }
-}
+// Layouts whose chapter captions the painter draws in the common way: all
+// but the primary-school one. The Ebbensol and reserved values open in the
+// first screen layout and are drawn as its titles are (an empty chapter
+// tree would leave the teacher without chapters).
+bool commonCaptionLayout(TLehrwerkLayout layout) { return layout != TLehrwerkLayout::llOderlinGrundschule; }
 
 // A one-pixel line of a border side, from and to the given points.
 void sideLine(QPainter& painter, const QColor& color, Qt::PenStyle style, QPoint from, QPoint to) {
@@ -436,6 +428,11 @@ void paintExtrasCaption(QPainter& painter, const TreeStyle& style, const QRect& 
     case TLehrwerkLayout::llMaubrecht:
     case TLehrwerkLayout::llOderlin:
     case TLehrwerkLayout::llHalvestrup:
+    case TLehrwerkLayout::llEbbensol:
+    case TLehrwerkLayout::llReserved1:
+    case TLehrwerkLayout::llReserved2:
+    case TLehrwerkLayout::llReserved3:
+    case TLehrwerkLayout::llReserved4:
       font.setPointSize(std::max(1, s.getFontSize(0) + 2));
       font.setBold(selected);
       color = themeColor(s.getFontColor(0));

@@ -128,5 +128,46 @@ TEST_F(TreePainterTest, HierarchicalSelectedNodeIsARoundBoxInItsLevel) {
   EXPECT_NE(QColor(image.pixel(left1, 0)), themeColor(styler.getLevelBgColor(1)));
 }
 
+TEST_F(TreePainterTest, EveryLayoutValueDrawsItsCaptions) {
+  // Titles of the Ebbensol and the reserved layout values open in the first
+  // screen layout: their chapter and extras captions are drawn as there.
+  catalog::TTreeViewStyler styler("Maubrecht");
+  styler.applyPreset("Maubrecht");
+  using L = catalog::TLehrwerkLayout;
+  const L layouts[] = {L::llDefault, L::llMaubrecht, L::llOderlin,   L::llHalvestrup, L::llEbbensol,
+                       L::llTramwick, L::llReserved1, L::llReserved4, L::llOderlinGrundschule};
+  for (const L layout : layouts) {
+    SCOPED_TRACE(int(layout));
+    TreeStyle style;
+    style.styler = &styler;
+    style.layout = layout;
+    const auto inked = [](const QImage& image) {
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          if (image.pixel(x, y) != qRgb(255, 255, 255)) return true;
+      return false;
+    };
+    catalog::TTreeNodeData node;
+    node.level = 1;
+    node.caption = "1.1 Kennzeichen";
+    measureChapterNode(style, 300, node);
+    QImage chapter(300, 40, QImage::Format_RGB32);
+    chapter.fill(Qt::white);
+    QPainter painter(&chapter);
+    paintChapterCaption(painter, style, QRect(0, 0, 300, 40), 300, node, RowContext{});
+    painter.end();
+    EXPECT_TRUE(inked(chapter));
+    if (layout == L::llTramwick) continue;  // no extras view
+    catalog::TZTreeNodeData extra;
+    extra.caption = "Lehrerband";
+    QImage extras(300, 30, QImage::Format_RGB32);
+    extras.fill(Qt::white);
+    QPainter p2(&extras);
+    paintExtrasCaption(p2, style, QRect(0, 0, 300, 30), extra, false, false);
+    p2.end();
+    EXPECT_TRUE(inked(extras));
+  }
+}
+
 }  // namespace
 }  // namespace ui::tree_painter

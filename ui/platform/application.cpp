@@ -1,5 +1,9 @@
 #include "ui/platform/application.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -22,7 +26,26 @@ bool installFrameworkTranslation() {
   return QCoreApplication::installTranslator(translator.release());
 }
 
+namespace {
+
+// Page pictures are large (a page at screen width is some 20 MB, and its
+// rendering passes through two more buffers of that size) and come and go
+// with every page shown. Left to its defaults, the C library maps each of
+// them afresh and returns it to the system when freed, so every page pays
+// for faulting all its memory in again, which costs far more than drawing
+// it. Buffers of up to 64 MB therefore come from the heap, and up to 128 MB
+// of freed heap is kept for the next page.
+void keepPagePicturesInTheHeap() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
+}
+
+}  // namespace
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  keepPagePicturesInTheHeap();
   translationLoaded_ = installFrameworkTranslation();
 }
 

@@ -1,0 +1,190 @@
+// Bookmarks in the main window: setting them, their menu and marks, the
+// round trip through "bookmarks.xml" across a restart, going to them, and
+// the bookmark manager's deleting, properties and refusal of other titles.
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+
+#include "catalog/model/page_info.h"
+#include <filesystem>
+
+#include "catalog/sys/paths.h"
+#include "catalog/sys/text_file.h"
+#include "catalog/user/bookmark.h"
+#include "catalog/user/bookmark_list.h"
+#include "ui/dialogs/bookmark_manager_dlg.h"
+#include "ui/main/services_test_fixture.h"
+#include "ui/platform/tab_control.h"
+#include "ui/res/program_resources.h"
+
+namespace ui {
+namespace {
+
+class MainWindowBookmarksTest : public testing::ServicesTest {
+ protected:
+  catalog::Tqv2BookmarkList& bookmarks() { return module_->bookmarkList(); }
+  QStringList menuCaptions(TfrmMain& w) {
+    QStringList captions;
+    for (QAction* a : w.mmiBookmarks->actions()) captions << a->text().replace("&&", "&");
+    return captions;
+  }
+  void bookmarkMaterial(TfrmMain& w, int index) {
+    // As from the grid's popup on that material.
+    w.atnBookmarkSet->setTag(index);
+    w.atnBookmarkSetExecute(true);
+  }
+};
+
+TEST_F(MainWindowBookmarksTest, FirstBookmarkAddsTheFolderAndMarksSurviveARestart) {
+  TfrmMain& w = open(1);
+  EXPECT_FALSE(w.atnBookmarkManager->isEnabled());
+  w.pgcLWMaubrechtOderlinRight->setActiveIndex(1, true);
+  bookmarkMaterial(w, 1);
+  ASSERT_EQ(bookmarks().count(), 2);
+  EXPECT_EQ(bookmarks().getBookmark(0)->typ(), catalog::TBookmarkType::bmkFolder);
+  EXPECT_EQ(bookmarks().getBookmark(0)->titel(), "Mathe 6");
+  const catalog::Tqv2Bookmark& first = *bookmarks().getBookmark(1);
+  EXPECT_EQ(first.docTitle(), "Zahlenstrahl");
+  EXPECT_EQ(first.tabSheet(), 1);
+  EXPECT_EQ(first.docIndex(), 1);
+  EXPECT_TRUE(w.materialienSelected->getMatItem(1)->bookmarked());
+  EXPECT_TRUE(w.atnBookmarkManager->isEnabled());
+  // The same material again changes nothing; another one adds no folder.
+  bookmarkMaterial(w, 1);
+  EXPECT_EQ(bookmarks().count(), 2);
+  bookmarkMaterial(w, 0);
+  EXPECT_EQ(bookmarks().count(), 3);
+  // A page bookmark on the chapter shown.
+  w.selectChapter(w.findChapterNode(QStringLiteral("2.1")));
+  w.pgcLWMaubrechtOderlinRight->setActiveIndex(0, true);
+  w.atnBookmarkSet->setTag(-1);
+  w.atnBookmarkSetExecute(false);
+  ASSERT_EQ(bookmarks().count(), 4);
+  EXPECT_EQ(bookmarks().getBookmark(3)->kapitel(), "2.1");
+  EXPECT_EQ(menuCaptions(w), (QStringList{"Zahlenstrahl", "Brüche addieren", "2.1 Stellenwerte"}));
+  EXPECT_TRUE(w.mmiBookmarks->menuAction()->isEnabled());
+
+  // Closing writes the file; a new start reads it back and marks again.
+  const std::string written = bookmarks().asXMLText();
+  window_->close();
+  newModule();
+  EXPECT_EQ(bookmarks().asXMLText(), written);
+  window_ = std::make_unique<TfrmMain>();
+  window_->show();
+  window_->openLehrwerk(0);
+  TfrmMain& again = *window_;
+  EXPECT_TRUE(again.lehrwerkDetailsSelected->getMaterialien(0)->getMatItem(1)->bookmarked());
+  EXPECT_FALSE(again.lehrwerkDetailsSelected->getMaterialien(0)->getMatItem(2)->bookmarked());
+  EXPECT_EQ(menuCaptions(again), (QStringList{"Zahlenstrahl", "Brüche addieren", "2.1 Stellenwerte"}));
+  EXPECT_TRUE(again.atnBookmarkManager->isEnabled());
+
+  // Going to the material bookmark shows its list with the material focused.
+  again.mmiBookmarks->actions().at(0)->trigger();
+  EXPECT_EQ(again.materialienSelected, again.lehrwerkDetailsSelected->getMaterialien(0));
+  EXPECT_EQ(again.getSelectedMatCell(), 1);
+  EXPECT_NE(bookmarks().getBookmark(1)->lastVisit(), 0);
+}
+
+TEST_F(MainWindowBookmarksTest, FailedSaveSaysSoAndLeavesWhatWasThere) {
+  TfrmMain& w = open(1);
+  w.pgcLWMaubrechtOderlinRight->setActiveIndex(1, true);
+  bookmarkMaterial(w, 0);
+  // Something that is not a file stands where the bookmarks go.
+  const std::filesystem::path file =
+      catalog::sys::XMLPathToPath(bookmarks().dataBasePath() + bookmarks().dataBaseFile());
+  std::filesystem::create_directories(file / "inhalt");
+  const QStringList lines = boxLines([&] { w.close(); });
+  ASSERT_GE(lines.size(), 3);
+  EXPECT_EQ(lines[0], "Achtung!");
+  EXPECT_EQ(lines[1], "Die Lesezeichen konnten nicht gespeichert werden.<br/>");
+  EXPECT_TRUE(std::filesystem::is_directory(file / "inhalt"));
+}
+
+TEST_F(MainWindowBookmarksTest, ChapterBookmarkOfAVanishedChapterGoesToItsPage) {
+  TfrmMain& w = open(1);
+  catalog::Tqv2Bookmark bookmark;
+  bookmark.setTyp(catalog::TBookmarkType::bmkBookmark);
+  bookmark.setKapitel("9.9");
+  bookmark.setSeite(13);
+  bookmark.setFilterMode(catalog::TMatFilterMode::fmKapitel);
+  w.openBookmark(bookmark);
+  ASSERT_NE(w.seiteSelected, nullptr);
+  EXPECT_EQ(w.seiteSelected->seitenNummer(), 13);
+  bookmark.setKapitel("1.2");
+  w.openBookmark(bookmark);
+  EXPECT_EQ(TfrmMain::ChapterTree::data(w.vdtInhalt->focusedNode())->itemChap, "1.2");
+}
+
+TEST_F(MainWindowBookmarksTest, ManagerDeletesAndTheLastBookmarkTakesItsFolder) {
+  TfrmMain& w = open(1);
+  w.pgcLWMaubrechtOderlinRight->setActiveIndex(1, true);
+  bookmarkMaterial(w, 0);
+  bookmarkMaterial(w, 2);
+  // A bookmark of another title, in a folder of its own.
+  auto folder = std::make_unique<catalog::Tqv2Bookmark>();
+  folder->setTyp(catalog::TBookmarkType::bmkFolder);
+  folder->setLehrwerkISBN("978-3-00-000000-0");
+  folder->setTitel("Anderes Buch");
+  bookmarks().addBookmark(std::move(folder));
+  auto other = std::make_unique<catalog::Tqv2Bookmark>();
+  other->setTyp(catalog::TBookmarkType::bmkBookmark);
+  other->setLehrwerkISBN("978-3-00-000000-0");
+  other->setTitel("Fremd");
+  bookmarks().addBookmark(std::move(other));
+  ASSERT_EQ(bookmarks().count(), 5);
+
+  int managers = 0;
+  platform::ModalHost host([&](platform::Form& form) {
+    if (auto* box = dynamic_cast<TfrmHtmlBoxLinux*>(&form)) {
+      if (box->sTxtMsgCapation->text() == programResources().string(1451))
+        EXPECT_EQ(box->messageText->lines().value(0), programResources().string(1454) + "<br/>");
+      form.setModalResult(platform::Form::mrOk);  // "ja" to deleting
+      return;
+    }
+    auto* manager = dynamic_cast<TfrmDlgBookmarkManager*>(&form);
+    ASSERT_NE(manager, nullptr);
+    ++managers;
+    QTreeWidget& tree = *manager->vstBookmarks;
+    ASSERT_EQ(tree.topLevelItemCount(), 2);
+    EXPECT_TRUE(tree.topLevelItem(0)->isExpanded());   // the open title
+    EXPECT_FALSE(tree.topLevelItem(1)->isExpanded());
+    // Another title's bookmark is not opened.
+    manager->openRow(tree.topLevelItem(1)->child(0));
+    // Properties: title and remark are taken over.
+    platform::ModalHost props([&](platform::Form& f) {
+      auto* dialog = dynamic_cast<TdlgBookmarkProps*>(&f);
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->lblSeite->text(), "Titel");
+      dialog->edtTitel->setText(QStringLiteral("Mein Bruch"));
+      dialog->memoBemerkung->setPlainText(QStringLiteral("für Montag"));
+      f.setModalResult(platform::Form::mrOk);
+    });
+    manager->propertiesRow(tree.topLevelItem(0)->child(0));
+    EXPECT_EQ(bookmarks().getBookmark(1)->bemerkung(), "für Montag");
+    EXPECT_EQ(tree.topLevelItem(0)->child(0)->text(0), "Brüche addieren/Mein Bruch");
+    EXPECT_NE(tree.topLevelItem(0)->child(0)->text(3), "-");
+    // Deleting both bookmarks of the open title removes its folder too.
+    platform::ModalHost yes([&](platform::Form& f) { f.setModalResult(platform::Form::mrOk); });
+    manager->deleteRow(tree.topLevelItem(0)->child(0));
+    EXPECT_EQ(bookmarks().count(), 4);
+    EXPECT_EQ(tree.topLevelItem(0)->child(0)->data(0, TfrmDlgBookmarkManager::kIndexRole).toInt(), 1);
+    manager->deleteRow(tree.topLevelItem(0)->child(0));
+    EXPECT_EQ(bookmarks().count(), 2);
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    EXPECT_EQ(tree.topLevelItem(0)->child(0)->data(0, TfrmDlgBookmarkManager::kIndexRole).toInt(), 1);
+    manager->deleteRow(tree.topLevelItem(0)->child(0));
+    EXPECT_EQ(tree.topLevelItemCount(), 0);
+    form.setModalResult(platform::Form::mrOk);
+  });
+  w.atnBookmarkManager->execute();
+  EXPECT_EQ(managers, 1);
+  EXPECT_EQ(bookmarks().count(), 0);
+  EXPECT_FALSE(w.atnBookmarkManager->isEnabled());
+  EXPECT_FALSE(w.lehrwerkDetailsSelected->getMaterialien(0)->getMatItem(0)->bookmarked());
+  EXPECT_TRUE(menuCaptions(w).isEmpty());
+}
+
+}  // namespace
+}  // namespace ui

@@ -1,0 +1,193 @@
+// Opening materials: the arguments a registered program gets, real starts
+// of a stub program that records its arguments, the desktop's handler,
+// programs that do not exist, web addresses, and the title's disc.
+#include <filesystem>
+#include <fstream>
+
+#include <QDir>
+#include <QFile>
+
+#include "catalog/user/program_configuration.h"
+#include "catalog/user/user_preferences.h"
+#include "ui/main/services_test_fixture.h"
+#include "ui/platform/launch.h"
+#include "ui/res/program_resources.h"
+
+namespace ui {
+namespace {
+
+class MainWindowOpenTest : public testing::ServicesTest {
+ protected:
+  void SetUp() override {
+    ServicesTest::SetUp();
+    savedPath_ = qgetenv("PATH");
+  }
+  void TearDown() override {
+    qputenv("PATH", savedPath_);
+    ServicesTest::TearDown();
+  }
+
+  // A program that writes its arguments, one per line, and then PATH into
+  // a file (renamed into place when complete).
+  std::string writeStub(const std::string& name) {
+    const std::string out = tmp_.path("argv-" + name + ".txt");
+    const std::string script = "#!/bin/sh\n{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; printf 'PATH=%s\\n' \"$PATH\"; } > '" +
+                               out + ".part'\nmv '" + out + ".part' '" + out + "'\n";
+    const std::string path = tmp_.path("stubs/" + name);
+    tmp_.write("stubs/" + name, script);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+  }
+
+  QStringList waitForArgs(const std::string& name) {
+    const QString file = QString::fromStdString(tmp_.path("argv-" + name + ".txt"));
+    for (int i = 0; i < 10000 && !QFile::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("<not started>")};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+  }
+
+  catalog::TProgramConfiguration& registerProgram(const std::string& commandLine, const std::string& ext) {
+    catalog::TProgramConfiguration program;
+    program.setName("Betrachter");
+    program.setBefehlsZeile(commandLine);
+    program.extensions() = {ext};
+    module_->userPreferences().addProgram(&program);
+    return *module_->userPreferences().getExternProgram(module_->userPreferences().programCount() - 1);
+  }
+
+  QByteArray savedPath_;
+};
+
+TEST_F(MainWindowOpenTest, CommandLinesGiveTheProgramsArguments) {
+  const QString file = QStringLiteral("/daten/Mathe 6/m0.pdf");
+  struct Case {
+    const char* commandLine;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      // Only the first "%1" is replaced, unquoted, wherever it stands.
+      {"\"/opt/an zeige/prog\" -x %1 --y %1", {"/opt/an zeige/prog", "-x", file, "--y", "%1"}},
+      {"prog --datei=%1", {"prog", "--datei=" + file}},
+      {"prog %L", {"prog", file}},
+      // Both markers: "%1" wins, "%L" stays.
+      {"prog %L %1", {"prog", "%L", file}},
+      // Neither: the file is appended as one argument.
+      {"prog -o", {"prog", "-o", file}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    catalog::TProgramConfiguration program;
+    program.setBefehlsZeile(c.commandLine);
+    EXPECT_EQ(TfrmMain::programArguments(program, file), c.expected);
+  }
+  // Without a command line: the executable's path, then the file.
+  catalog::TProgramConfiguration program;
+  program.setExePath("/opt/werkzeug");
+  program.setExeName("zeige");
+  EXPECT_EQ(TfrmMain::programArguments(program, file), (QStringList{"/opt/werkzeug/zeige", file}));
+}
+
+TEST_F(MainWindowOpenTest, PathAdditionIsMadeOnce) {
+  const QString folder = QString::fromStdString(tmp_.path("zusatz"));
+  EXPECT_TRUE(platform::addToPath(folder));
+  EXPECT_FALSE(platform::addToPath(folder));
+  EXPECT_FALSE(platform::addToPath(folder + QLatin1Char('/')));
+  EXPECT_EQ(qEnvironmentVariable("PATH").count(folder), 1);
+}
+
+TEST_F(MainWindowOpenTest, RegisteredProgramStartsWithTheFileAndItsPathAddition) {
+  TfrmMain& w = open(1);
+  const std::string stub = writeStub("pdf");
+  catalog::TProgramConfiguration& program = registerProgram("\"" + stub + "\" --seite 3 %1 %1", ".pdf");
+  program.setPathEnvVar(tmp_.path("werkzeuge"));
+  w.pgcLWMaubrechtOderlinRight->setActiveIndex(1, true);
+  ASSERT_NE(w.materialienSelected, nullptr);
+  const QStringList boxes = boxLines([&] { w.atnMatOpenExecute(0); });
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+  const QStringList args = waitForArgs("pdf");
+  ASSERT_EQ(args.size(), 5) << args.join('\n').toStdString();
+  EXPECT_EQ(args[0], "--seite");
+  EXPECT_EQ(args[1], "3");
+  EXPECT_EQ(args[2], QString::fromStdString(tmp_.path("files/m0.pdf")));
+  EXPECT_EQ(args[3], "%1");
+  EXPECT_EQ(args[4].count(QString::fromStdString(tmp_.path("werkzeuge"))), 1);
+  EXPECT_TRUE(opened_.isEmpty());
+
+  // A name with blanks stays one argument when appended.
+  const std::string odt = writeStub("odt");
+  registerProgram(odt, ".ODT");
+  w.atnMatOpenExecute(2);
+  EXPECT_EQ(waitForArgs("odt").value(0), QString::fromStdString(tmp_.path("files/m2 mit Leerzeichen.odt")));
+}
+
+TEST_F(MainWindowOpenTest, MissingProgramIsReportedAndDesktopHandlerServesTheRest) {
+  TfrmMain& w = open(1);
+  registerProgram(tmp_.path("gibt-es-nicht") + " %1", ".pdf");
+  w.pgcLWMaubrechtOderlinRight->setActiveIndex(1, true);
+  const QStringList lines = boxLines([&] { w.atnMatOpenExecute(0); });
+  ASSERT_GE(lines.size(), 5);
+  EXPECT_EQ(lines[0], "Achtung!");
+  EXPECT_TRUE(lines.contains("Fehler beim Starten des zugehörigen Programms!<br/>"));
+  EXPECT_TRUE(lines.contains("Betrachter<br/>"));
+  EXPECT_TRUE(lines.filter("Fehler beim Start des externen Programms. [").size() == 1) << lines.join('\n').toStdString();
+
+  // No program for ".jpg": the desktop opens the file; web addresses go to
+  // the browser.
+  w.atnMatOpenExecute(1);
+  w.atnMatOpenExecute(3);
+  ASSERT_EQ(opened_.size(), 2);
+  EXPECT_EQ(opened_[0], QUrl::fromLocalFile(QString::fromStdString(tmp_.path("files/m1.jpg"))).toString());
+  EXPECT_EQ(opened_[1], "https://www.example.org/x.html");
+  // Other schemes, or none, open nothing and say nothing.
+  for (const char* address : {"mailto:a@example.org", "file:///etc/passwd", "www.example.org"})
+    EXPECT_TRUE(boxLines([&] { w.openWebAddress(QString::fromLatin1(address), "test"); }).isEmpty());
+  EXPECT_EQ(opened_.size(), 2);
+}
+
+// One optical drive with a mounted disc.
+class OneDisc : public catalog::TDriveProvider {
+ public:
+  OneDisc(std::string root, std::string label) : root_(std::move(root)), label_(std::move(label)) {}
+  std::vector<catalog::TDriveInfo> drives() const override {
+    return {{"/dev/sr0", "/dev/sr0", root_, catalog::TQVDriveType::dtCDROM, true, label_}};
+  }
+
+ private:
+  std::string root_, label_;
+};
+
+TEST_F(MainWindowOpenTest, MissingFileIsLookedForOnTheTitlesDisc) {
+  productExtra_ = "<volumeid name=\"MATHE6_CD\" standard=\"Joliet\" mediaid=\"1\"/>"
+                  "<volumeid name=\"MATHE6\" standard=\"ISO9660\" mediaid=\"1\"/>";
+  tmp_.write("disc/Common/files/fehlt.pdf", "%PDF-1.4");
+  struct Case {
+    const char* label;
+    bool found;
+  };
+  for (const Case c : {Case{"ANDERE", false}, Case{"mathe6_cd", true}}) {
+    SCOPED_TRACE(c.label);
+    drives_ = std::make_shared<OneDisc>(tmp_.path("disc/"), c.label);
+    opened_.clear();
+    TfrmMain& w = open(1);
+    w.pgcLWMaubrechtOderlinRight->setActiveIndex(1, true);
+    const QStringList lines = boxLines([&] { w.atnMatOpenExecute(4); });
+    if (c.found) {
+      EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+      ASSERT_EQ(opened_.size(), 1);
+      EXPECT_EQ(opened_[0], QUrl::fromLocalFile(QString::fromStdString(tmp_.path("disc/Common/files/fehlt.pdf"))).toString());
+    } else {
+      EXPECT_TRUE(opened_.isEmpty());
+      ASSERT_GE(lines.size(), 7);
+      EXPECT_EQ(lines[1] + lines[2] + lines[3], "Datei <b>fehlt.pdf</b>wurde nicht gefunden!<br/>");
+      EXPECT_EQ(lines[5], "   <b>MATHE6_CD</b><br/>");
+      EXPECT_TRUE(lines.contains("<u>CD/DVD:</u><br/>"));
+      EXPECT_TRUE(lines.contains(" =&gt; falscher Datenträger<br/>")) << lines.join('\n').toStdString();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ui

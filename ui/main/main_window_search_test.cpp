@@ -1,0 +1,212 @@
+// Searching the open title from the quick finder and the search dialog: the
+// hits, their tab or button and its count under the page filter, page hits,
+// no hits, and stopping a search with the title or the window.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QTest>
+
+#include "catalog/model/mat_found_item.h"
+#include "catalog/model/page_info.h"
+#include "ui/dialogs/properties_dlg.h"
+#include "ui/dialogs/search_options_dlg.h"
+#include "ui/main/services_test_fixture.h"
+#include "ui/platform/edit.h"
+#include "ui/platform/panel.h"
+#include "ui/platform/smooth_button.h"
+#include "ui/platform/tab_control.h"
+
+namespace ui {
+namespace {
+
+class MainWindowSearchTest : public testing::ServicesTest {
+ protected:
+  QStringList hitTitles(TfrmMain& w) {
+    QStringList titles;
+    for (int i = 0; i < w.foundObjects->count(); ++i)
+      titles << QString::fromStdString(w.foundObjects->getMatItem(i)->title());
+    titles.sort();
+    return titles;
+  }
+};
+
+TEST_F(MainWindowSearchTest, QuickFinderFindsEveryWordAndTheCountFollowsThePageFilter) {
+  TfrmMain& w = open(1);
+  ASSERT_TRUE(w.toolBarQuickFinder->isVisible());
+  ASSERT_TRUE(w.atnSearchExtended->isEnabled());
+  w.edtQuickFinder->setText(QStringLiteral("  bruch ZAHL "));
+  QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
+  EXPECT_FALSE(w.toolBarQuickFinder->isEnabled());  // no second quick search meanwhile
+  waitForSearch(w);
+  EXPECT_TRUE(w.toolBarQuickFinder->isEnabled());
+  ASSERT_NE(w.foundObjects, nullptr);
+  // Every word must occur, in any case; a hit keeps its source list.
+  EXPECT_EQ(hitTitles(w), (QStringList{"Bruch und Zahl", "Brüche addieren", "Lösung Bruch"}));
+  EXPECT_EQ(module_->userPreferences().searchWord(), "bruch ZAHL");
+  EXPECT_EQ(module_->userPreferences().searchHistory().front(), "bruch ZAHL");
+  platform::TabControl& tabs = *w.pgcLWMaubrechtOderlinRight;
+  const int hitTab = tabs.indexOfName(QStringLiteral("tsSuchErg"));
+  ASSERT_GE(hitTab, 0);
+  EXPECT_EQ(tabs.activeIndex(), hitTab);
+  EXPECT_EQ(tabs.tab(hitTab).caption, "Suche [3]");
+  EXPECT_EQ(w.materialienSelected, w.foundObjects.get());
+  // The quick search ticks every tab for the next dialog search.
+  for (int i = 0; i < w.lehrwerkDetailsSelected->tabCount(); ++i)
+    EXPECT_TRUE(w.lehrwerkDetailsSelected->getMaterialien(i)->doSearchInThis());
+
+  // Page 3 selected: only the hits on that page count.
+  w.gotoSeite(w.lehrwerkDetailsSelected->pageInfos().getSeiteExact(3));
+  EXPECT_EQ(tabs.tab(hitTab).caption, "Suche [2]");
+  EXPECT_EQ(w.foundObjects->count(), 2);
+
+  // The same word again is not added to the history twice; the hit tab is
+  // reused.
+  QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
+  waitForSearch(w);
+  EXPECT_EQ(std::count(module_->userPreferences().searchHistory().begin(),
+                       module_->userPreferences().searchHistory().end(), "bruch ZAHL"),
+            1);
+  EXPECT_EQ(tabs.indexOfName(QStringLiteral("tsSuchErg")), hitTab);
+
+  // No hits: a message, and the tab keeps its caption.
+  w.edtQuickFinder->setText(QStringLiteral("Quatsch"));
+  const QStringList lines = boxLines([&] {
+    QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
+    waitForSearch(w);
+  });
+  EXPECT_EQ(lines, (QStringList{"Suche...", "Leider keine Suchergebnisse für<br/>", "<b>Quatsch</b>!"}));
+  EXPECT_EQ(tabs.tab(hitTab).caption, "Suche [2]");
+}
+
+TEST_F(MainWindowSearchTest, DialogSearchUsesTheTickedTabsAndOptions) {
+  TfrmMain& w = open(1);
+  platform::ModalHost host([&](platform::Form& form) {
+    auto* dialog = dynamic_cast<TfrmSearchOptions*>(&form);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "   Text suchen");
+    ASSERT_EQ(dialog->tabBoxes.size(), 2u);
+    EXPECT_EQ(dialog->tabBoxes[1]->text(), "Lösungen");
+    dialog->tabBoxes[0]->setChecked(false);
+    dialog->edtSearch->setText(QStringLiteral("Bruch"));
+    EXPECT_TRUE(dialog->btnFind->isEnabled());
+    dialog->tabBoxes[1]->setChecked(false);
+    EXPECT_FALSE(dialog->btnFind->isEnabled());
+    // Enter closes with Ok as long as there is a text, ticks or not.
+    dialog->tabBoxes[1]->setChecked(true);
+    dialog->cbWholeWord->setChecked(true);
+    QTest::keyClick(dialog->edtSearch, Qt::Key_Return);
+  });
+  w.atnSearchExtended->execute();
+  waitForSearch(w);
+  EXPECT_TRUE(module_->userPreferences().searchOptGanzWort());
+  EXPECT_FALSE(w.lehrwerkDetailsSelected->getMaterialien(0)->doSearchInThis());
+  EXPECT_EQ(hitTitles(w), (QStringList{"Lösung Bruch"}));
+  EXPECT_EQ(w.edtQuickFinder->text(), "Bruch");
+}
+
+TEST_F(MainWindowSearchTest, PageHitsInTheTwoBooksModeOpenTheirPage) {
+  TfrmMain& w = open(5);
+  ASSERT_EQ(w.formLayout, TFormLayout::flTramwick);
+  ASSERT_TRUE(w.edtCurvyQuickFinder->isVisible());
+  // The search button needs a text; Enter does not.
+  w.btnCurvyQuickFinderSearch->click();
+  EXPECT_EQ(w.textSearcher, nullptr);
+  w.atnLwSuchePlus->setChecked(true);
+  w.edtCurvyQuickFinderEdit->setText(QStringLiteral("Bruch Zahl"));
+  w.btnCurvyQuickFinderSearch->click();
+  waitForSearch(w);
+  ASSERT_NE(w.foundObjects, nullptr);
+  int page = -1;
+  for (int i = 0; i < w.foundObjects->count(); ++i)
+    if (!w.foundObjects->getMatItem(i)->parentList()) page = i;
+  ASSERT_GE(page, 0);
+  EXPECT_EQ(w.foundObjects->getMatItem(page)->title(), "SB S. 7");
+  // Its properties name the book as its source and no install folder.
+  int dialogs = 0;
+  {
+    platform::ModalHost host([&](platform::Form& form) {
+      if (auto* d = dynamic_cast<TfrmDlgMatProperties*>(&form)) {
+        ++dialogs;
+        EXPECT_EQ(d->lblSourceTab->text(), "- (Buch-Seite)");
+        EXPECT_TRUE(d->lblSourceTab->isVisibleTo(d));
+        EXPECT_EQ(d->lineInstFolder->path(), "");
+      }
+      form.setModalResult(platform::Form::mrOk);
+    });
+    w.atnMatPropertiesExecute(page);
+  }
+  EXPECT_EQ(dialogs, 1);
+  w.atnMatOpen->setTag(page);
+  w.atnMatOpen->execute();
+  ASSERT_NE(w.seiteSelected, nullptr);
+  EXPECT_EQ(w.seiteSelected->seitenNummer(), 7);
+  EXPECT_TRUE(w.lwPagesVisible);
+}
+
+TEST_F(MainWindowSearchTest, PrimarySchoolLayoutShowsTheHitsOnAButton) {
+  TfrmMain& w = open(10);
+  ASSERT_EQ(w.formLayout, TFormLayout::flOderlinGrundschule);
+  w.edtQuickFinder->setText(QStringLiteral("Bruch Zahl"));
+  QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
+  waitForSearch(w);
+  platform::SmoothButton* button = nullptr;
+  for (platform::SmoothButton* b : w.materialienBtns)
+    if (b->objectName() == "btnSuchErg") button = b;
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), "gefunden...");
+  EXPECT_EQ(button->badge(), "3");
+  EXPECT_EQ(w.materialienSelected, w.foundObjects.get());
+  // A second search reuses the button.
+  QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
+  waitForSearch(w);
+  EXPECT_EQ(std::count_if(w.materialienBtns.begin(), w.materialienBtns.end(),
+                          [](auto* b) { return b->objectName() == "btnSuchErg"; }),
+            1);
+}
+
+TEST_F(MainWindowSearchTest, CancelStopsTheSearchAndNothingArrivesAfterwards) {
+  TfrmMain& w = open(1);
+  auto* esc = w.findChild<QShortcut*>(QStringLiteral("scCancelSearch"));
+  ASSERT_NE(esc, nullptr);
+  EXPECT_FALSE(esc->isEnabled());
+  w.edtQuickFinder->setText(QStringLiteral("Bruch"));
+  QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
+  ASSERT_NE(w.textSearcher, nullptr);
+  EXPECT_TRUE(esc->isEnabled());
+  boxLines([&] { w.cancelSearch(); });
+  EXPECT_EQ(w.textSearcher, nullptr);
+  EXPECT_FALSE(esc->isEnabled());
+  EXPECT_TRUE(w.toolBarQuickFinder->isEnabled());
+  ASSERT_NE(w.foundObjects, nullptr);
+  const int hits = w.foundObjects->totalCount();
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(w.foundObjects->totalCount(), hits);
+}
+
+TEST_F(MainWindowSearchTest, ClosingTheTitleOrTheWindowStopsARunningSearch) {
+  for (const bool closeWindow : {false, true}) {
+    SCOPED_TRACE(closeWindow);
+    TfrmMain& w = open(1);
+    w.edtQuickFinder->setText(QStringLiteral("Bruch"));
+    QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
+    ASSERT_NE(w.textSearcher, nullptr);
+    // A second start while it runs is refused.
+    catalog::TSearchThread* running = w.textSearcher.get();
+    w.atnSearchText->execute();
+    EXPECT_EQ(w.textSearcher.get(), running);
+    if (closeWindow) {
+      window_.reset();
+    } else {
+      w.switchToTitleSelect();
+      EXPECT_EQ(w.textSearcher, nullptr);
+      EXPECT_EQ(w.foundObjects, nullptr);
+      // Whatever was queued is gone with the search.
+      QCoreApplication::processEvents();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ui
