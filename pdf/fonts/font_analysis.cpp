@@ -331,14 +331,25 @@ void TPDFFontCollection::Analysis::TrueTypeBranch() {
   if (Install() && PDFObjAs<TPDFStream>(Hooks.Resolve(program))) {
     std::string data = Hooks.DecodeStream(program);
     Embedded = true;
-    if (!IsPostScriptProgram(data)) {
+    if (IsPostScriptProgram(data)) {
+      TPDFLoadedFontProgram type1 = LoadType1Program(data, Hooks);
+      if (type1.Rasterizer && (EncodingName.empty() || (Flags & 4))) Names = type1.Encoding;
+      Rasterizer = std::move(type1.Rasterizer);
+      if (!Rasterizer) ProgramError = type1.Error;
+    } else if (IsOpenTypeCFFProgram(data)) {
+      // CFF outlines in an OpenType wrapper, as writers also put them into
+      // FontFile2: the CFF decoder draws them.
+      TPDFLoadedFontProgram cff = LoadCFFProgram(std::move(data), Hooks);
+      Rasterizer = std::move(cff.Rasterizer);
+      if (!Rasterizer) ProgramError = cff.Error;
+    } else {
       auto tt = std::make_unique<TPDFTrueTypeRasterizer2>();
       tt->SetHooks(Hooks);
       tt->LoadFromProgram(std::move(data));
       if (tt->GlyphCount() <= 0) {
         // Not a usable font program: an installed font stands in (step 8).
         ProgramError = "TrueType program without glyphs";
-      } else if (!tt->Parser()->HasCFFTable()) {
+      } else {
         tt->SetFlags(Flags);
         if (tt->Symbolic()) {
           CodeAddressed = true;
@@ -347,16 +358,7 @@ void TPDFFontCollection::Analysis::TrueTypeBranch() {
           if (!Col.UsingTextFunnel()) Differences = nullptr;
         }
         Rasterizer = std::move(tt);
-      } else {
-        TPDFLoadedFontProgram cff = LoadCFFProgram(data, Hooks);
-        Rasterizer = std::move(cff.Rasterizer);
-        if (!Rasterizer) ProgramError = cff.Error;
       }
-    } else {
-      TPDFLoadedFontProgram type1 = LoadType1Program(data, Hooks);
-      if (type1.Rasterizer && (EncodingName.empty() || (Flags & 4))) Names = type1.Encoding;
-      Rasterizer = std::move(type1.Rasterizer);
-      if (!Rasterizer) ProgramError = type1.Error;
     }
     return;
   }

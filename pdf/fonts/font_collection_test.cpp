@@ -8,6 +8,7 @@
 
 #include "pdf/core/objects/pdf_document.h"
 #include "pdf/core/objects/pdf_page_tree.h"
+#include "pdf/fonts/charstring_test_fonts.h"
 #include "pdf/fonts/font_test_util.h"
 #include "pdf/fonts/system_truetype_rasterizer.h"
 #include "pdf/fonts/truetype_rasterizer.h"
@@ -339,6 +340,52 @@ TEST_F(FontCollectionTest, FontTypesAndEmbeddingAgreeWithPdffonts) {
     }
     EXPECT_TRUE(found) << "pdffonts does not list object " << number << ":\n" << out;
   }
+}
+
+// OpenType fonts with CFF outlines stand in FontFile2 of CID TrueType and
+// TrueType fonts as well as in FontFile3: the CFF decoder draws them
+// whichever stream holds them, and a broken one falls back with a reason.
+TEST(FontCollectionPrograms, OpenTypeCFFLoadsFromEveryDescriptorStream) {
+  testing::CffTestFont cff;
+  cff.Glyphs = {{0, "endchar"}, {34, "0 0 rmoveto 500 0 rlineto 0 500 rlineto -500 0 rlineto endchar"}};
+  const std::string otf = BuildSfnt({{"CFF ", cff.Build()}}, 0x4F54544F);
+  const std::string broken = BuildSfnt({{"CFF ", std::string(12, '\x01')}}, 0x4F54544F);
+  auto objects = OnePage({{"F5", 5}, {"F6", 6}, {"F7", 7}}, "BT /F5 12 Tf <0001> Tj ET");
+  objects[5] = "<< /Type /Font /Subtype /Type0 /BaseFont /OTCFF /Encoding /Identity-H /DescendantFonts [10 0 R] >>";
+  objects[10] = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /OTCFF /CIDToGIDMap /Identity "
+                "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 11 0 R >>";
+  objects[11] = "<< /Type /FontDescriptor /FontName /OTCFF /Flags 32 /FontFile2 12 0 R >>";
+  objects[12] = StreamObject("", otf);
+  objects[6] = "<< /Type /Font /Subtype /TrueType /BaseFont /OTCFF2 /Encoding /WinAnsiEncoding /FontDescriptor 13 0 R >>";
+  objects[13] = "<< /Type /FontDescriptor /FontName /OTCFF2 /Flags 32 /FontFile3 14 0 R >>";
+  objects[14] = StreamObject("/Subtype /OpenType", otf);
+  objects[7] = "<< /Type /Font /Subtype /TrueType /BaseFont /Broken /Encoding /WinAnsiEncoding /FontDescriptor 15 0 R >>";
+  objects[15] = "<< /Type /FontDescriptor /FontName /Broken /Flags 32 /FontFile2 16 0 R >>";
+  objects[16] = StreamObject("", broken);
+  const std::string bytes = MakePdf(objects);
+  TPDFDocument doc;
+  ASSERT_EQ(doc.LoadFromBytes(bytes, u""), TZJQLoadResult::lrOkay);
+  TPDFFontCollection col;
+  col.SetInstallFonts(true);
+  for (int n : {5, 6}) {
+    col.GetFontData(doc.Structure()->NewIndirectRef(n, 0));
+    const TPDFFontCollectionData* f = col.FoundFontData();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->Embedded) << n;
+    EXPECT_EQ(f->ProgramError, "") << n;
+    ASSERT_NE(f->Rasterizer, nullptr) << n;
+    EXPECT_EQ(f->Rasterizer->Kind(), TPDFRasterizerKind::rkType1) << n;
+    RecordingCanvas canvas;
+    EXPECT_TRUE(f->Rasterizer->RenderToCanvas(0, 0, canvas, {1, 0, 0, 1, 0, 0}, "GID:1", TPDFEncodingVector::peStandard));
+    EXPECT_FALSE(canvas.commands.empty()) << n;
+  }
+  col.GetFontData(doc.Structure()->NewIndirectRef(7, 0));
+  const TPDFFontCollectionData* f = col.FoundFontData();
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->Embedded);
+  EXPECT_FALSE(f->ProgramError.empty());
+  ASSERT_NE(f->Rasterizer, nullptr);  // an installed font stands in
+  EXPECT_NE(f->Rasterizer->Kind(), TPDFRasterizerKind::rkType1);
 }
 
 TEST(FontCollectionFactory, ThePageTreeGetsAFontCollection) {

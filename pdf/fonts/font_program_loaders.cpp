@@ -2,6 +2,7 @@
 // and of Type 3 fonts.
 #include "pdf/fonts/font_program_loaders.h"
 
+#include "pdf/fonts/cff_program.h"
 #include "pdf/fonts/type1_decoder.h"
 #include "pdf/fonts/type3_rasterizer.h"
 
@@ -43,6 +44,7 @@ TPDFLoadedFontProgram LoadType1FontFile(TPDFObject* StreamOrRef, const TPDFFontH
   auto decoder = std::make_unique<TPDFType1Decoder>();
   decoder->SetHooks(Hooks);
   const std::string data = Hooks.DecodeStream(StreamOrRef);
+  if (data.empty()) return Failed("empty font program");
   decoder->LoadPFBFromParts(data, Length(stream->Dictionary(), "Length1", Hooks),
                             Length(stream->Dictionary(), "Length2", Hooks), Length(stream->Dictionary(), "Length3", Hooks));
   if (DecodeType1(*decoder)) return Loaded(std::move(decoder));
@@ -65,12 +67,15 @@ TPDFLoadedFontProgram LoadType1Program(const std::string& Program, const TPDFFon
 }
 
 TPDFLoadedFontProgram LoadCFFProgram(std::string Program, const TPDFFontHooks& Hooks) {
+  if (Program.empty()) return Failed("empty font program");
   auto decoder = std::make_unique<TPDFType1Decoder>();
   decoder->SetHooks(Hooks);
   if (!decoder->LoadCFFFromString(std::move(Program)) || decoder->CharStringCount() == 0)
     return Failed("CFF program without charstrings");
   return Loaded(std::move(decoder));
 }
+
+bool IsOpenTypeCFFProgram(std::string_view Program) { return FindOpenTypeCFFTable(Program) > 0; }
 
 std::unique_ptr<TPDFFontRasterizer> LoadType3Font(TPDFDictionary* FontDict, const TPDFFontHooks& Hooks) {
   if (FontDict == nullptr) return nullptr;

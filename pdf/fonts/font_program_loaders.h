@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "pdf/core/objects/pdf_objects.h"
 #include "pdf/core/text/pdf_encoding.h"
@@ -44,6 +45,11 @@ TPDFLoadedFontProgram LoadType1Program(const std::string& Program, const TPDFFon
 // A bare CFF program, or an OpenType font whose outlines are a 'CFF '
 // table; the rasterizer keeps the bytes.
 TPDFLoadedFontProgram LoadCFFProgram(std::string Program, const TPDFFontHooks& Hooks);
+
+// Whether Program is an sfnt (OpenType) font whose table directory lists a
+// 'CFF ' table: its outlines are for LoadCFFProgram, whatever stream of the
+// font descriptor holds it.
+bool IsOpenTypeCFFProgram(std::string_view Program);
 
 // A Type 3 font from its font dictionary (FontMatrix, CharProcs,
 // Resources). The dictionary must outlive the rasterizer (it belongs to the

@@ -73,6 +73,7 @@ TEST(Type1ProgramLoaders, FontFileLengthsRightWrongOrPfbWrapped) {
   EXPECT_EQ(broken.Rasterizer, nullptr);
   EXPECT_FALSE(broken.Error.empty());
   EXPECT_EQ(LoadType1FontFile(book.Parse("<< /Length1 5 >>"), {}).Rasterizer, nullptr);
+  EXPECT_EQ(LoadType1FontFile(fontFile("", 0, 0, 0), {}).Error, "empty font program");
 }
 
 TEST(Type1ProgramLoaders, PlainProgramsWithBinaryOrHexEexecParts) {
@@ -90,7 +91,9 @@ TEST(Type1ProgramLoaders, CffProgramsAndDamagedOnes) {
   ASSERT_NE(loaded.Rasterizer, nullptr);
   EXPECT_EQ(loaded.Encoding[65], "A");  // StandardEncoding when the program names none
   EXPECT_EQ(LoadCFFProgram(std::string(10, '\x01'), {}).Rasterizer, nullptr);
-  EXPECT_EQ(LoadCFFProgram("", {}).Rasterizer, nullptr);
+  const TPDFLoadedFontProgram empty = LoadCFFProgram("", {});
+  EXPECT_EQ(empty.Rasterizer, nullptr);
+  EXPECT_EQ(empty.Error, "empty font program");
   EXPECT_TRUE(FontProgramLoadersAvailable());
 }
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -312,6 +314,36 @@ TEST(Annotations, PagesMatchTheReference) {
        testing::StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 110 32] /Resources << " + highlight + " >>",
                              "/M gs 1 1 0 rg 0 0 110 32 re f")});
   testing::ExpectMatchesPdftoppm("annotations", file, 72);
+}
+
+// A highlight under text drawn in an embedded font: the letters stay black
+// on the yellow.
+TEST(Annotations, HighlightUnderTextMatchesTheReference) {
+  std::ifstream in("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", std::ios::binary);
+  const std::string sans((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (sans.empty()) GTEST_SKIP() << "Liberation Sans missing";
+  std::string widths = "[";
+  for (int c = 32; c <= 126; ++c) widths += c == 32 ? "278 " : std::to_string(500 + (c % 7) * 40) + " ";
+  widths += "]";
+  const std::string file = testing::OnePageFile(
+      "", "/Resources << /Font << /F1 5 0 R >> >> /Annots [8 0 R 9 0 R]",
+      "BT /F1 20 Tf 10 150 Td (Highlighted words) Tj 0 -40 Td (and more text) Tj ET",
+      {"<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Sans /FirstChar 32 /LastChar 126 /Widths " + widths +
+           " /Encoding /WinAnsiEncoding /FontDescriptor 6 0 R >>",
+       "<< /Type /FontDescriptor /FontName /ABCDEF+Sans /Flags 32 /FontBBox [-200 -300 1200 1000] /ItalicAngle 0 "
+       "/Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 7 0 R >>",
+       testing::StreamObject("/Length1 " + std::to_string(sans.size()), sans),
+       "<< /Type /Annot /Subtype /Highlight /Rect [8 144 150 168] /QuadPoints [8 168 150 168 8 144 150 144] "
+       "/AP << /N 10 0 R >> >>",
+       "<< /Type /Annot /Subtype /Highlight /Rect [8 104 90 128] /QuadPoints [8 128 90 128 8 104 90 104] "
+       "/AP << /N 11 0 R >> >>",
+       testing::StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 142 24] /Resources << /ExtGState << /M << "
+                             "/BM /Multiply >> >> >>",
+                             "/M gs 1 1 0 rg 0 0 142 24 re f"),
+       testing::StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 82 24] /Resources << /ExtGState << /M << "
+                             "/BM /Multiply >> >> >>",
+                             "/M gs 0.5 1 0.5 rg 0 0 82 24 re f")});
+  testing::ExpectMatchesPdftoppm("highlight under text", file, 100);
 }
 
 }  // namespace

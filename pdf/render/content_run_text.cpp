@@ -39,6 +39,9 @@ namespace {
 TPDFXForm Translation(double X, double Y) { return TPDFXForm{1, 0, 0, 1, X, Y}; }
 
 constexpr size_t kMaxTextClipCommands = 4u << 20;
+// Glyphs collected into one path before it is painted and a new one begun,
+// so that a string of millions of codes never holds all their outlines.
+constexpr int kMaxGlyphsPerPath = 4096;
 
 bool IsFinite(const TPDFXForm& M) {
   return std::isfinite(M.eM11) && std::isfinite(M.eM12) && std::isfinite(M.eM21) && std::isfinite(M.eM22) &&
@@ -127,6 +130,7 @@ struct TPDFContentRun::TTextShow {
   TPDFXForm Mat = IdentityXForm();  // glyph space to device
   bool Draw = false;           // the matrix is finite and content is visible
   TGlyphCanvas* Canvas = nullptr;
+  int GlyphsInPath = 0;
 };
 
 TPDFFontCollection* TPDFContentRun::Fonts() const { return dynamic_cast<TPDFFontCollection*>(R.FFontCol); }
@@ -466,6 +470,11 @@ void TPDFContentRun::ShowCompositeBytes(TTextShow& S, std::string_view Bytes) {
 }
 
 void TPDFContentRun::DrawGlyph(TTextShow& S, double RX, double RY, std::string_view Name) {
+  if (++S.GlyphsInPath > kMaxGlyphsPerPath) {
+    PaintText(S);
+    FCanvas.BeginPath();
+    S.GlyphsInPath = 1;
+  }
   if (S.Mat.eM12 != 0 || S.Mat.eM21 != 0) {
     S.Raster->RenderToCanvas(RX, RY, *S.Canvas, S.Mat, Name, S.Font->Enc);
     return;
@@ -507,8 +516,7 @@ void TPDFContentRun::RunType3Glyph(TTextShow& S, double RX, double RY, std::stri
   S.Fonts->SetFoundFontData(S.Font);
 }
 
-void TPDFContentRun::PaintText(TTextShow& S) {
-  (void)S;
+void TPDFContentRun::PaintText(TTextShow&) {
   switch (FState.TextRenderingMode) {
     case 0:
     case 4:

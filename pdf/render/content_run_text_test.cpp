@@ -194,6 +194,13 @@ TEST(TextShowing, Type3GlyphUsingItsOwnFontEnds) {
   EXPECT_EQ(r.Calls("move").back(), "move 1 2");
 }
 
+TEST(TextShowing, LongStringsArePaintedInParts) {
+  TextRunner r;
+  r.Show("BT /F1 1 Tf (" + std::string(5000, 'A') + ") Tj ET");
+  if (r.Calls("move").empty()) GTEST_SKIP() << "no installed font stands in for Helvetica";
+  EXPECT_EQ(r.Calls("fill").size(), 2u);
+}
+
 TEST(TextShowing, WorkPerStringIsBounded) {
   TextRunner r;
   r.Renderer.FRunGuard->Budget = 1000;

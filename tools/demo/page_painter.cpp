@@ -876,8 +876,9 @@ void paintCover(cairo_t* cr, const Cover& c) {
   cairo_save(cr);
   cairo_arc(cr, kPageWidth / 2, 470, 185, 0, 2 * M_PI);
   cairo_clip(cr);
-  cairo_translate(cr, kPageWidth / 2 - 170, 320);
-  paintFigure(cr, c.motif, 340, 300, c.accent);
+  // Small enough that the figure's labels stay inside the circle.
+  cairo_translate(cr, kPageWidth / 2 - 135, 470 - 120);
+  paintFigure(cr, c.motif, 270, 240, c.accent);
   cairo_restore(cr);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_rectangle(cr, 0, kPageHeight - 100, kPageWidth, 100);

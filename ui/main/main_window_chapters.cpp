@@ -637,6 +637,12 @@ void TfrmMain::switchInhaltZusatz() {
     vdtZusatz->hide();
     smPanelZusatz->hide();
     htStaticNPInfoText->hide();
+    // The quick finder and the search dialog come back where the title
+    // offers searching; the bookmark menu where it has entries.
+    const bool searchable = lehrwerkDetailsSelected && lehrwerkDetailsSelected->searchOptionAvail();
+    if (searchable) placeQuickFinder();
+    atnSearchExtended->setEnabled(searchable);
+    mmiBookmarks->menuAction()->setEnabled(!mmiBookmarks->actions().isEmpty());
     atnMainMenuBearbGoTopage->setEnabled(true);
     if (lwPagesVisible) {
       imagePage->show();
@@ -658,6 +664,8 @@ void TfrmMain::switchInhaltZusatz() {
   }
   toolbarViewMode->hide();
   toolbarGoToPage->hide();
+  toolBarQuickFinder->hide();
+  edtCurvyQuickFinder->hide();
   imagePage->hide();
   panelLWInfoText->hide();
   vdtMaterialien->hide();

@@ -510,6 +510,9 @@ void TfrmMain::commonBuildSteps() {
   materialienSelected = nullptr;
   seiteSelected = lehrwerkDetailsSelected->pageInfos().U1();
   nodeDataSelected = nullptr;
+  // A title opens on its front cover without a filter, whatever the title
+  // before it had chosen; its freshly read lists have none either.
+  filterSettingsSelected->setFilterMode(catalog::TMatFilterMode::fmNone);
   edtJumpToPage->clear();
   edtCurvyJumpToPage->clear();
   updatePageNaviActions();

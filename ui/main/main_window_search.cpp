@@ -477,10 +477,7 @@ void TfrmMain::showSearchResults() {
 
 void TfrmMain::refreshResultsTab() {
   if (!foundObjects || !filterSettingsSelected) return;
-  // The filter the title's lists have now: the selection's filter reaches
-  // them only once a chapter or page of this title is chosen.
-  const catalog::TMaterialien* shown = lehrwerkDetailsSelected ? lehrwerkDetailsSelected->getMaterialien(0) : nullptr;
-  foundObjects->setFilterSettings(shown ? shown->filterSettings() : *filterSettingsSelected);
+  foundObjects->setFilterSettings(*filterSettingsSelected);
   if (foundObjects->isFilterActive()) foundObjects->applyFilter();
   else foundObjects->releaseFilter();
   const QString count = QString::number(foundObjects->count());

@@ -185,6 +185,45 @@ TEST_F(MainWindowSearchTest, CancelStopsTheSearchAndNothingArrivesAfterwards) {
   EXPECT_EQ(w.foundObjects->totalCount(), hits);
 }
 
+TEST_F(MainWindowSearchTest, AReopenedTitleStartsWithoutTheChapterFilterChosenBefore) {
+  TfrmMain& w = open(1);
+  w.selectChapter(w.findChapterNode(QStringLiteral("1.2")));
+  ASSERT_EQ(w.filterSettingsSelected->filterMode(), catalog::TMatFilterMode::fmKapitel);
+  w.switchToTitleSelect();
+  w.openLehrwerk(0);
+  // The front cover, no chapter and no filter: every material counts.
+  EXPECT_EQ(w.seiteSelected, w.lehrwerkDetailsSelected->pageInfos().U1());
+  EXPECT_EQ(w.filterSettingsSelected->filterMode(), catalog::TMatFilterMode::fmNone);
+  EXPECT_TRUE(w.filterSettingsSelected->chapters().empty());
+  EXPECT_EQ(w.lehrwerkDetailsSelected->getMaterialien(0)->count(), int(firstList().size()));
+  // The hits are counted with the window's filter, which is the new title's.
+  w.edtQuickFinder->setText(QStringLiteral("Bruch"));
+  QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
+  waitForSearch(w);
+  ASSERT_NE(w.foundObjects, nullptr);
+  EXPECT_EQ(w.foundObjects->count(), 4);
+  const int hitTab = w.pgcLWMaubrechtOderlinRight->indexOfName(QStringLiteral("tsSuchErg"));
+  ASSERT_GE(hitTab, 0);
+  EXPECT_EQ(w.pgcLWMaubrechtOderlinRight->tab(hitTab).caption, "Suche [4]");
+  // A chapter chosen now narrows them as before.
+  w.selectChapter(w.findChapterNode(QStringLiteral("1.1")));
+  EXPECT_EQ(w.foundObjects->count(), 2);
+}
+
+TEST_F(MainWindowSearchTest, TheExtrasViewHidesTheQuickFinderAndTheBookViewBringsItBack) {
+  for (const int layout : {1, 10}) {
+    SCOPED_TRACE(layout);
+    TfrmMain& w = open(layout);
+    ASSERT_TRUE(w.toolBarQuickFinder->isVisible());
+    w.setInhaltVisible(false);
+    EXPECT_FALSE(w.toolBarQuickFinder->isVisible());
+    EXPECT_FALSE(w.atnSearchExtended->isEnabled());
+    w.setInhaltVisible(true);
+    EXPECT_TRUE(w.toolBarQuickFinder->isVisible());
+    EXPECT_TRUE(w.atnSearchExtended->isEnabled());
+  }
+}
+
 TEST_F(MainWindowSearchTest, ClosingTheTitleOrTheWindowStopsARunningSearch) {
   for (const bool closeWindow : {false, true}) {
     SCOPED_TRACE(closeWindow);

@@ -2,8 +2,8 @@
 // pictures of what a teacher sees, for looking at the layouts by eye:
 //   quendral-screens SCANFOLDER OUTFOLDER [WIDTH HEIGHT]
 // For every installed title: the layout with a chapter selected, the page
-// preview of a chapter's opening page, and the materials grid in each view
-// mode. The user's
+// preview of a chapter's opening page (and its presentation view where the
+// layout offers one), and the materials grid in each view mode. The user's
 // folder is a temporary one, so no preferences are touched.
 #include <cstdio>
 #include <memory>
@@ -21,6 +21,8 @@
 #include "ui/main/catalog_text_painter.h"
 #include "ui/main/main_window.h"
 #include "ui/platform/application.h"
+#include "ui/platform/form.h"
+#include "ui/platform/modal_host.h"
 #include "ui/platform/tab_control.h"
 #include "ui/platform/smooth_button.h"
 
@@ -93,6 +95,14 @@ int main(int argc, char** argv) {
       if (catalog::TPageInfo* opener = window.lehrwerkDetailsSelected->pageInfos().getSeiteExact(2)) {
         window.gotoSeite(opener);
         save(window, out, stem + QStringLiteral("-b-page2"));
+        // The presentation view of that page, where the layout offers it.
+        if (window.atnLWShowKiosk->isEnabled()) {
+          ui::platform::ModalHost picture([&](ui::platform::Form& kiosk) {
+            save(kiosk, out, stem + QStringLiteral("-e-presentation"));
+            kiosk.close();
+          });
+          window.atnLWShowKiosk->execute();
+        }
       }
       // The materials of a whole top-level chapter.
       if (window.vdtInhalt->rootCount() > 0) window.selectChapter(window.vdtInhalt->root(0));

@@ -67,7 +67,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QString out = args[2];
-  const QString words = args.size() > 3 ? args[3] : QStringLiteral("Zelle");
+  // Without words each title is searched for a word of its first chapter's
+  // caption, which its materials name too.
+  const QString givenWords = args.size() > 3 ? args[3] : QString();
   QDir().mkpath(out);
 
   QTemporaryDir home;
@@ -106,6 +108,13 @@ int main(int argc, char** argv) {
       const QString stem = QStringLiteral("s%1").arg(i + 1, 2, 10, QLatin1Char('0'));
       ui::platform::Edit* edit =
           window.formLayout == ui::TFormLayout::flTramwick ? window.edtCurvyQuickFinderEdit : window.edtQuickFinder;
+      QString words = givenWords;
+      if (words.isEmpty() && window.vdtInhalt->rootCount() > 0) {
+        const QString caption = QString::fromStdString(ui::TfrmMain::ChapterTree::data(window.vdtInhalt->root(0))->caption);
+        for (const QString& word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+          if (word.size() > words.size() && word.at(0).isLetter()) words = word;
+      }
+      if (words.isEmpty()) words = QStringLiteral("Zelle");
       edit->setText(words);
       window.quickSearch(edit, false);
       waitForSearch(window);
