@@ -352,14 +352,18 @@ void TPDFIndexedColorSpace::LoadFromArray(TPDFArray* Source) {
   FBaseColorSpace.clear();
   FColorTable.clear();
   FHiVal = 0;
+  FTintBase = nullptr;
+  FSeparation.reset();
+  FDeviceN.reset();
   if (!Source || Source->Count() < 4) return;
   TPDFObject* base = ResolvePDFObject(Source->GetItem(1), OnFindObject);
   FBaseColorSpace = NameOf(base, OnFindObject);
   if (auto* a = PDFObjAs<TPDFArray>(base); a && a->Count() >= 1) FBaseColorSpace = NameOf(a->GetItem(0), OnFindObject);
   FBase.Load(base, OnFindObject);
+  if (FBaseColorSpace == "Separation" || FBaseColorSpace == "DeviceN") FTintBase = PDFObjAs<TPDFArray>(base);
   if (auto* n = ResolveAs<TPDFNumeric>(Source->GetItem(2), OnFindObject)) FHiVal = std::clamp(n->AsInteger(), -1, kMaxHiVal);
-  // At most (hival + 1) entries of four bytes are ever addressed.
-  const size_t cap = static_cast<size_t>(kMaxHiVal + 1) * 4;
+  // At most (hival + 1) entries of one byte per base component are ever addressed.
+  const size_t cap = static_cast<size_t>(kMaxHiVal + 1) * TPDFFunction::kMaxOutputs;
   TPDFObject* lookup = ResolvePDFObject(Source->GetItem(3), OnFindObject);
   std::string bytes;
   if (auto* s = PDFObjAs<TPDFStream>(lookup)) bytes = s->GetDecodedStreamWithLookup(OnFindObject);
@@ -369,6 +373,30 @@ void TPDFIndexedColorSpace::LoadFromArray(TPDFArray* Source) {
 }
 
 TColor TPDFIndexedColorSpace::GetColor(uint8_t Input, TPDFColorManager& ColorManager) const {
+  if (FTintBase) {
+    if (Input > FHiVal) return 0xFFFFFF;
+    auto tint = [&](size_t i) { return i < FColorTable.size() ? FColorTable[i] / 255.0 : 0.0; };
+    if (FBaseColorSpace == "Separation") {
+      if (!FSeparation) {
+        FSeparation = std::make_unique<TPDFSeparationColorSpace>(&ColorManager);
+        FSeparation->OnFindObject = OnFindObject;
+        FSeparation->LoadFromArray(FTintBase, "");
+      }
+      FSeparation->GetColor(tint(Input), true);
+      return FSeparation->ResultColor();
+    }
+    if (!FDeviceN) {
+      FDeviceN = std::make_unique<TPDFDeviceNColorSpace>(&ColorManager);
+      FDeviceN->OnFindObject = OnFindObject;
+      FDeviceN->LoadFromArray(FTintBase, "");
+    }
+    const int n = FDeviceN->ComponentCount();
+    if (n <= 0) return 0xFFFFFF;
+    TPDFDeviceNColor c;
+    for (int i = 0; i < n; ++i) c.push_back(tint(size_t(Input) * size_t(n) + size_t(i)));
+    FDeviceN->GetColor(c, true);
+    return FDeviceN->ResultColor();
+  }
   const int width = FBase.ComponentCount();
   if (Input > FHiVal || width == 0) return 0xFFFFFF;
   uint8_t entry[4] = {0, 0, 0, 0};

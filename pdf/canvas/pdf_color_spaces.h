@@ -165,8 +165,10 @@ class TPDFIndexedColorSpace {
 
   // [/Indexed base hival lookup]: lookup as a string or a stream's decoded data.
   void LoadFromArray(TPDFArray* Source);
-  // The colour of the index through the base space; white above hival or
-  // for a base that cannot be converted. Table bytes beyond its end read as 0.
+  // The colour of the index through the base space (a Separation or
+  // DeviceN base through its tint transform, each byte a tint of 0..1);
+  // white above hival or for a base that cannot be converted. Table bytes
+  // beyond its end read as 0.
   TColor GetColor(uint8_t Input, TPDFColorManager& ColorManager) const;
 
   const std::string& BaseColorSpace() const { return FBaseColorSpace; }
@@ -179,6 +181,11 @@ class TPDFIndexedColorSpace {
   int FHiVal = 0;
   std::vector<uint8_t> FColorTable;
   TPDFColorConverter FBase;
+  // A Separation or DeviceN base: its array, and the space made from it on
+  // first use (with the manager then given).
+  TPDFArray* FTintBase = nullptr;
+  mutable std::unique_ptr<TPDFSeparationColorSpace> FSeparation;
+  mutable std::unique_ptr<TPDFDeviceNColorSpace> FDeviceN;
 };
 
 // Reads the alternate (item 2) of a Separation or DeviceN array.

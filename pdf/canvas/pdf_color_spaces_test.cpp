@@ -171,6 +171,21 @@ TEST(IndexedColorSpace, Bases) {
   shortTable.LoadFromArray(book.Array("[/Indexed /DeviceRGB 300 <FFFFFF>]"));
   EXPECT_EQ(shortTable.HiVal(), 255);
   EXPECT_EQ(shortTable.GetColor(200, cm), 0u);
+  // Separation and DeviceN bases: each table byte is a tint through the
+  // tint transform (here ink to grey and to red).
+  TPDFIndexedColorSpace separation;
+  separation.LoadFromArray(book.Array(
+      "[/Indexed [/Separation /Black /DeviceGray << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>] "
+      "2 <FF 00 80>]"));
+  EXPECT_EQ(separation.GetColor(0, cm), 0u);
+  EXPECT_EQ(separation.GetColor(1, cm), 0xFFFFFFu);
+  EXPECT_NEAR(R(separation.GetColor(2, cm)), 127, 1);
+  EXPECT_EQ(separation.GetColor(3, cm), 0xFFFFFFu);
+  book.Define(10, book.Stream("<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] >>", "{ pop 0 0 }"));
+  TPDFIndexedColorSpace deviceN;
+  deviceN.LoadFromArray(book.Array("[/Indexed [/DeviceN [/A /B] /DeviceRGB 10 0 R] 1 <0000 FF00>]"));
+  EXPECT_EQ(deviceN.GetColor(1, cm), 0x0000FFu);
+
   // Unknown base: white.
   TPDFIndexedColorSpace unknown;
   unknown.LoadFromArray(book.Array("[/Indexed /Pattern 1 <00>]"));

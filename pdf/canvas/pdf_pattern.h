@@ -32,6 +32,10 @@
 
 namespace pdf {
 
+namespace gfx {
+class Image;
+}
+
 // The painting kind.
 enum class TZJQPatternType { ptUnknown, ptAxial, ptRadial, ptColorTile, ptFunctionBased, ptMesh };
 // The PDF pattern type.
@@ -85,8 +89,15 @@ class TZJQPattern {
   bool GetExtend(int Index) const { return Index >= 0 && Index < 2 && FExtend[Index]; }
   const std::vector<TZJQMeshPatch>& Patches() const { return FPatches; }
 
-  std::vector<uint8_t>& TileImageData() { return FTileImageData; }
+  // Changing the tile data drops the decoded tile kept with it.
+  std::vector<uint8_t>& TileImageData() {
+    FTileImage.reset();
+    return FTileImageData;
+  }
   const std::vector<uint8_t>& TileImageData() const { return FTileImageData; }
+  // The tile image decoded from TileImageData, kept by the canvas for the
+  // next brush: a large tile is decoded once, not for every fill.
+  std::shared_ptr<gfx::Image>& TileImage() { return FTileImage; }
   double TileScale() const { return FTileScale; }
   void SetTileScale(double Value) { FTileScale = Value; }
 
@@ -106,6 +117,7 @@ class TZJQPattern {
   TZJQPDFPatternType FPDFPatternType = TZJQPDFPatternType::ptNone;
   double FPatternMatrix[6] = {1, 0, 0, 1, 0, 0};
   std::vector<uint8_t> FTileImageData;
+  std::shared_ptr<gfx::Image> FTileImage;
   double FCoords[6] = {0, 0, 0, 0, 0, 0};
   std::vector<TPDFRGBColor> FRGBList;
   bool FExtend[2] = {false, false};

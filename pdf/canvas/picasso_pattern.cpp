@@ -115,8 +115,13 @@ gfx::GpBrush* TPDFPicasso::CreatePatternBrush(TZJQPattern* Pattern) {
 
   if (pat.PatternType() == TZJQPatternType::ptColorTile) {
     if (pat.TileImageData().empty()) return nullptr;
-    gfx::GpImage* image = nullptr;
-    if (FGDIPlus->GdipLoadImageFromStream(pat.TileImageData(), &image) != TGPStatus::gsOk || !image) return nullptr;
+    std::shared_ptr<gfx::Image>& cached = Pattern->TileImage();
+    if (!cached) {
+      std::unique_ptr<gfx::Image> loaded;
+      if (gfx::Image::Load(pat.TileImageData(), loaded) != TGPStatus::gsOk || !loaded) return nullptr;
+      cached = std::move(loaded);
+    }
+    gfx::GpImage* image = cached.get();
     unsigned width = 0, height = 0;
     FGDIPlus->GdipGetImageWidth(image, &width);
     FGDIPlus->GdipGetImageHeight(image, &height);
@@ -138,7 +143,6 @@ gfx::GpBrush* TPDFPicasso::CreatePatternBrush(TZJQPattern* Pattern) {
         FGDIPlus->GdipDeleteMatrix(matrix);
       }
     }
-    FGDIPlus->GdipDisposeImage(image);
     return brush;
   }
 

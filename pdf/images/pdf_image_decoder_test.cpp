@@ -8,6 +8,8 @@
 #include "pdf/core/filters/pdf_filters.h"
 #include "pdf/images/image_test_util.h"
 #include "pdf/images/pdf_cmyk_converter.h"
+#include "pdf/images/pdf_page_images.h"
+#include "pdf/canvas/gfx/image_codecs.h"
 
 namespace pdf {
 
@@ -366,6 +368,26 @@ TEST(ImageDecoderDrawing, ColourKeysScaledByBitDepth) {
       continue;
     }
     for (size_t x = 0; x < c.alpha.size(); ++x) EXPECT_EQ(AlphaAt(drawn, int(x), 0), c.alpha[x]) << x;
+  }
+}
+
+TEST(ImageDecoderDrawing, OneBitImagesWrittenAsTheyAreDrawn) {
+  // Plain and inverted 1-bit grey: the PNG written keeps one bit a pixel
+  // and shows the pixels the drawn bitmap shows.
+  for (const char* dict : {"<< /Width 10 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 1 >>",
+                           "<< /Width 10 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 1 /Decode [1 0] >>"}) {
+    SCOPED_TRACE(dict);
+    Loaded l(dict, Bytes({0xA5, 0x40, 0x0F, 0xC0}));
+    const TBitmap drawn = l.Drawn();
+    const std::string png = DecodedImageToPNG(l.decoder, 0);
+    ASSERT_FALSE(png.empty());
+    TBitmap read;
+    ASSERT_TRUE(gfx::DecodePng(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(png.data()), png.size()), read,
+                               nullptr));
+    ASSERT_EQ(read.Width(), 10);
+    ASSERT_EQ(read.Height(), 2);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 10; ++x) EXPECT_EQ(read.GetPixel(x, y) & 0xFFFFFF, drawn.GetPixel(x, y) & 0xFFFFFF) << x << "," << y;
   }
 }
 

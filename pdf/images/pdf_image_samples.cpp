@@ -304,8 +304,8 @@ void TPDFImageDecoder::ApplyICCProfile(TBitmap& Bitmap) {
   FICCProfile.clear();
   // Only an RGB profile on RGB pixels is applied; grey and CMYK profiles
   // leave the pixels in their device colours.
-  auto profile = TPDFICCProfile::Create(
-      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(profileData.data()), profileData.size()), 3);
+  // Made once per colour manager: the images of a page or file share it.
+  const std::shared_ptr<const TPDFICCProfile> profile = FColorManager->ICCProfile(profileData, 3);
   if (!profile) return;
   if (Bitmap.PixelFormat() == TPixelFormat::pf8bit) {
     if (FColorSpace != "Indexed") return;  // grey pixels

@@ -90,7 +90,7 @@ void TPDFPageImageWalker::XObjects(TPDFDictionary* Resources, int Depth) {
       image.Page = FPage;
       image.ObjNum = ref ? ref->ObjNum : 0;
       if (LoadImages) {
-        if (ColorManager) decoder.SetColorManager(ColorManager);
+        decoder.SetColorManager(ColorManager ? ColorManager : &FOwnColorManager);
         decoder.LoadFromPDFStream(stream);
         image.Decoder = &decoder;
       }
@@ -155,7 +155,7 @@ void TPDFPageImageWalker::Inline(const std::string& Text, size_t& Index, TPDFDic
   image.Inline = &img;
   TPDFImageDecoder decoder;
   if (found && LoadImages) {
-    if (ColorManager) decoder.SetColorManager(ColorManager);
+    decoder.SetColorManager(ColorManager ? ColorManager : &FOwnColorManager);
     decoder.LoadFromInlineImage(img, FDoc.Structure());
     image.Decoder = &decoder;
   }
@@ -173,6 +173,13 @@ std::string DecodedImageToPNG(TPDFImageDecoder& Decoder, TColor StencilColor) {
       TPNGPalettePair saved{};
       if (PatchPNGPalette(bytes, TPNGPaletteAction::paSetTrans, StencilColor, saved)) return bytes;
     }
+  }
+  if (Decoder.ValidImage() && Decoder.MaskType() == TPDFMaskType::mtNone && bitmap &&
+      bitmap->PixelFormat() == TPixelFormat::pf1bit && bitmap->Palette().size() == 2) {
+    // A 1-bit image without a mask as a two-entry palette PNG: a scanned
+    // page of 5000 x 7000 pixels is not widened to 24 bits first.
+    std::vector<uint8_t> png;
+    if (gfx::EncodePng(*bitmap, png, nullptr)) return std::string(png.begin(), png.end());
   }
   TBitmap drawn;
   if (!Decoder.GetDrawnBitmap(StencilColor, drawn)) return std::string();

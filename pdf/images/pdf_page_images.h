@@ -38,7 +38,8 @@ class TPDFPageImageWalker {
   void Page(int32_t PageNum);
   // Walks every page.
   void All();
-  // The colour manager handed to every decoder (null: each its own).
+  // The colour manager handed to every decoder (null: the walker's own,
+  // so that the decoders share the ICC profiles they make).
   TPDFColorManager* ColorManager = nullptr;
   // Off: images are found but not loaded (Decoder stays null).
   bool LoadImages = true;
@@ -50,6 +51,7 @@ class TPDFPageImageWalker {
 
   TPDFDocument& FDoc;
   TCallback FCallback;
+  TPDFSimpleColorManager FOwnColorManager;
   std::set<int64_t> FSeen;
   int32_t FPage = 0;
   int32_t FInline = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <string>
 
 #include "pdf/core/objects/document_test_util.h"
@@ -313,6 +315,44 @@ TEST(DocumentLoad, ObjectStreamsThatContainThemselves) {
       ASSERT_NE(obj, nullptr);
       EXPECT_EQ(obj->SpyType(), kSpyNull);
     }
+  }
+}
+
+// Catalog, page tree and page in object stream 4, listed in its header in
+// the order 3 1 2; the cross-reference entries give the indices Indices.
+std::string FileWithObjectStream(const int (&Indices)[3]) {
+  std::string file = "%PDF-1.5\n";
+  const std::string page = "<< /Type /Page /MediaBox [0 0 300 100] >> ", catalog = "<< /Type /Catalog /Pages 2 0 R >> ";
+  const std::string objects = page + catalog + "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+  const std::string head = "3 0 1 " + std::to_string(page.size()) + " 2 " + std::to_string(page.size() + catalog.size()) + " ";
+  const size_t streamAt = file.size();
+  file += "4 0 obj\n<< /Type /ObjStm /N 3 /First " + std::to_string(head.size()) + " /Length " +
+          std::to_string(head.size() + objects.size()) + " >>\nstream\n" + head + objects + "\nendstream\nendobj\n";
+  auto entry = [](int type, uint32_t field2, int field3) {
+    std::string e(1, static_cast<char>(type));
+    for (int shift = 24; shift >= 0; shift -= 8) e += static_cast<char>((field2 >> shift) & 0xFF);
+    e += static_cast<char>(field3);
+    return e;
+  };
+  std::string data = entry(0, 0, 0);
+  for (int index : Indices) data += entry(2, 4, index);
+  data += entry(1, static_cast<uint32_t>(streamAt), 0);
+  const size_t at = file.size();
+  file += "5 0 obj\n<< /Type /XRef /Size 6 /Root 1 0 R /W [1 4 1] /Index [0 5] /Length " + std::to_string(data.size()) +
+          " >>\nstream\n" + data + "\nendstream\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+  return file;
+}
+
+TEST(DocumentLoad, ObjectStreamIndicesThatNameOtherObjects) {
+  // Right indices, and indices that point at other objects (a writer that
+  // wraps them at 16 bits): the stream's header finds each object.
+  for (const auto& indices : {std::array<int, 3>{1, 2, 0}, std::array<int, 3>{0, 0, 7}}) {
+    TPDFDocument doc;
+    const int given[3] = {indices[0], indices[1], indices[2]};
+    ASSERT_EQ(doc.LoadFromBytes(FileWithObjectStream(given), u""), TZJQLoadResult::lrOkay);
+    EXPECT_FALSE(doc.Repaired());
+    EXPECT_EQ(doc.PageCount(), 1);
+    EXPECT_DOUBLE_EQ(doc.PageTree()->PageWidth(), 300);
   }
 }
 

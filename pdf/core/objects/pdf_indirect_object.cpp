@@ -261,11 +261,27 @@ std::string TPDFIndObj::Source() {
   if (!stream || stream->Dictionary()->DictType() != "ObjStm") return fallback;
   TPDFObjectStream* decoded = FParent->DecodedObjectStream(stream, FObjStrNum);
   if (!decoded || !decoded->IndexArray) return fallback;
-  const int64_t n = decoded->N, index = FObjStrIndex;
+  const int64_t n = decoded->N;
+  int64_t index = FObjStrIndex;
   TPDFArray* items = decoded->IndexArray;
-  if (decoded->First <= 0 || n <= 0 || index < 0 || index >= n || items->Count() < 2 * n) return fallback;
-  auto* number = PDFObjAs<TPDFNumeric>(items->GetItem(static_cast<int32_t>(2 * index)));
-  if (!number || number->AsDouble() != static_cast<double>(FObjNum)) return fallback;
+  if (decoded->First <= 0 || n <= 0 || items->Count() < 2 * n) return fallback;
+  auto names = [&](int64_t i) {
+    auto* number = i >= 0 && i < n ? PDFObjAs<TPDFNumeric>(items->GetItem(static_cast<int32_t>(2 * i))) : nullptr;
+    return number && number->AsDouble() == static_cast<double>(FObjNum);
+  };
+  if (!names(index)) {
+    // The entry's index is wrong (wrapped at 16 bits by some writers): the
+    // stream's own list of numbers says where the object is.
+    if (!decoded->IndexOfBuilt) {
+      decoded->IndexOfBuilt = true;
+      for (int64_t i = 0; i < n; ++i)
+        if (auto* number = PDFObjAs<TPDFNumeric>(items->GetItem(static_cast<int32_t>(2 * i))))
+          decoded->IndexOf.emplace(static_cast<int32_t>(number->AsInteger()), static_cast<int32_t>(i));
+    }
+    const auto found = decoded->IndexOf.find(FObjNum);
+    if (found == decoded->IndexOf.end()) return fallback;
+    index = found->second;
+  }
   auto* startItem = PDFObjAs<TPDFNumeric>(items->GetItem(static_cast<int32_t>(2 * index + 1)));
   if (!startItem) return fallback;
   const int64_t start = startItem->AsInteger();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 
 namespace pdf {
@@ -24,6 +25,10 @@ struct TPDFObjectStream {
   TPDFArray* IndexArray = nullptr;  // the (number, offset) pairs; null when they do not parse
   int32_t First = 0;
   int32_t N = 0;
+  // Object number to its first pair, made when a cross-reference entry's
+  // index does not name that object (writers that wrap indices above 65535).
+  std::unordered_map<int32_t, int32_t> IndexOf;
+  bool IndexOfBuilt = false;
 };
 
 // What an indirect object asks of the document that holds it; the document
