@@ -401,6 +401,23 @@ TEST(FontCollectionPrograms, OpenTypeCFFLoadsFromEveryDescriptorStream) {
   EXPECT_NE(f->Rasterizer->Kind(), TPDFRasterizerKind::rkType1);
 }
 
+// A CIDFontType0 whose OpenType program is name-keyed: its CIDToGIDMap
+// stream says which glyph each CID is (CID 175, "T", is glyph 17).
+TEST(FontCollectionPrograms, NameKeyedCFFInACIDFontFollowsTheCIDToGIDMap) {
+  const std::string bytes = ReadFile((std::filesystem::path(QUENDRAL_CORPUS_DIR) / "pdfjs/issue7901.pdf").string());
+  if (bytes.empty()) GTEST_SKIP() << "the corpus is not available";
+  TPDFDocument doc;
+  ASSERT_EQ(doc.LoadFromBytes(bytes, u""), TZJQLoadResult::lrOkay);
+  TPDFFontCollection col;
+  col.SetInstallFonts(true);
+  col.GetFontData(doc.Structure()->NewIndirectRef(10, 0));
+  const TPDFFontCollectionData* f = col.FoundFontData();
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(f->Rasterizer, nullptr);
+  ASSERT_NE(f->CIDToGIDMap, nullptr);
+  EXPECT_EQ(f->CIDToGIDMap->GetValue(175), 17);
+}
+
 TEST(FontCollectionFactory, ThePageTreeGetsAFontCollection) {
   RegisterFontCollectionFactory();
   TPDFDocument doc;
