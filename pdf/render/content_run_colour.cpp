@@ -383,10 +383,23 @@ bool TPDFContentRun::FillWithCells(TPDFFillMode Mode) {
 
 void TPDFContentRun::OpShading() {
   const std::string_view name = PopOperand();
+  // The shading is painted through the fill, which gets its colour back
+  // afterwards: sh changes no colour of the graphics state, so a later fill
+  // or text without a colour operator paints as before.
+  const auto space = FState.FillColorSpace;
+  const auto color = FState.FillColor;
+  const auto cmyk = FState.FillColorCMYK;
+  const auto alternate = FState.AlternateFillCS;
+  TZJQPattern* const pattern = FState.FillPattern;
   FState.FillColorSpace = StateText("Pattern:" + std::string(name));
   SetFillColorFromOperands();
   ApplyFillState(TPDFFillMode::pfWinding);
   if (FVisible) FCanvas.FillClippingPath();
+  FState.FillColorSpace = space;
+  FState.FillColor = color;
+  FState.FillColorCMYK = cmyk;
+  FState.AlternateFillCS = alternate;
+  FState.FillPattern = pattern;
 }
 
 // ---------------------------------------------------------------------------

@@ -208,10 +208,10 @@ TEST(ContentRun, ShadingsAndPatterns) {
       "/Pattern << /P1 << /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 1 0] "
       "/Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >> >> >> >>";
   ContentRunner r;
-  r.Run("/Sh1 sh 0 0 1 1 re f", resources);
+  r.Run("0 1 0 rg /Sh1 sh 0 0 1 1 re f", resources);
   EXPECT_EQ(r.Calls("fillclip").size(), 1u);
-  ASSERT_NE(r.Canvas.FillPattern, nullptr);  // the later fill still paints the shading
-  EXPECT_EQ(r.Canvas.FillPattern->PatternType(), TZJQPatternType::ptAxial);
+  EXPECT_EQ(r.Canvas.FillPattern, nullptr);  // the later fill paints in the colour set before sh
+  EXPECT_EQ(r.Canvas.FillColor, 0x00FF00u);
 
   ContentRunner p;
   p.Run("/Pattern cs /P1 scn 0 0 1 1 re f /P2 scn 0 0 1 1 re f", resources);

@@ -46,7 +46,9 @@ int TPDFPageGeometry::PixelsFor(double Points, double DPI) {
   if (!(exact < kMaxSide)) throw EPDFRenderError("Page bitmap too large: " + std::to_string(exact) + " pixels");
   int pixels = SaturatingRound(exact);
   if (pixels < 1) pixels = 1;
-  if (pixels * 72.0 < Points * DPI) ++pixels;
+  // A fraction left by the binary form of a decimal box value (595.44 pt at
+  // 100 DPI is 827.0000000000001) is not a pixel column of its own.
+  if (pixels < exact * (1 - 1e-12)) ++pixels;
   return pixels;
 }
 

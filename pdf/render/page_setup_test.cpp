@@ -28,6 +28,7 @@ TEST(PageSetup, SizesRotationsAndBoxes) {
       {"crop of zero width", {0, 0, 0, 792}, letter, 0, 72, 1, 792, 0},
       {"crop outside media", {700, 0, 800, 792}, letter, 0, 72, 1, 792, 0},
       {"crop inside", {100, 200, 450, 650}, letter, 0, 100, 487, 625, 0},
+      {"decimal box exact", {0, 0, 595.44, 841.68}, {0, 0, 595.44, 841.68}, 0, 100, 827, 1169, 0},
       {"rotate 90", letter, letter, 90, 72, 792, 612, 90},
       {"rotate 45 is none", letter, letter, 45, 72, 612, 792, 0},
       {"rotate 135", letter, letter, 135, 72, 792, 612, 90},

@@ -383,12 +383,19 @@ TGPStatus Graphics::DrawPath(const Pen& pen, const Path& path) {
   nib.Multiply(fWorld, MatrixOrder::Append);
   double longAxis = 0, shortAxis = 0;
   AxisScales(nib, longAxis, shortAxis);
-  const bool elliptic = shortAxis > 0 && std::isfinite(longAxis) && longAxis - shortAxis > 1e-3 * longAxis;
+  const bool stretched = shortAxis > 0 && std::isfinite(longAxis) && longAxis - shortAxis > 1e-3 * longAxis;
   double width = double(pen.Width());
+  // A nib narrower than a pixel on its narrow side draws a one-pixel line
+  // in device space: widening it to a pixel there would widen its long side
+  // as many times over (a page squeezed 25:1 would draw bars for hairlines).
+  const bool thin = stretched && !(width * shortAxis >= 1);
+  const bool elliptic = stretched && !thin;
   double toDevice = 1;  // device length of a unit of the stroke's space, at least
-  if (elliptic) {
-    // At least one pixel across the nib's narrow side.
-    if (!(width * shortAxis >= 1)) width = 1 / shortAxis;
+  double dashUnit = 0;  // device length of a dash unit when it is not the width
+  if (thin) {
+    dashUnit = width * std::sqrt(longAxis * shortAxis);
+    width = 1;
+  } else if (elliptic) {
     width = std::min(width, kMaxPenWidth / longAxis);
     toDevice = shortAxis;
     cairo_save(fCr);
@@ -411,10 +418,11 @@ TGPStatus Graphics::DrawPath(const Pen& pen, const Path& path) {
   if (!dashes.empty()) {
     std::vector<double> d(dashes.size());
     double period = 0;
-    for (size_t i = 0; i < dashes.size(); ++i) period += d[i] = double(dashes[i]) * width;
+    const double unit = dashUnit > 0 ? dashUnit : width;
+    for (size_t i = 0; i < dashes.size(); ++i) period += d[i] = double(dashes[i]) * unit;
     const double length = path.PolygonLength() * std::max(1.0, MatrixScale(device));
     if (period * toDevice >= kMinDashPeriod && std::isfinite(period) && length / (period * toDevice) <= kMaxDashCount) {
-      cairo_set_dash(fCr, d.data(), int(d.size()), double(pen.DashOffset()) * width);
+      cairo_set_dash(fCr, d.data(), int(d.size()), double(pen.DashOffset()) * unit);
       dashed = true;
     } else if (period > 0 && std::isfinite(period)) {
       // Coverage of the pattern, caps included (an odd pattern repeats with

@@ -139,6 +139,17 @@ TEST(Graphics, InvalidDashArraysAreRefusedAndThePenDrawsSolid) {
   EXPECT_NEAR(int(page.At(10, 5) & 0xFF), 191, 2);
 }
 
+TEST(Graphics, AStretchedNibNarrowerThanAPixelDrawsAOnePixelLine) {
+  // A page squeezed 50:1 the other way: across the nib's narrow side the
+  // pen is a fiftieth of a pixel, along its long side 25 pixels.
+  Page page;
+  Pen pen(0xFF000000, 1);
+  ASSERT_EQ(pen.SetTransform(Matrix(25, 0, 0, 0.02f, 0, 0)), TGPStatus::gsOk);
+  page.g->DrawPath(pen, Polyline({{50.5f, 10}, {50.5f, 90}}));
+  EXPECT_NE(page.At(50, 50), kWhite);
+  for (int x : {47, 54, 80}) EXPECT_EQ(page.At(x, 50), kWhite) << x;
+}
+
 TEST(Graphics, DashesAreMeasuredInPenWidths) {
   Page page(120, 20);
   Pen pen(0xFF000000, 4);
