@@ -41,13 +41,15 @@ uint8_t MaskedChannel(uint32_t pixel, uint32_t mask) {
 
 }  // namespace
 
-TBitmap::TBitmap(int Width, int Height, TPixelFormat Format) {
+TBitmap::TBitmap(int Width, int Height, TPixelFormat Format) : TBitmap(Width, Height, Format, 0) {}
+
+TBitmap::TBitmap(int Width, int Height, TPixelFormat Format, uint8_t FillByte) {
   CheckSize(Width, Height, Format);
   fWidth = Width;
   fHeight = Height;
   fFormat = Format;
   fStride = StrideFor(Width, Format);
-  fBits.assign(fStride * size_t(Height), 0);
+  fBits.assign(fStride * size_t(Height), FillByte);
   fPalette = DefaultPalette(Format);
 }
 

@@ -47,6 +47,9 @@ class TBitmap {
   // A bitmap of the size and format, every byte 0; the indexed formats get
   // the default palette (1-bit: black, white; 8-bit: 256 greys).
   TBitmap(int Width, int Height, TPixelFormat Format);
+  // The same with every byte (row padding included) set to FillByte, in one
+  // pass: 0xFF gives a white page without clearing it first.
+  TBitmap(int Width, int Height, TPixelFormat Format, uint8_t FillByte);
 
   int Width() const { return fWidth; }
   int Height() const { return fHeight; }

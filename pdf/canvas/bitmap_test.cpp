@@ -47,6 +47,17 @@ void ExpectSamePixels(const TBitmap& a, const TBitmap& b) {
     for (int x = 0; x < a.Width(); ++x) ASSERT_EQ(a.GetPixel(x, y), b.GetPixel(x, y)) << x << "," << y;
 }
 
+TEST(Bitmap, FillByteConstructorSetsEveryByteIncludingPadding) {
+  const TBitmap white(5, 3, TPixelFormat::pf24bit, 0xFF);
+  ASSERT_EQ(white.Stride(), 16u);
+  for (int y = 0; y < 3; ++y)
+    for (size_t i = 0; i < white.Stride(); ++i) EXPECT_EQ(white.ScanLine(y)[i], 0xFF) << y << " " << i;
+  EXPECT_EQ(white.GetPixel(4, 2), 0xFFFFFFu);
+  const TBitmap grey(3, 2, TPixelFormat::pf8bit, 7);
+  EXPECT_EQ(grey.Palette().size(), 256u);  // the default palette as with the plain constructor
+  EXPECT_EQ(grey.GetPixel(2, 1), 0x070707u);
+}
+
 TEST(Bitmap, BmpRoundTripKeepsFormatPaletteAndPixels) {
   for (TPixelFormat pf : {TPixelFormat::pf1bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
     for (int w : {1, 13, 32}) {

@@ -156,10 +156,11 @@ bool TPDFImageDecoder::PrepareDrawImage(TColor FillColor) {
       FDrawImage = gfx::Image::FromBitmap(*FBitmap);
     } else if (plain) {
       FDrawImage = gfx::Image::FromBitmap(fitted(*FBitmap));
+    } else if (TBitmap composed; ComposeDrawnBitmap(FillColor, composed)) {
+      FDrawImage = drawable(composed) ? gfx::Image::FromBitmap(std::move(composed))
+                                      : gfx::Image::FromBitmap(fitted(composed));
     } else {
-      TBitmap composed;
-      if (!ComposeDrawnBitmap(FillColor, composed)) return false;
-      FDrawImage = gfx::Image::FromBitmap(drawable(composed) ? composed : fitted(composed));
+      return false;
     }
   } catch (const std::exception&) {
     FDrawException = true;

@@ -41,8 +41,11 @@ bool TPDFBMPOutput::Write(const TBitmap& Bitmap, double DPI, TStream& Target, st
   }
   try {
     const int64_t start = Target.GetPosition();
-    // One allocation for the whole file instead of growing chunk by chunk.
-    if (Target.GetSize() < start + 54 + int64_t(imageSize)) Target.SetSize(start + 54 + int64_t(imageSize));
+    // One allocation for the whole file instead of growing chunk by chunk;
+    // a memory stream only reserves the room, every byte is written below.
+    const int64_t end = start + 54 + int64_t(imageSize);
+    if (auto* memory = dynamic_cast<TMemoryStream*>(&Target)) memory->Reserve(end);
+    else if (Target.GetSize() < end) Target.SetSize(end);
     uint8_t header[54] = {};
     header[0] = 'B';
     header[1] = 'M';

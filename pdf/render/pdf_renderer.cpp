@@ -305,8 +305,7 @@ void TPDFRenderer::Render() {
   if (auto* n = PDFObjAs<TPDFNumeric>(FindInheritedValue(FPageDict, "Rotate"))) rotate = n->AsDouble();
   const TPDFPageSetup setup = TPDFPageGeometry::Compute(chosen, media, rotate, FDPI, FClipBBox);
 
-  FBitmap = TBitmap(setup.Width, setup.Height, TPixelFormat::pf32bit);
-  for (int y = 0; y < setup.Height; ++y) std::memset(FBitmap.ScanLine(y), 0xFF, size_t(setup.Width) * 4);
+  FBitmap = TBitmap(setup.Width, setup.Height, TPixelFormat::pf32bit, 0xFF);  // white
   DrawWithCanvas(setup, FPageDict, nullptr, nullptr);
 }
 

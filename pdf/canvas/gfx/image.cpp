@@ -123,6 +123,14 @@ std::unique_ptr<Image> Image::FromBitmap(const TBitmap& bitmap) {
   return image;
 }
 
+std::unique_ptr<Image> Image::FromBitmap(TBitmap&& bitmap) {
+  auto image = std::make_unique<Image>();
+  image->fWidth = bitmap.Width();
+  image->fHeight = bitmap.Height();
+  image->fBitmap.emplace(std::move(bitmap));
+  return image;
+}
+
 TGPStatus Image::SelectActiveFrame(unsigned index) {
   if (index >= fFrameCount) return TGPStatus::gsInvalidParameter;
   if (index == fFrame) return TGPStatus::gsOk;

@@ -42,6 +42,8 @@ class Image {
   static TGPStatus Load(std::span<const uint8_t> data, std::unique_ptr<Image>& out);
   // An image holding a copy of the bitmap.
   static std::unique_ptr<Image> FromBitmap(const TBitmap& bitmap);
+  // An image taking over the bitmap's pixels without copying them.
+  static std::unique_ptr<Image> FromBitmap(TBitmap&& bitmap);
 
   ImageFormat Format() const { return fFormat; }
   int Width() const { return fWidth; }

@@ -62,8 +62,14 @@ int64_t TMemoryStream::Read(void* Buffer, int64_t Count) {
 int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
   if (Count <= 0) return 0;
   const int64_t end = FPosition + Count;
-  if (end > static_cast<int64_t>(FData.size())) FData.resize(static_cast<size_t>(end));
-  std::memcpy(FData.data() + FPosition, Buffer, static_cast<size_t>(Count));
+  const auto size = static_cast<int64_t>(FData.size());
+  const char* bytes = static_cast<const char*>(Buffer);
+  if (FPosition > size) FData.resize(static_cast<size_t>(FPosition));  // the gap reads as zeros
+  // Overwrite what exists and append the rest: appending copies the bytes
+  // once instead of zero-filling the new room before copying.
+  const int64_t overlap = std::min(end, static_cast<int64_t>(FData.size())) - FPosition;
+  if (overlap > 0) std::memcpy(FData.data() + FPosition, bytes, static_cast<size_t>(overlap));
+  if (overlap < Count) FData.append(bytes + overlap, static_cast<size_t>(Count - overlap));
   FPosition = end;
   return Count;
 }
@@ -79,6 +85,10 @@ int64_t TMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin) {
 void TMemoryStream::SetSize(int64_t NewSize) {
   FData.resize(static_cast<size_t>(std::max<int64_t>(0, NewSize)));
   FPosition = std::min(FPosition, static_cast<int64_t>(FData.size()));
+}
+
+void TMemoryStream::Reserve(int64_t Capacity) {
+  if (Capacity > static_cast<int64_t>(FData.capacity())) FData.reserve(static_cast<size_t>(Capacity));
 }
 
 void TMemoryStream::Clear() {

@@ -58,6 +58,9 @@ class TMemoryStream : public TStream {
   void SetSize(int64_t NewSize) override;
   int64_t GetSize() override { return static_cast<int64_t>(FData.size()); }
 
+  // Makes room for Capacity bytes without changing the size, so that writes
+  // up to it neither move nor zero-fill the bytes.
+  void Reserve(int64_t Capacity);
   // Empties the stream and moves to position 0.
   void Clear();
   // The bytes of the stream.

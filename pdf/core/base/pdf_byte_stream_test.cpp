@@ -46,6 +46,23 @@ TEST(ByteStreamTest, MemoryStreamReadWriteSeek) {
   EXPECT_EQ(s.GetPosition(), 2);
 }
 
+TEST(ByteStreamTest, MemoryStreamWriteAcrossTheEndAndReserve) {
+  TMemoryStream s;
+  s.Reserve(64);
+  EXPECT_EQ(s.GetSize(), 0);  // reserving changes neither size nor position
+  EXPECT_EQ(s.GetPosition(), 0);
+  s.WriteBytes("abcdef");
+  s.SetPosition(4);
+  s.WriteBytes("XYZ");  // overwrites two bytes, appends one
+  EXPECT_EQ(s.Bytes(), "abcdXYZ");
+  s.SetPosition(1);
+  s.WriteBytes("12");  // wholly inside
+  EXPECT_EQ(s.Bytes(), "a12dXYZ");
+  EXPECT_EQ(s.GetPosition(), 3);
+  s.Reserve(2);  // below the size: no effect
+  EXPECT_EQ(s.Bytes(), "a12dXYZ");
+}
+
 TEST(ByteStreamTest, InsertIntoStreamMovesTheTail) {
   struct Case {
     size_t size;
