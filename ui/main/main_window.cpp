@@ -265,7 +265,7 @@ void TfrmMain::createMenus() {
     else openMaterial(a.tag());
   };
   atnMatCopyToClip = newAction(this, "atnMatCopyToClip", "in Zwischenablage");
-  atnMatCopyToClip->onExecute = [this](platform::Action& a) { copyMaterialToClipboard(a.tag()); };
+  atnMatCopyToClip->onExecute = [this](platform::Action& a) { atnMatCopyToClipExecute(a.tag()); };
   atnMatProperties = newAction(this, "atnMatProperties", "Eigenschaften");
   atnMatListProperties = newAction(this, "atnMatListProperties", "Eigenschaften");
   atnZusatzInfoEigenschaften = newAction(this, "atnZusatzInfoEigenschaften", "Eigenschaften");

@@ -344,8 +344,6 @@ class TfrmMain : public platform::Form {
   // handler for its kind (a web address in the browser); a file that is not
   // where the list says is reported.
   void openMaterial(int itemIndex);
-  // Puts a material's picture on the clipboard.
-  void copyMaterialToClipboard(int itemIndex);
 
   // Opening a material with the programs the user chose and the
   // presentation view attach here; without a handler a material opens with

@@ -5,11 +5,9 @@
 #include <algorithm>
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -503,37 +501,6 @@ void TfrmMain::openMaterial(int itemIndex) {
     return;
   }
   startFile(folder, file, QStringLiteral("atnMatOpen"));
-}
-
-void TfrmMain::copyMaterialToClipboard(int itemIndex) {
-  if (!lehrwerkSelected || !materialienSelected) return;
-  const catalog::TMatItem* item = materialienSelected->getMatItem(itemIndex);
-  if (!item) return;
-  const QString folder = materialFolder(*item);
-  const QString file = qs(catalog::sys::XMLPathToPath(item->fileName()));
-  const std::optional<std::string> path = catalog::sys::resolveCaseless((folder + file).toStdString());
-  if (folder.isEmpty() || !path || !catalog::sys::fileExists(*path)) {
-    reportMissingMaterial(*item, folder, false);
-    return;
-  }
-  QImageReader reader(qs(*path));
-  reader.setAllocationLimit(256);
-  const QImage picture = reader.read();
-  TfrmMessageDlgLinux box(this);
-  if (picture.isNull()) {
-    // A file that is no picture is reported, not thrown.
-    box.init(QStringLiteral("Achtung!"));
-    box.addLine(QStringLiteral("Die Datei <b>") + file.toHtmlEscaped() + QStringLiteral("</b>"), true);
-    box.addLine(QStringLiteral("ist kein lesbares Bild."), true);
-    box.showModal();
-    return;
-  }
-  if (QClipboard* clipboard = QApplication::clipboard()) clipboard->setImage(picture);
-  box.init(QStringLiteral("INFO"));
-  box.addLine(QStringLiteral("Datei mit dem Titel<br/>"), false);
-  box.addLine(QStringLiteral("<b>") + qs(item->title()) + QStringLiteral("</b><br/>"), false);
-  box.addLine(QStringLiteral("wurde in die Zwischenablage übernommen."), false);
-  box.showModal();
 }
 
 // ---- Painting -----------------------------------------------------------------------------
