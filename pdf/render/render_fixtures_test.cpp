@@ -20,6 +20,8 @@
 namespace pdf {
 namespace {
 
+using testing::StreamObject;
+
 // A one-page file: the page's extra entries, its content and further
 // objects numbered from 5.
 std::string OnePage(const std::string& PageEntries, const std::string& Content,
@@ -53,7 +55,7 @@ std::vector<Fixture> Fixtures() {
   f.push_back({"forms",
                OnePage("/Resources << /XObject << /Fm 5 0 R >> >>",
                        "q 1 0 0 1 10 10 cm /Fm Do Q q 0.5 0 0 0.5 100 100 cm /Fm Do Q /Fm Do",
-                       {testing::StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 80 80] /Matrix [1 0 0 1 5 5] "
+                       {StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 80 80] /Matrix [1 0 0 1 5 5] "
                                "/Resources << >>",
                                "0 0.5 0 rg -20 -20 200 200 re f 1 1 0 rg 10 10 30 30 re f 0 g 2 w 0 0 m 80 80 l S")}),
                100});
@@ -69,7 +71,7 @@ std::vector<Fixture> Fixtures() {
                        {"<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0.8 0.4 0] /N 1 >>",
                         "<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] /Length 17 >>\nstream\n"
                         "{ 1 index sub 0 }\nendstream",
-                        testing::StreamObject("/N 4 /Alternate /DeviceCMYK", "")}),
+                        StreamObject("/N 4 /Alternate /DeviceCMYK", "")}),
                72});
   f.push_back({"shadings",
                OnePage("/Resources << /Shading << /Ax 5 0 R /Rad 6 0 R >> /Pattern << /P 7 0 R >> >>",
@@ -94,23 +96,23 @@ std::vector<Fixture> Fixtures() {
   f.push_back({"tiling pattern",
                OnePage("/Resources << /Pattern << /T 5 0 R >> >>",
                        "/Pattern cs /T scn 10 10 180 180 re f",
-                       {testing::StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 /YStep 20 "
+                       {StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 /YStep 20 "
                                "/Resources << >>",
                                "1 0 0 rg 0 0 10 10 re f 0 0 1 rg 10 10 10 10 re f")}),
                72});
   f.push_back({"tiling pattern placed by its matrix in a form on a turned page",
                OnePage("/Rotate 90 /Resources << /XObject << /Fm 6 0 R >> >>", "/Fm Do",
-                       {testing::StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 16 16] /XStep 20 /YStep 40 "
+                       {StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 16 16] /XStep 20 /YStep 40 "
                                "/Matrix [1 0 0 1 3 5] /Resources << >>",
                                "1 0 0 rg 0 0 8 8 re f 0 0 1 rg 8 8 8 8 re f"),
-                        testing::StreamObject("/Subtype /Form /BBox [0 0 400 400] /Matrix [0.5 0 0 0.5 30 40] "
+                        StreamObject("/Subtype /Form /BBox [0 0 400 400] /Matrix [0.5 0 0 0.5 30 40] "
                                "/Resources << /Pattern << /T 5 0 R >> >>",
                                "/Pattern cs /T scn 10 10 300 300 re f")}),
                72});
   f.push_back({"uncoloured tiling patterns in the colour given with them",
                OnePage("/Resources << /ColorSpace << /PCS [/Pattern /DeviceRGB] >> /Pattern << /U 5 0 R >> >>",
                        "/PCS cs 0 0 1 /U scn 10 10 80 180 re f 1 0 0 /U scn 110 10 80 180 re f",
-                       {testing::StreamObject("/PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
+                       {StreamObject("/PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
                                "/Resources << >>",
                                "0 1 0 rg 0 0 5 10 re f")}),
                72});
@@ -118,16 +120,16 @@ std::vector<Fixture> Fixtures() {
                OnePage("/Resources << /ColorSpace << /PCS [/Pattern /DeviceGray] >> "
                        "/Pattern << /S 5 0 R /U 6 0 R >> >>",
                        "/Pattern cs /S scn 10 10 80 180 re f /PCS cs 0.5 /U scn 110 10 80 180 re f",
-                       {testing::StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 2 2] /XStep 2 /YStep 2 "
+                       {StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 2 2] /XStep 2 /YStep 2 "
                                "/Resources << >>",
                                "0 0 1 rg 0 0 1 2 re f"),
-                        testing::StreamObject("/PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 2 2] /XStep 2 /YStep 2 "
+                        StreamObject("/PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 2 2] /XStep 2 /YStep 2 "
                                "/Resources << >>",
                                "0 0 1 2 re f")}),
                144});
   f.push_back({"tiling pattern whose cells overlap their neighbours",
                OnePage("/Resources << /Pattern << /H 5 0 R >> >>", "/Pattern cs /H scn 10 10 180 180 re f",
-                       {testing::StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [-1 -1 5 5] /XStep 4 /YStep 4 "
+                       {StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [-1 -1 5 5] /XStep 4 /YStep 4 "
                                "/Resources << >>",
                                "0 0 0.6 RG 1.2 w -0.5 -0.5 m 4.5 4.5 l S")}),
                144});
@@ -142,10 +144,10 @@ std::vector<Fixture> Fixtures() {
                          "q 80 0 0 80 10 110 cm /Im Do Q q 1 0 0 rg 80 0 0 80 110 110 cm /St Do Q "
                          "q 80 0 0 80 10 10 cm BI /W 2 /H 2 /BPC 8 /CS /G ID " +
                              std::string("\x00\x55\xAA\xFF", 4) + " EI Q q 0 60 -60 0 170 30 cm /Im Do Q",
-                         {testing::StreamObject("/Type /XObject /Subtype /Image /Width 4 /Height 4 /BitsPerComponent 8 "
+                         {StreamObject("/Type /XObject /Subtype /Image /Width 4 /Height 4 /BitsPerComponent 8 "
                                  "/ColorSpace /DeviceRGB",
                                  rgb),
-                          testing::StreamObject("/Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 1 /ImageMask true",
+                          StreamObject("/Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 1 /ImageMask true",
                                  stencil)}),
                  72});
   }
@@ -158,9 +160,9 @@ std::vector<Fixture> Fixtures() {
                          "0 g q /Pattern cs /T scn 90 0 0 90 5 105 cm /St Do Q "
                          "q /Pattern cs /S scn 90 0 0 90 105 105 cm /St Do Q "
                          "q /Pattern cs /T scn 90 0 0 90 55 5 cm BI /W 8 /H 8 /IM true ID " + stencil + " EI Q",
-                         {testing::StreamObject("/Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 1 /ImageMask true",
+                         {StreamObject("/Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 1 /ImageMask true",
                                  stencil),
-                          testing::StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 /YStep 20 "
+                          StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 /YStep 20 "
                                  "/Resources << >>",
                                  "1 0 0 rg 0 0 10 10 re f 0 0 1 rg 10 10 10 10 re f"),
                           "<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [100 0 200 0] "
@@ -224,13 +226,13 @@ std::vector<Fixture> TextFixtures() {
                          "0 -28 Td 0 Tc 0 Tw 100 Tz 1 Tr 0 0 1 RG 0.8 w (Stroked) Tj 2 Tr 1 0 0 rg 0 -28 Td "
                          "(Both) Tj 0 Tr 0 g 6 Ts 0 -28 Td [(Ki) 400 (ng) -300 (s)] TJ 0 Ts 3 Tr 120 0 Td (hidden) "
                          "Tj 0 Tr 0.3 0.6 0.2 rg -20 20 Td -14 TL (Quote) ' ET BT 0.2 0 0.6 rg 0.7 0.7 -0.7 0.7 120 30 Tm (Turn) Tj ET",
-                         {simple, descriptor, testing::StreamObject("/Length1 " + std::to_string(sans.size()), sans)}),
+                         {simple, descriptor, StreamObject("/Length1 " + std::to_string(sans.size()), sans)}),
                  100});
     f.push_back({"text clip of two strings",
                  OnePage("/Resources << /Font << /F1 5 0 R >> >>",
                          "BT /F1 60 Tf 7 Tr 10 120 Td (AB) Tj 0 -70 Td 6 Tr 0 0 1 RG 0 1 0 rg (CD) Tj ET "
                          "1 0 0 rg 0 0 200 100 re f 0 0 1 rg 0 100 200 100 re f",
-                         {simple, descriptor, testing::StreamObject("/Length1 " + std::to_string(sans.size()), sans)}),
+                         {simple, descriptor, StreamObject("/Length1 " + std::to_string(sans.size()), sans)}),
                  100});
     for (const bool vertical : {false, true}) {
       f.push_back({vertical ? "composite TrueType font, Identity-V" : "composite TrueType font, Identity-H",
@@ -245,7 +247,7 @@ std::vector<Fixture> TextFixtures() {
                           "/W [36 [667 667 722] 68 70 556] /CIDToGIDMap /Identity >>",
                           "<< /Type /FontDescriptor /FontName /ABCDEF+Sans /Flags 32 /FontBBox [-200 -300 1200 1000] "
                           "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 8 0 R >>",
-                          testing::StreamObject("/Length1 " + std::to_string(sans.size()), sans)}),
+                          StreamObject("/Length1 " + std::to_string(sans.size()), sans)}),
                  100});
     }
   }
@@ -260,7 +262,7 @@ std::vector<Fixture> TextFixtures() {
                           "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 7 0 R /DW 600 >>",
                           "<< /Type /FontDescriptor /FontName /ABCDEF+Nimbus /Flags 32 /FontBBox [-200 -300 1200 "
                           "1000] /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 /FontFile3 8 0 R >>",
-                          testing::StreamObject("/Subtype /CIDFontType0C", cff)}),
+                          StreamObject("/Subtype /CIDFontType0C", cff)}),
                  100});
   }
   std::string type3Gap;
@@ -273,8 +275,8 @@ std::vector<Fixture> TextFixtures() {
                         "/CharProcs << /sq 6 0 R /tri 7 0 R >> /Encoding << /Type /Encoding /Differences "
                         "[32 /space 97 /sq /tri] >> /FirstChar 32 /LastChar 98 /Widths [50 " +
                             type3Gap + "100 80] >>",
-                        testing::StreamObject("", "100 0 0 0 90 90 d1 5 5 80 80 re f"),
-                        testing::StreamObject("", "80 0 d0 0 1 0 rg 0 0 m 70 0 l 35 80 l f 0 0 0 RG 4 w 0 0 m 70 0 l S")}),
+                        StreamObject("", "100 0 0 0 90 90 d1 5 5 80 80 re f"),
+                        StreamObject("", "80 0 d0 0 1 0 rg 0 0 m 70 0 l 35 80 l f 0 0 0 RG 4 w 0 0 m 70 0 l S")}),
                100});
   return f;
 }
