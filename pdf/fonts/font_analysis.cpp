@@ -444,7 +444,9 @@ void TPDFFontCollection::Analysis::StandardFont() {
     return;
   }
   FontName = row.Substitute;
-  SystemFontRasterizer(SubstituteSystemFont(FontName, Flags), true);
+  // The Latin standard fonts are drawn in their own designs, not in those
+  // of the Windows families whose names stand in for them.
+  SystemFontRasterizer(SubstituteSimpleFont(FontName, Flags), true);
 }
 
 void TPDFFontCollection::Analysis::Fallback() {
@@ -454,12 +456,22 @@ void TPDFFontCollection::Analysis::Fallback() {
     DingbatsRasterizer();
     return;
   }
-  SystemFontRasterizer(SubstituteSystemFont(FontName, Flags), true);
-  if (auto* tt = dynamic_cast<TPDFTrueTypeRasterizer2*>(Rasterizer.get())) {
+  // A program that failed stands for its own design: the Windows family of
+  // its name comes closer to it than the standard design.
+  const bool standardDesign = !IsCIDSubtype(Subtype) && !Embedded;
+  SystemFontRasterizer(standardDesign ? SubstituteSimpleFont(FontName, Flags) : SubstituteSystemFont(FontName, Flags), true);
+  auto* tt = dynamic_cast<TPDFTrueTypeRasterizer2*>(Rasterizer.get());
+  const int32_t row = !standardDesign || tt ? 0 : LatinStandardFontRow(FontName);
+  if (tt || row > 0) {
     if (Differences) ApplyDifferences(Differences, Hooks, Names);
     Differences = nullptr;
-    tt->GetWidths(Names, Widths);
   }
+  // A standard font drawn from the PostScript outlines of its clone has the
+  // standard widths.
+  if (tt)
+    tt->GetWidths(Names, Widths);
+  else if (row > 0)
+    GetStandardFontWidths(row, Names, Widths);
 }
 
 void TPDFFontCollection::Analysis::CIDWidthsStep() {
