@@ -7,6 +7,7 @@
 #include "pdf/fonts/font_collection.h"
 #include "pdf/fonts/font_program_loaders.h"
 #include "pdf/fonts/font_substitution.h"
+#include "pdf/fonts/installed_cff_rasterizer.h"
 #include "pdf/fonts/system_truetype_rasterizer.h"
 #include "pdf/fonts/tounicode_ranges.h"
 #include "pdf/fonts/truetype_rasterizer.h"
@@ -129,7 +130,7 @@ struct TPDFFontCollection::Analysis {
     if (tt->HasCFFTable() && CheckCFF) {
       TPDFLoadedFontProgram cff = LoadCFFProgram(tt->FontData().substr(tt->FontDataOffset()), Hooks);
       if (cff.Rasterizer) {
-        Rasterizer = std::move(cff.Rasterizer);
+        Rasterizer = std::make_unique<TPDFInstalledCFFRasterizer>(std::move(cff.Rasterizer), std::move(tt));
         return;
       }
     }
