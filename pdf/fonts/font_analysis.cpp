@@ -17,6 +17,9 @@ namespace pdf {
 
 namespace {
 
+// The ForceBold flag of a font descriptor's Flags.
+constexpr int32_t kForceBoldFlag = 1 << 18;
+
 bool IsCIDSubtype(std::string_view Subtype) { return Subtype == "CIDFontType0" || Subtype == "CIDFontType2"; }
 
 // A descriptor metric: rounded to an integer, or the value times 1000 when
@@ -460,7 +463,13 @@ void TPDFFontCollection::Analysis::Fallback() {
   // A program that failed stands for its own design: the Windows family of
   // its name comes closer to it than the standard design.
   const bool standardDesign = !IsCIDSubtype(Subtype) && !Embedded;
-  SystemFontRasterizer(standardDesign ? SubstituteSimpleFont(FontName, Flags) : SubstituteSystemFont(FontName, Flags), true);
+  sysfont::FontRequest request =
+      standardDesign ? SubstituteSimpleFont(FontName, Flags) : SubstituteSystemFont(FontName, Flags);
+  // A descriptor that calls the font bold (ForceBold, or a FontWeight of 600
+  // and more: "Arial-Black", "LucidaSans-Demi") gets the bold style.
+  const auto* weight = ValueAs<TPDFNumeric>(Desc, "FontWeight");
+  if ((Flags & kForceBoldFlag) != 0 || (weight && weight->AsDouble() >= 600)) request.bold = true;
+  SystemFontRasterizer(request, true);
   auto* tt = dynamic_cast<TPDFTrueTypeRasterizer2*>(Rasterizer.get());
   const int32_t row = !standardDesign || tt ? 0 : LatinStandardFontRow(FontName);
   if (tt || row > 0) {

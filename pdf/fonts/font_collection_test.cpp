@@ -66,6 +66,15 @@ std::map<int, std::string> FixtureObjects() {
   objects[17] = "<< /Type /Font /Subtype /TrueType /BaseFont /TimesNewRomanPSMT /Encoding /WinAnsiEncoding "
                 "/FontDescriptor 18 0 R >>";
   objects[18] = "<< /Type /FontDescriptor /FontName /TimesNewRomanPSMT /Flags 34 /FontBBox [0 -200 1000 900] >>";
+  objects[19] = "<< /Type /Font /Subtype /TrueType /BaseFont /Frutiger-Black /Encoding /WinAnsiEncoding "
+                "/FontDescriptor 25 0 R >>";
+  objects[25] = "<< /Type /FontDescriptor /FontName /Frutiger-Black /Flags 32 /FontWeight 900 >>";
+  objects[26] = "<< /Type /Font /Subtype /TrueType /BaseFont /Frutiger-Roman /Encoding /WinAnsiEncoding "
+                "/FontDescriptor 27 0 R >>";
+  objects[27] = "<< /Type /FontDescriptor /FontName /Frutiger-Roman /Flags 262176 >>";
+  objects[28] = "<< /Type /Font /Subtype /TrueType /BaseFont /Frutiger-Light /Encoding /WinAnsiEncoding "
+                "/FontDescriptor 29 0 R >>";
+  objects[29] = "<< /Type /FontDescriptor /FontName /Frutiger-Light /Flags 32 /FontWeight 300 >>";
   objects[10] = "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Sym /FontDescriptor 12 0 R "
                 "/Encoding << /Differences [65 /alpha] >> >>";
   const std::string symbolic = SymbolicFont();
@@ -156,6 +165,20 @@ TEST_F(FontCollectionTest, StandardFontWithDescriptorButNoWidths) {
   EXPECT_EQ(f.Rasterizer->Kind(), TPDFRasterizerKind::rkType1);
   EXPECT_EQ(f.Widths['A'], 722);
   EXPECT_EQ(f.Widths[' '], 250);
+}
+
+// A descriptor's FontWeight of 600 and more, or its ForceBold flag, asks
+// the installed stand-in for its bold style.
+TEST_F(FontCollectionTest, DescriptorWeightMakesTheStandInBold) {
+  for (const int n : {19, 26}) {
+    const auto* tt = dynamic_cast<const TPDFTrueTypeRasterizer2*>(Font(n).Rasterizer.get());
+    ASSERT_NE(tt, nullptr) << n;
+    EXPECT_EQ(tt->Font().family, "Arial") << n;
+    EXPECT_TRUE(tt->Font().bold) << n;
+  }
+  const auto* plain = dynamic_cast<const TPDFTrueTypeRasterizer2*>(Font(28).Rasterizer.get());
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->Font().bold);
 }
 
 TEST_F(FontCollectionTest, DifferencesAndTheDingbatsAndSymbolNames) {
