@@ -11,9 +11,10 @@ TPDFInstalledCFFRasterizer::TPDFInstalledCFFRasterizer(std::unique_ptr<TPDFFontR
 bool TPDFInstalledCFFRasterizer::RenderToCanvas(double RX, double RY, TPDFGenericCanvas& Canvas,
                                                 const TPDFXForm& Mat, std::string_view CharName,
                                                 TPDFEncodingVector Enc) {
+  // A stand-in shows nothing for codes its encoding leaves undefined.
+  if (CharName == ".notdef") return false;
   FOutlines->RenderingMode = RenderingMode;
   if (FOutlines->RenderToCanvas(RX, RY, Canvas, Mat, CharName, Enc)) return true;
-  if (CharName == ".notdef") return false;
   const int32_t glyph = FTables->GlyphIndexOf(CharName);
   if (glyph <= 0) return false;
   return FOutlines->RenderToCanvas(RX, RY, Canvas, Mat, "GID:" + std::to_string(glyph), Enc);

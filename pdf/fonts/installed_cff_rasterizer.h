@@ -3,7 +3,8 @@
 // the glyphs by name; a name the CFF program does not list ("uni0410" where
 // the program says "afii10017", a name only the Unicode value ties to a
 // glyph) is looked up through the font's cmap and post tables, as for a
-// TrueType font, and drawn by its glyph number.
+// TrueType font, and drawn by its glyph number. ".notdef" draws nothing, as
+// with the TrueType stand-ins.
 #pragma once
 
 #include <memory>
