@@ -46,6 +46,8 @@ TEST(InstalledCFFRasterizer, NamesOutsideTheProgramGoThroughTheCmap) {
   EXPECT_EQ(draw("uni0104", found), aogonek);
   EXPECT_TRUE(draw("no-such-glyph", found).empty());
   EXPECT_FALSE(found);
+  EXPECT_TRUE(draw(".notdef", found).empty());
+  EXPECT_FALSE(found);
 }
 
 }  // namespace
