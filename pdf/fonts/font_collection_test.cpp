@@ -465,5 +465,31 @@ TEST(FontCollectionCMaps, EmbeddedCMapsAreLinkedAndCyclesEnd) {
   EXPECT_EQ(col.ResourcesAddCMapFromString("Chained", ""), chained);
 }
 
+// Shown strings split by the codespace ranges of the CMap and the CMaps it
+// uses; each code is looked up with its byte length.
+TEST(FontCollectionCMaps, CodesSplitByCodespaceAndLookedUpWithTheirLength) {
+  TPDFFontCollection col;
+  const int32_t mixed = col.ResourcesAddCMapFromString(
+      "Mixed", "begincmap 2 begincodespacerange <20> <20> <0000> <19FF> endcodespacerange\n"
+               "2 begincidchar <0020> 32 <20> 229 endcidchar endcmap");
+  TZerpaPDFCodeList codes;
+  std::vector<uint8_t> lengths;
+  ASSERT_TRUE(col.ResourceCMapCodeSplit(mixed, std::string("\x00\x20\x20\x00\x20\x00", 6), codes, &lengths));
+  EXPECT_EQ(codes, (TZerpaPDFCodeList{0x20, 0x20, 0x20}));  // the odd last byte is cut off
+  EXPECT_EQ(lengths, (std::vector<uint8_t>{2, 1, 2}));
+  EXPECT_EQ(col.ResourceCMapGetValue(mixed, 0x20, 2), 32);
+  EXPECT_EQ(col.ResourceCMapGetValue(mixed, 0x20, 1), 229);
+
+  // An embedded CMap taking the two-byte codes of the Shift-JIS CMap it uses.
+  const int32_t chained = col.ResourcesAddCMapFromString(
+      "Chained", "/90ms-RKSJ-H usecmap begincmap 1 begincodespacerange <00> <80> endcodespacerange endcmap");
+  codes.clear();
+  lengths.clear();
+  ASSERT_TRUE(col.ResourceCMapCodeSplit(chained, "A\x82\xA0", codes, &lengths));
+  EXPECT_EQ(codes, (TZerpaPDFCodeList{0x41, 0x82A0}));
+  EXPECT_EQ(lengths, (std::vector<uint8_t>{1, 2}));
+  EXPECT_EQ(col.ResourceCMapGetValue(chained, 0x82A0, 2), 843);
+}
+
 }  // namespace
 }  // namespace pdf
