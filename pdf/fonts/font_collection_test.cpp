@@ -61,6 +61,7 @@ std::map<int, std::string> FixtureObjects() {
                "/Differences [65 /B /C 200 /Euro] >> >>";
   objects[9] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 34 /Widths [250 300 350] "
                "/FontDescriptor 11 0 R >>";
+  objects[16] = "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Helvetica-Bold /FontDescriptor 11 0 R >>";
   objects[11] = "<< /Type /FontDescriptor /FontName /Helvetica /Flags 32 /Ascent 0.9 /Descent -0.2 /MissingWidth 111 "
                 "/FontBBox [-10 -20 1000 900] >>";
   objects[10] = "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Sym /FontDescriptor 12 0 R "
@@ -143,6 +144,9 @@ TEST_F(FontCollectionTest, StandardFontWithDescriptorTakesItsWidths) {
   EXPECT_EQ(f.Bound.Top, 900);
   ASSERT_NE(f.Rasterizer, nullptr);
   EXPECT_EQ(f.Rasterizer->SystemFamily(), "Liberation Sans");
+  // Without /Widths a standard font's name gives its standard widths, the
+  // descriptor notwithstanding.
+  EXPECT_EQ(Font(16).Widths['A'], 722);
 }
 
 TEST_F(FontCollectionTest, DifferencesAndTheDingbatsAndSymbolNames) {
@@ -367,6 +371,7 @@ TEST(FontCollectionPrograms, OpenTypeCFFLoadsFromEveryDescriptorStream) {
   objects[5] = "<< /Type /Font /Subtype /Type0 /BaseFont /OTCFF /Encoding /Identity-H /DescendantFonts [10 0 R] >>";
   objects[10] = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /OTCFF /CIDToGIDMap /Identity "
                 "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 11 0 R >>";
+  objects[16] = "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Helvetica-Bold /FontDescriptor 11 0 R >>";
   objects[11] = "<< /Type /FontDescriptor /FontName /OTCFF /Flags 32 /FontFile2 12 0 R >>";
   objects[12] = StreamObject("", otf);
   objects[6] = "<< /Type /Font /Subtype /TrueType /BaseFont /OTCFF2 /Encoding /WinAnsiEncoding /FontDescriptor 13 0 R >>";
