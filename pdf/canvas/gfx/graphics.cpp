@@ -22,6 +22,8 @@ constexpr double kMaxPenWidth = double(1 << 17);
 // cairo would spend seconds on millions of dashes.
 constexpr double kMinDashPeriod = 2;
 constexpr double kMaxDashCount = 1e6;
+// The least share of its colour a line thinner than a pixel each way shows.
+constexpr double kThinLineCover = 0.25;
 
 bool IsAntialiasedMode(int mode) {
   return mode == SmoothingMode::HighQuality || mode == SmoothingMode::AntiAlias ||
@@ -392,8 +394,13 @@ TGPStatus Graphics::DrawPath(const Pen& pen, const Path& path) {
   const bool elliptic = stretched && !thin;
   double toDevice = 1;  // device length of a unit of the stroke's space, at least
   double dashUnit = 0;  // device length of a dash unit when it is not the width
+  double cover = 1;     // share of the colour a thin line is drawn with
   if (thin) {
     dashUnit = width * std::sqrt(longAxis * shortAxis);
+    // A nib under a pixel on both sides covers its pixels only in part: at
+    // least a quarter, as a rasterizer sampling four rows and columns of a
+    // pixel shows such a hairline.
+    if (width * longAxis < 1 && IsAntialiasedMode(fSmoothing)) cover = std::max(kThinLineCover, width * longAxis);
     width = 1;
   } else if (elliptic) {
     width = std::min(width, kMaxPenWidth / longAxis);
@@ -414,6 +421,7 @@ TGPStatus Graphics::DrawPath(const Pen& pen, const Path& path) {
 
   const std::vector<float>& dashes = pen.DashArray();
   uint32_t color = pen.Color();
+  if (cover < 1) color = (uint32_t(std::lround(ArgbA(color) * cover)) << 24) | (color & 0x00FFFFFFu);
   bool dashed = false;
   if (!dashes.empty()) {
     std::vector<double> d(dashes.size());

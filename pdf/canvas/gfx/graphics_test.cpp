@@ -148,6 +148,22 @@ TEST(Graphics, AStretchedNibNarrowerThanAPixelDrawsAOnePixelLine) {
   page.g->DrawPath(pen, Polyline({{50.5f, 10}, {50.5f, 90}}));
   EXPECT_NE(page.At(50, 50), kWhite);
   for (int x : {47, 54, 80}) EXPECT_EQ(page.At(x, 50), kWhite) << x;
+
+  // Under a pixel both ways (a fifth of one across the line, a hundredth
+  // along it): a quarter of the colour, as the reference rasterizers show
+  // such hairlines; drawn aliased, the whole colour.
+  for (const bool smooth : {true, false}) {
+    Page small;
+    if (!smooth) small.g->SetSmoothingMode(SmoothingMode::None);
+    ASSERT_EQ(pen.SetTransform(Matrix(0.2f, 0, 0, 0.01f, 0, 0)), TGPStatus::gsOk);
+    small.g->DrawPath(pen, Polyline({{10, 50.5f}, {90, 50.5f}}));
+    const int grey = int(small.At(50, 50) & 0xFF);
+    if (smooth) {
+      EXPECT_NEAR(grey, 191, 4);
+    } else {
+      EXPECT_EQ(grey, 0);
+    }
+  }
 }
 
 TEST(Graphics, DashesAreMeasuredInPenWidths) {
