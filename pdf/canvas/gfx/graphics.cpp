@@ -22,8 +22,10 @@ constexpr double kMaxPenWidth = double(1 << 17);
 // cairo would spend seconds on millions of dashes.
 constexpr double kMinDashPeriod = 2;
 constexpr double kMaxDashCount = 1e6;
-// The least share of its colour a line thinner than a pixel each way shows.
+// The least share of its colour a line thinner than a pixel each way shows,
+// and the device width under which a line is no longer widened to a pixel.
 constexpr double kThinLineCover = 0.25;
+constexpr double kSnapWidth = 0.02;
 
 bool IsAntialiasedMode(int mode) {
   return mode == SmoothingMode::HighQuality || mode == SmoothingMode::AntiAlias ||
@@ -397,10 +399,12 @@ TGPStatus Graphics::DrawPath(const Pen& pen, const Path& path) {
   double cover = 1;     // share of the colour a thin line is drawn with
   if (thin) {
     dashUnit = width * std::sqrt(longAxis * shortAxis);
-    // A nib under a pixel on both sides covers its pixels only in part: at
-    // least a quarter, as a rasterizer sampling four rows and columns of a
-    // pixel shows such a hairline.
-    if (width * longAxis < 1 && IsAntialiasedMode(fSmoothing)) cover = std::max(kThinLineCover, width * longAxis);
+    // A nib under a pixel on its long side and next to nothing on its narrow
+    // side (below what stroke adjustment widens to a pixel) covers its
+    // pixels only in part: at least a quarter, as a rasterizer sampling four
+    // rows and columns of a pixel shows such a hairline.
+    if (width * shortAxis < kSnapWidth && width * longAxis < 1 && IsAntialiasedMode(fSmoothing))
+      cover = std::max(kThinLineCover, width * longAxis);
     width = 1;
   } else if (elliptic) {
     width = std::min(width, kMaxPenWidth / longAxis);

@@ -149,9 +149,10 @@ TEST(Graphics, AStretchedNibNarrowerThanAPixelDrawsAOnePixelLine) {
   EXPECT_NE(page.At(50, 50), kWhite);
   for (int x : {47, 54, 80}) EXPECT_EQ(page.At(x, 50), kWhite) << x;
 
-  // Under a pixel both ways (a fifth of one across the line, a hundredth
-  // along it): a quarter of the colour, as the reference rasterizers show
-  // such hairlines; drawn aliased, the whole colour.
+  // Under a pixel both ways (a fifth of one on the long side, a hundredth
+  // on the narrow one): a quarter of the colour, as the reference
+  // rasterizers show such hairlines; drawn aliased, the whole colour. A
+  // narrow side of a tenth of a pixel is still widened to a whole one.
   for (const bool smooth : {true, false}) {
     Page small;
     if (!smooth) small.g->SetSmoothingMode(SmoothingMode::None);
@@ -164,6 +165,10 @@ TEST(Graphics, AStretchedNibNarrowerThanAPixelDrawsAOnePixelLine) {
       EXPECT_EQ(grey, 0);
     }
   }
+  Page wider;
+  ASSERT_EQ(pen.SetTransform(Matrix(0.2f, 0, 0, 0.1f, 0, 0)), TGPStatus::gsOk);
+  wider.g->DrawPath(pen, Polyline({{10, 50.5f}, {90, 50.5f}}));
+  EXPECT_EQ(wider.At(50, 50) & 0xFF, 0u);
 }
 
 TEST(Graphics, DashesAreMeasuredInPenWidths) {
