@@ -521,6 +521,30 @@ RectF Graphics::VisibleClipBounds() {
   return RectF{float(minX), float(minY), float(maxX - minX), float(maxY - minY)};
 }
 
+namespace {
+
+// An upright image or mask thinner than a pixel one way (a line drawn as
+// a 1-pixel image) is widened that way to the whole pixels it touches, as the
+// reference renderers fit such images to the pixel grid; sampled at pixel
+// centres it would otherwise vanish between two rows.
+Matrix CoverWholePixels(const Matrix& M, double W, double H) {
+  if (M[1] != 0 || M[2] != 0) return M;
+  double m[6] = {M[0], M[1], M[2], M[3], M[4], M[5]};
+  auto fit = [](double& scale, double& origin, double size) {
+    const double a = origin, b = origin + scale * size;
+    if (!(std::fabs(b - a) < 1) || !std::isfinite(a) || !std::isfinite(b)) return;
+    const double lo = std::floor(std::min(a, b)), hi = std::max(lo + 1, std::ceil(std::max(a, b)));
+    const bool flipped = b < a;
+    scale = (hi - lo) / size * (flipped ? -1 : 1);
+    origin = flipped ? hi : lo;
+  };
+  fit(m[0], m[4], W);
+  fit(m[3], m[5], H);
+  return Matrix(m[0], m[1], m[2], m[3], m[4], m[5]);
+}
+
+}  // namespace
+
 TGPStatus Graphics::DrawImagePoints(Image& image, const PointF* points, int count, RectF src,
                                     const ImageAttributes* attributes) {
   if (!points || count != 3) return TGPStatus::gsInvalidParameter;
@@ -573,8 +597,15 @@ TGPStatus Graphics::DrawImagePoints(Image& image, const PointF* points, int coun
   const double sw = src.Width, sh = src.Height;
   Matrix toDevice((double(ur.X) - ul.X) / sw, (double(ur.Y) - ul.Y) / sw, (double(ll.X) - ul.X) / sh,
                   (double(ll.Y) - ul.Y) / sh, ul.X, ul.Y);
-  toDevice.Translate(-(double(src.X) - sx0), -(double(src.Y) - sy0), MatrixOrder::Prepend);
   toDevice.Multiply(DeviceMatrix(), MatrixOrder::Append);
+  const Matrix fitted = CoverWholePixels(toDevice, sw, sh);
+  bool refitted = false;
+  for (int i = 0; i < 6; ++i) refitted = refitted || fitted[i] != toDevice[i];
+  toDevice = fitted;
+  // The device corners of the source rectangle (used when refitted).
+  double cx[4] = {0, sw, sw, 0}, cy[4] = {0, 0, sh, sh};
+  for (int i = 0; i < 4; ++i) toDevice.Transform(cx[i], cy[i]);
+  toDevice.Translate(-(double(src.X) - sx0), -(double(src.Y) - sy0), MatrixOrder::Prepend);
   Matrix inverse = toDevice;
   if (!inverse.Invert()) {  // a degenerate parallelogram shows nothing
     cairo_surface_destroy(pixels);
@@ -590,7 +621,16 @@ TGPStatus Graphics::DrawImagePoints(Image& image, const PointF* points, int coun
 
   SyncClip();
   cairo_new_path(fCr);
-  if (AddPath(area, true)) {
+  bool inside = false;
+  if (refitted) {
+    cairo_move_to(fCr, cx[0], cy[0]);
+    for (int i = 1; i < 4; ++i) cairo_line_to(fCr, cx[i], cy[i]);
+    cairo_close_path(fCr);
+    inside = true;
+  } else {
+    inside = AddPath(area, true);
+  }
+  if (inside) {
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(pixels);
     const cairo_matrix_t cm = inverse.ToCairo();
     cairo_pattern_set_matrix(pattern, &cm);
@@ -625,6 +665,7 @@ TGPStatus Graphics::FillImageMask(const Brush& brush, Image& mask, const PointF*
   Matrix toDevice((double(ur.X) - ul.X) / sw, (double(ur.Y) - ul.Y) / sw, (double(ll.X) - ul.X) / sh,
                   (double(ll.Y) - ul.Y) / sh, ul.X, ul.Y);
   toDevice.Multiply(DeviceMatrix(), MatrixOrder::Append);
+  toDevice = CoverWholePixels(toDevice, sw, sh);
   Matrix inverse = toDevice;
   if (!inverse.Invert()) return TGPStatus::gsOk;  // a degenerate parallelogram shows nothing
 

@@ -394,6 +394,22 @@ TEST(Graphics, ImagesLandOnTheirParallelogram) {
   EXPECT_EQ(page.g->DrawImagePoints(*image, line, 3, RectF{0, 0, 2, 2}, nullptr), TGPStatus::gsOk);
   EXPECT_EQ(page.At(75, 75), kWhite);
   EXPECT_EQ(page.g->RecoveredErrors(), 0);
+
+  // An image less than a pixel tall (a line drawn as an image) covers the
+  // whole rows it touches instead of vanishing between pixel centres.
+  TBitmap black(1, 1, TPixelFormat::pf24bit);
+  black.SetPixel(0, 0, 0);
+  auto dot = Image::FromBitmap(black);
+  Page thin;
+  const PointF slim[3] = {{10, 40.2f}, {30, 40.2f}, {10, 40.6f}};
+  ASSERT_EQ(thin.g->DrawImagePoints(*dot, slim, 3, RectF{0, 0, 1, 1}, nullptr), TGPStatus::gsOk);
+  int dark = 0;
+  for (int y = 30; y < 50; ++y) {
+    const uint32_t c = thin.At(20, y);
+    if (c == 0) ++dark;
+    if (c != kWhite) EXPECT_TRUE(y >= 39 && y <= 41) << y;
+  }
+  EXPECT_GE(dark, 1);
 }
 
 }  // namespace
