@@ -280,7 +280,15 @@ void TPDFFontCollection::Analysis::Run(TPDFObject* RefOrDict, TPDFDictionary* Pa
   // 9. Encoding finish.
   if (Differences) ApplyDifferences(Differences, Hooks, Names);
   Differences = nullptr;
-  if (StdFont > 0) GetStandardFontWidths(StdFont, Names, Widths);
+  if (StdFont > 0) {
+    GetStandardFontWidths(StdFont, Names, Widths);
+  } else if ((Subtype == "Type1" || Subtype == "MMType1") && !ValueAs<TPDFArray>(Dict, "Widths")) {
+    // A Type 1 font with a descriptor but no /Widths that names a standard
+    // font advances by the standard font's widths, embedded or not.
+    std::string base = NameValue(Dict, "BaseFont");
+    if (base.size() > 7 && base[6] == '+') base.erase(0, 7);
+    if (const int32_t standard = StandardFontNumber(base); standard > 0) GetStandardFontWidths(standard, Names, Widths);
+  }
 
   // 10. Widths of simple fonts.
   if (!IsCIDSubtype(Subtype)) {

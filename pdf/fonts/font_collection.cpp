@@ -143,11 +143,11 @@ void TPDFFontCollection::LinkUseCMap(int32_t Index) {
   CMap(Index)->SetUseCMap(use);
 }
 
-int32_t TPDFFontCollection::ResourceCMapGetValue(int32_t CMapId, int32_t Code) {
+int32_t TPDFFontCollection::ResourceCMapGetValue(int32_t CMapId, int32_t Code, int CodeLength) {
   const TVelcaniPDFLibraryCMap* cmap = CMap(CMapId);
   std::array<uint16_t, 4> values{};
   for (int depth = 0; cmap && depth <= kMaxUseCMapDepth; ++depth) {
-    if (cmap->GetValue(static_cast<uint32_t>(Code), values) > 0) return values[0];
+    if (cmap->GetValue(static_cast<uint32_t>(Code), CodeLength, values) > 0) return values[0];
     cmap = CMap(cmap->UseCMap());
   }
   return -1;
@@ -157,28 +157,62 @@ int32_t TPDFFontCollection::ResourceCMapGetValue(int32_t CMapId, int32_t Code) {
 
 namespace {
 
-void SplitTwoBytes(std::string_view Text, TZerpaPDFCodeList& CodeList) {
+void SplitTwoBytes(std::string_view Text, TZerpaPDFCodeList& CodeList, std::vector<uint8_t>* Lengths) {
   for (size_t i = 0; i + 1 < Text.size(); i += 2) {
     CodeList.push_back(static_cast<uint16_t>((uint8_t(Text[i]) << 8) | uint8_t(Text[i + 1])));
+    if (Lengths) Lengths->push_back(2);
   }
+}
+
+// Whether every codespace range of known length is one or two bytes long
+// (the code list holds 16-bit codes) and there is at least one.
+bool ShortCodespaces(const std::vector<TVelcaniPDFLibraryCMapRange>& Ranges) {
+  bool any = false;
+  for (const auto& r : Ranges) {
+    if (r.CodeLength > 2) return false;
+    any = any || r.CodeLength != 0;
+  }
+  return any;
 }
 
 }  // namespace
 
-void TPDFFontCollection::GetCodeList(std::string_view Text, TZerpaPDFCodeList& CodeList) {
+void TPDFFontCollection::GetCodeList(std::string_view Text, TZerpaPDFCodeList& CodeList,
+                                     std::vector<uint8_t>* Lengths) {
   CodeList.clear();
+  if (Lengths) Lengths->clear();
   if (Text.empty()) return;
   if (FFoundFontData && !FFoundFontData->CIDSystemInfo.empty()) {
-    ResourceCMapCodeSplit(FFoundFontData->GIDToCIDMap, Text, CodeList);
+    ResourceCMapCodeSplit(FFoundFontData->GIDToCIDMap, Text, CodeList, Lengths);
     return;
   }
-  SplitTwoBytes(Text, CodeList);
+  SplitTwoBytes(Text, CodeList, Lengths);
 }
 
 bool TPDFFontCollection::ResourceCMapCodeSplit(int32_t GIDToCIDMap, std::string_view Text,
-                                               TZerpaPDFCodeList& CodeList) {
+                                               TZerpaPDFCodeList& CodeList, std::vector<uint8_t>* Lengths) {
   const TVelcaniPDFLibraryCMap* cmap = CMap(GIDToCIDMap);
   if (!cmap) return false;
+  // The codespace ranges of the CMap and of the CMaps it uses.
+  std::vector<TVelcaniPDFLibraryCMapRange> spaces;
+  const TVelcaniPDFLibraryCMap* link = cmap;
+  for (int depth = 0; link && depth <= kMaxUseCMapDepth; ++depth) {
+    spaces.insert(spaces.end(), link->CodespaceRanges().begin(), link->CodespaceRanges().end());
+    link = CMap(link->UseCMap());
+  }
+  if (!cmap->IdentityMapping() && ShortCodespaces(spaces)) {
+    const size_t before = CodeList.size();
+    for (size_t pos = 0; pos < Text.size();) {
+      const size_t n = size_t(TVelcaniPDFLibraryCMap::CodespaceCodeLength(spaces, Text.substr(pos)));
+      if (n == 0 || pos + n > Text.size()) break;
+      uint16_t code = uint8_t(Text[pos]);
+      if (n == 2) code = static_cast<uint16_t>((code << 8) | uint8_t(Text[pos + 1]));
+      CodeList.push_back(code);
+      if (Lengths) Lengths->push_back(uint8_t(n));
+      pos += n;
+    }
+    return CodeList.size() > before;
+  }
   if (cmap->SingleByteCMap()) {
     const size_t before = CodeList.size();
     size_t pos = 0;
@@ -188,6 +222,7 @@ bool TPDFFontCollection::ResourceCMapCodeSplit(int32_t GIDToCIDMap, std::string_
       if (width == 2 && pos + 1 < Text.size()) candidate = static_cast<uint16_t>((candidate << 8) | uint8_t(Text[pos + 1]));
       if (width == 2 || ResourceCMapGetValue(GIDToCIDMap, candidate) != -1) {
         CodeList.push_back(candidate);
+        if (Lengths) Lengths->push_back(uint8_t(width));
         pos += size_t(width);
         width = 1;
       } else {
@@ -196,7 +231,7 @@ bool TPDFFontCollection::ResourceCMapCodeSplit(int32_t GIDToCIDMap, std::string_
     }
     if (CodeList.size() > before) return true;
   }
-  SplitTwoBytes(Text, CodeList);
+  SplitTwoBytes(Text, CodeList, Lengths);
   return true;
 }
 

@@ -75,13 +75,18 @@ class TPDFFontCollection : public TPDFFontCollectionBase {
   // Splits a shown string of the current composite font into codes:
   // through the encoding CMap when the font has a CIDSystemInfo (nothing
   // without a usable CMap), else two bytes per code (an odd last byte is
-  // dropped).
-  void GetCodeList(std::string_view Text, TZerpaPDFCodeList& CodeList);
-  // The CMap-driven split of GetCodeList. True when codes were produced.
-  bool ResourceCMapCodeSplit(int32_t GIDToCIDMap, std::string_view Text, TZerpaPDFCodeList& CodeList);
+  // dropped). Lengths, when given, receives each code's byte count.
+  void GetCodeList(std::string_view Text, TZerpaPDFCodeList& CodeList, std::vector<uint8_t>* Lengths = nullptr);
+  // The CMap-driven split of GetCodeList: by the codespace ranges of the
+  // CMap and its usecmap chain when they are one or two bytes long; else by the single-byte lookup of older CMaps,
+  // else two bytes per code. A code cut off at the end is dropped. True
+  // when codes were produced.
+  bool ResourceCMapCodeSplit(int32_t GIDToCIDMap, std::string_view Text, TZerpaPDFCodeList& CodeList,
+                             std::vector<uint8_t>* Lengths = nullptr);
   // The code mapped through loaded CMap CMapId (and its usecmap chain);
-  // -1 when unmapped or CMapId is unknown.
-  int32_t ResourceCMapGetValue(int32_t CMapId, int32_t Code);
+  // -1 when unmapped or CMapId is unknown. A CodeLength of 1..4 keeps to
+  // the ranges written with codes of that many bytes (0: any).
+  int32_t ResourceCMapGetValue(int32_t CMapId, int32_t Code, int CodeLength = 0);
   // The index of the CMap of that name, loading a predefined CMap on first
   // use; -1 when there is none.
   int32_t GetCMAP(std::string_view Encoding);

@@ -61,6 +61,7 @@ std::map<int, std::string> FixtureObjects() {
                "/Differences [65 /B /C 200 /Euro] >> >>";
   objects[9] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 34 /Widths [250 300 350] "
                "/FontDescriptor 11 0 R >>";
+  objects[16] = "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Helvetica-Bold /FontDescriptor 11 0 R >>";
   objects[11] = "<< /Type /FontDescriptor /FontName /Helvetica /Flags 32 /Ascent 0.9 /Descent -0.2 /MissingWidth 111 "
                 "/FontBBox [-10 -20 1000 900] >>";
   objects[17] = "<< /Type /Font /Subtype /TrueType /BaseFont /TimesNewRomanPSMT /Encoding /WinAnsiEncoding "
@@ -155,6 +156,9 @@ TEST_F(FontCollectionTest, StandardFontWithDescriptorTakesItsWidths) {
   EXPECT_EQ(f.Bound.Top, 900);
   ASSERT_NE(f.Rasterizer, nullptr);
   EXPECT_EQ(f.Rasterizer->Kind(), TPDFRasterizerKind::rkType1);
+  // Without /Widths a standard font's name gives its standard widths, the
+  // descriptor notwithstanding.
+  EXPECT_EQ(Font(16).Widths['A'], 722);
 }
 
 // A standard font named with a descriptor but without /Widths: the clone's
@@ -499,6 +503,32 @@ TEST(FontCollectionCMaps, EmbeddedCMapsAreLinkedAndCyclesEnd) {
   EXPECT_EQ(col.ResourceCMapGetValue(self, 0x41), -1);
   // A name already loaded keeps its CMap.
   EXPECT_EQ(col.ResourcesAddCMapFromString("Chained", ""), chained);
+}
+
+// Shown strings split by the codespace ranges of the CMap and the CMaps it
+// uses; each code is looked up with its byte length.
+TEST(FontCollectionCMaps, CodesSplitByCodespaceAndLookedUpWithTheirLength) {
+  TPDFFontCollection col;
+  const int32_t mixed = col.ResourcesAddCMapFromString(
+      "Mixed", "begincmap 2 begincodespacerange <20> <20> <0000> <19FF> endcodespacerange\n"
+               "2 begincidchar <0020> 32 <20> 229 endcidchar endcmap");
+  TZerpaPDFCodeList codes;
+  std::vector<uint8_t> lengths;
+  ASSERT_TRUE(col.ResourceCMapCodeSplit(mixed, std::string("\x00\x20\x20\x00\x20\x00", 6), codes, &lengths));
+  EXPECT_EQ(codes, (TZerpaPDFCodeList{0x20, 0x20, 0x20}));  // the odd last byte is cut off
+  EXPECT_EQ(lengths, (std::vector<uint8_t>{2, 1, 2}));
+  EXPECT_EQ(col.ResourceCMapGetValue(mixed, 0x20, 2), 32);
+  EXPECT_EQ(col.ResourceCMapGetValue(mixed, 0x20, 1), 229);
+
+  // An embedded CMap taking the two-byte codes of the Shift-JIS CMap it uses.
+  const int32_t chained = col.ResourcesAddCMapFromString(
+      "Chained", "/90ms-RKSJ-H usecmap begincmap 1 begincodespacerange <00> <80> endcodespacerange endcmap");
+  codes.clear();
+  lengths.clear();
+  ASSERT_TRUE(col.ResourceCMapCodeSplit(chained, "A\x82\xA0", codes, &lengths));
+  EXPECT_EQ(codes, (TZerpaPDFCodeList{0x41, 0x82A0}));
+  EXPECT_EQ(lengths, (std::vector<uint8_t>{1, 2}));
+  EXPECT_EQ(col.ResourceCMapGetValue(chained, 0x82A0, 2), 843);
 }
 
 }  // namespace

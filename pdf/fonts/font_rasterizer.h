@@ -9,8 +9,10 @@
 //
 // Glyph space: 1000 units per em for every rasterizer whose
 // FontMatrixScaling() is 1. A point p of the outline ends up on the device
-// at Mat(G(p + (RX, RY))), where G is the rasterizer's own glyph matrix when
-// it has one (the scaled FontMatrix of a PostScript font), else identity.
+// at Mat(G(p) + (gx RX, gy RY)), where G is the rasterizer's own glyph
+// matrix when it has one (the scaled FontMatrix of a PostScript font), else
+// identity, and gx, gy are G's x and y scales (its skew does not move the
+// offset).
 //
 // Glyph names the text showing hands over:
 //   - a simple font: the record's Encoding entry of the code ("A", "a12",
@@ -72,9 +74,9 @@ class TPDFFontRasterizer {
   TPDFFontRasterizer(const TPDFFontRasterizer&) = delete;
   TPDFFontRasterizer& operator=(const TPDFFontRasterizer&) = delete;
 
-  // Adds the outline of the glyph CharName, translated by (RX, RY) in glyph
-  // space, then mapped by the rasterizer's glyph matrix and by Mat, to the
-  // canvas's current path. True when the font has the glyph (the TrueType
+  // Adds the outline of the glyph CharName, mapped by the rasterizer's
+  // glyph matrix, moved by (RX, RY) in glyph units and mapped by Mat, to
+  // the canvas's current path. True when the font has the glyph (the TrueType
   // rasterizer also answers true for a name no rule resolves, drawing
   // nothing). Enc is the record's Enc (always peStandard); rasterizers may
   // ignore it.

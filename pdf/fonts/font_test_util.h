@@ -65,6 +65,15 @@ struct Pt {
 inline std::string SimpleGlyph(const std::vector<std::vector<Pt>>& contours) {
   Bytes g;
   int xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  bool first = true;
+  for (const auto& c : contours)
+    for (const Pt& p : c) {
+      xMin = first ? p.x : std::min(xMin, p.x);
+      yMin = first ? p.y : std::min(yMin, p.y);
+      xMax = first ? p.x : std::max(xMax, p.x);
+      yMax = first ? p.y : std::max(yMax, p.y);
+      first = false;
+    }
   g.I16(static_cast<int>(contours.size())).I16(xMin).I16(yMin).I16(xMax).I16(yMax);
   int end = -1;
   for (const auto& c : contours) g.U16(static_cast<unsigned>(end += static_cast<int>(c.size())));
@@ -111,6 +120,7 @@ struct FontSpec {
   bool withHead = true;
   std::vector<std::string> glyphs;          // glyf records
   std::vector<uint16_t> advances;           // hmtx advances (font units)
+  std::vector<int16_t> bearings;            // hmtx left side bearings; else each glyph's xMin
   std::string cmap;                         // whole cmap table, or empty
   std::string post;                         // whole post table, or empty
   std::map<std::string, std::string> extra; // further tables
@@ -203,7 +213,15 @@ inline std::string BuildFont(const FontSpec& spec) {
     Bytes hhea, hmtx;
     hhea.U32(0x00010000).I16(800).I16(-200).I16(0).U16(1000).I16(0).I16(0).I16(0).I16(1).I16(0).I16(0);
     hhea.I16(0).I16(0).I16(0).I16(0).I16(0).I16(static_cast<int>(spec.advances.size()));
-    for (uint16_t a : spec.advances) hmtx.U16(a).I16(0);
+    for (size_t i = 0; i < spec.advances.size(); ++i) {
+      int bearing = 0;
+      if (i < spec.bearings.size()) {
+        bearing = spec.bearings[i];
+      } else if (i < spec.glyphs.size() && spec.glyphs[i].size() >= 10) {
+        bearing = int16_t(uint8_t(spec.glyphs[i][2]) << 8 | uint8_t(spec.glyphs[i][3]));
+      }
+      hmtx.U16(spec.advances[i]).I16(bearing);
+    }
     tables["hhea"] = hhea.data;
     tables["hmtx"] = hmtx.data;
   }

@@ -582,10 +582,19 @@ void TPDFTrueTypeParser::ReadHmtx(std::string_view Data) {
   Reader r(TableData(Data, "hmtx"));
   const size_t count = std::min<size_t>(size_t(FhheaTable.numberOfHMetrics), r.Remaining() / 4);
   FWidths.resize(count);
+  FLeftSideBearings.resize(count);
   for (size_t i = 0; i < count; ++i) {
     FWidths[i] = static_cast<uint16_t>(uint32_t{r.U16()} * 1000 / uint32_t(FUnitsPerEm));
-    r.Skip(2);
+    FLeftSideBearings[i] = r.I16();
   }
+  // The glyphs after the long metrics keep only their bearing.
+  const size_t glyphs = std::max<size_t>(count, size_t(FmaxpTable.numGlyphs));
+  while (FLeftSideBearings.size() < glyphs && r.Remaining() >= 2) FLeftSideBearings.push_back(r.I16());
+}
+
+std::optional<int16_t> TPDFTrueTypeParser::LeftSideBearing(int32_t Index) const {
+  if (Index < 0 || size_t(Index) >= FLeftSideBearings.size()) return std::nullopt;
+  return FLeftSideBearings[size_t(Index)];
 }
 
 // ---- Lookups

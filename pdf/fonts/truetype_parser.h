@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -185,6 +186,9 @@ class TPDFTrueTypeParser {
   // the last width for an index at or beyond the count.
   int32_t GetWidth(int32_t Index) const;
   int32_t WidthCount() const { return static_cast<int32_t>(FWidths.size()); }
+  // The left side bearing hmtx gives a glyph, in font units (from the long
+  // metrics or the bearing list after them); empty when hmtx has none for it.
+  std::optional<int16_t> LeftSideBearing(int32_t Index) const;
 
   // Offset of the 'CFF ' table in the data handed to Load; 0 when none.
   uint32_t GetCFFDataPosition() const;
@@ -226,6 +230,7 @@ class TPDFTrueTypeParser {
   std::vector<TPDFTTEncodingRecord> FEncodingRecords;
   TPDFTThheaTable FhheaTable;
   std::vector<uint16_t> FWidths;
+  std::vector<int16_t> FLeftSideBearings;  // font units, one per glyph hmtx covers
 };
 
 }  // namespace pdf

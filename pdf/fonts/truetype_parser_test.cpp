@@ -178,8 +178,9 @@ int CompareWithFreeType(const std::string& data, uint32_t faceOffset, int faceIn
       continue;
     }
     // The rasterizer's shape in glyph space against FreeType's
-    // decomposition, which takes midpoints in whole font units.
-    if (!ShapeMatches(*rasterizer.GlyphShape("GID:" + std::to_string(gid)), o, scale, shift)) {
+    // decomposition, which takes midpoints in whole font units; the
+    // rasterizer places the outline by the metrics as FreeType does.
+    if (!ShapeMatches(*rasterizer.GlyphShape("GID:" + std::to_string(gid)), o, scale, 0)) {
       ADD_FAILURE() << label << " glyph " << gid << ": shape differs";
       ++mismatches;
     }

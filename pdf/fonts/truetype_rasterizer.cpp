@@ -229,13 +229,30 @@ void TPDFTrueTypeRasterizer2::ConvertContours(const TPDFTTglyfTable& Glyph, cons
   }
 }
 
-void TPDFTrueTypeRasterizer2::ConvertGlyph(int32_t GlyphIndex, const TPDFXForm& G, TPDFGlyphOutline& Shape, int Depth,
-                                           int& Visits) {
+int32_t TPDFTrueTypeRasterizer2::OriginShift(const TPDFTTglyfTable& Glyph, int32_t GlyphIndex, int Depth) const {
+  // The last component that lends the glyph its metrics gives the origin.
+  for (auto c = Glyph.Composites.rbegin(); c != Glyph.Composites.rend(); ++c) {
+    if ((c->flags & 0x200) == 0 || Depth >= kMaxCompositeDepth) continue;
+    TPDFTTglyfTable component;
+    FParser->GetGlyphData(c->glyphIndex, component);
+    return OriginShift(component, c->glyphIndex, Depth + 1);
+  }
+  const std::optional<int16_t> lsb = FParser->LeftSideBearing(GlyphIndex);
+  return lsb ? Glyph.xMin - *lsb : 0;
+}
+
+void TPDFTrueTypeRasterizer2::ConvertGlyph(int32_t GlyphIndex, const TPDFXForm& GlyphMatrix, TPDFGlyphOutline& Shape,
+                                           int Depth, int& Visits) {
   if (--Visits < 0) return;
   // One scratch glyph per level, allocated once: references stay valid.
   if (FScratch.size() < size_t(kMaxCompositeDepth) + 1) FScratch.resize(size_t(kMaxCompositeDepth) + 1);
   TPDFTTglyfTable& glyph = FScratch[size_t(Depth)];
   FParser->GetGlyphData(GlyphIndex, glyph);
+  TPDFXForm G = GlyphMatrix;
+  if (Depth == 0) {
+    const int32_t shift = OriginShift(glyph, GlyphIndex, 0);
+    if (shift != 0) G = MultiplyXForm(TPDFXForm{1, 0, 0, 1, double(-shift), 0}, G);
+  }
   if (glyph.numberOfContours > 0) {
     ConvertContours(glyph, G, Shape);
     return;

@@ -108,6 +108,11 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
 
  private:
   void ConvertGlyph(int32_t GlyphIndex, const TPDFXForm& GlyphMatrix, TPDFGlyphOutline& Shape, int Depth, int& Visits);
+  // How far right of the origin the outline's points are written (font
+  // units): the glyph's xMin less its hmtx left side bearing, or that of
+  // the last component flagged to lend its metrics. The outline is drawn
+  // that far to the left, so that the bearing decides the glyph's place.
+  int32_t OriginShift(const TPDFTTglyfTable& Glyph, int32_t GlyphIndex, int Depth) const;
   void ConvertContours(const TPDFTTglyfTable& Glyph, const TPDFXForm& GlyphMatrix, TPDFGlyphOutline& Shape) const;
   int32_t UnicodeGlyph(uint32_t Code) const;
 

@@ -161,6 +161,33 @@ TEST(TrueTypeRasterizer, CompositesScaleAndStopAtSelfReferences) {
   EXPECT_EQ(loop.commands.size(), 6u * TPDFTrueTypeRasterizer2::kMaxCompositeDepth / 2);
 }
 
+// The glyph's origin comes from the hmtx left side bearing: a box written
+// at x 80 with a bearing of 0 is drawn from x 0, as FreeType places it.
+TEST(TrueTypeRasterizer, TheLeftSideBearingPlacesTheOutline) {
+  struct Case {
+    std::vector<int16_t> bearings;
+    const char* start;
+  } const cases[] = {
+      {{}, "M 80 0"},          // bearing = xMin: the points as written
+      {{0, 0}, "M 0 0"},       // bearing 0: moved left by xMin
+      {{0, 30}, "M 30 0"},
+      {{0}, "M 80 0"},         // no bearing for the glyph: left as it is
+  };
+  for (const auto& c : cases) {
+    FontSpec spec;
+    spec.glyphs = {"", SimpleGlyph({{{80, 0, true}, {180, 0, true}, {180, 100, true}}})};
+    spec.advances = {500};
+    spec.bearings = c.bearings;
+    if (c.bearings.size() != 1) spec.advances.push_back(500);
+    TPDFTrueTypeRasterizer2 r;
+    ASSERT_TRUE(r.LoadFromProgram(BuildFont(spec)));
+    RecordingCanvas canvas;
+    r.RenderToCanvas(0, 0, canvas, kIdentity, "GID:1", TPDFEncodingVector::peStandard);
+    ASSERT_FALSE(canvas.commands.empty());
+    EXPECT_EQ(canvas.commands.front(), c.start) << c.bearings.size();
+  }
+}
+
 TEST(TrueTypeRasterizer, InstalledFontsAndTheArialRetry) {
   TPDFTrueTypeRasterizer2 r;
   sysfont::FontRequest font;

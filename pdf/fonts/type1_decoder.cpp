@@ -474,13 +474,18 @@ const TPDFGenericShape& TPDFType1Decoder::GlyphShape(std::string_view Name, bool
 
 bool TPDFType1Decoder::RenderToCanvas(double RX, double RY, TPDFGenericCanvas& Canvas, const TPDFXForm& Mat,
                                       std::string_view CharName, TPDFEncodingVector Enc) {
-  // A FontMatrix other than the usual 0.001 scale applies whole, so that a
-  // slanted or shifted font keeps its slant and shift, not only its scale.
-  TPDFXForm glyph = Mat;
-  if (!HasUsualFontMatrix()) glyph = MultiplyXForm(FFontMatrix, Mat);
+  // A FontMatrix other than the usual 0.001 scale applies whole to the
+  // outline, so that a slanted or shifted font keeps its slant and shift,
+  // not only its scale. The offset is a place on the baseline: only the
+  // matrix's scales apply to it, its skew does not move the glyph off the
+  // line.
+  TPDFXForm glyph = MultiplyXForm(TPDFXForm{1, 0, 0, 1, RX, RY}, Mat);
+  if (!HasUsualFontMatrix()) {
+    const TPDFXForm& m = FFontMatrix;
+    glyph = MultiplyXForm(m, MultiplyXForm(TPDFXForm{1, 0, 0, 1, RX * m.eM11, RY * m.eM22}, Mat));
+  }
   bool found = false;
   const TPDFGenericShape& shape = GlyphShape(CharName, found);
-  glyph = MultiplyXForm(TPDFXForm{1, 0, 0, 1, RX, RY}, glyph);
   Canvas.DrawShape(shape, glyph);
   return found;
 }

@@ -169,10 +169,19 @@ TEST(Type1Loading, EncodingArrayAndFontMatrix) {
   EXPECT_DOUBLE_EQ(decoder.FontMatrixScaling(), 2);
   ASSERT_NE(decoder.FontBBox(), nullptr);
   EXPECT_EQ(decoder.FontBBox()->Output(), "[ 0 -250 1000 900 ]");
-  // (RX, RY) in glyph units, then the FontMatrix times 1000, then Mat.
+  // The FontMatrix times 1000, then (RX, RY) in glyph units, then Mat.
   RecordingCanvas canvas;
   EXPECT_TRUE(decoder.RenderToCanvas(100, 0, canvas, TPDFXForm{1, 0, 0, 1, 5, 0}, "A", TPDFEncodingVector::peStandard));
   EXPECT_EQ(canvas.Log, "M325,0 L525,0 L425,200 Z ");
+
+  // A skewed FontMatrix slants the outline, but the offset stays on the
+  // baseline: only the matrix's x scale applies to RX.
+  font.FontMatrix = "[0.001 0.002 0.003 -0.004 0 0]";
+  TPDFType1Decoder skewed;
+  ASSERT_TRUE(LoadType1(skewed, font));
+  RecordingCanvas slanted;
+  EXPECT_TRUE(skewed.RenderToCanvas(100, 0, slanted, TPDFXForm{1, 0, 0, 1, 5, 0}, "A", TPDFEncodingVector::peStandard));
+  EXPECT_EQ(slanted.Log, "M165,120 L265,320 L515,-180 Z ");
 }
 
 TEST(Type1Loading, ClearTextWithoutDictionaryKeepsDefaults) {

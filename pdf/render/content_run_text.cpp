@@ -376,19 +376,24 @@ void TPDFContentRun::ShowSimpleBytes(TTextShow& S, std::string_view Bytes) {
 void TPDFContentRun::ShowCompositeBytes(TTextShow& S, std::string_view Bytes) {
   const TPDFFontCollectionData& font = *S.Font;
   TZerpaPDFCodeList codes;
-  S.Fonts->GetCodeList(Bytes, codes);
+  std::vector<uint8_t> lengths;
+  S.Fonts->GetCodeList(Bytes, codes, &lengths);
   const bool viaUnicode = font.ToUnicodeMap && !font.Embedded;
   const bool cidSubtype = font.SubType == "CIDFontType2" || font.SubType == "CIDFontType0";
   const double tc = FState.CharSpacing, tw = FState.WordSpacing;
   const double p = S.P != 0 ? S.P : 1;
   int64_t& budget = R.FRunGuard->Budget;
-  for (const uint16_t code : codes) {
+  for (size_t k = 0; k < codes.size(); ++k) {
+    const uint16_t code = codes[k];
+    const int length = k < lengths.size() ? lengths[k] : 0;
+    // Word spacing applies to the single-byte code 32 only.
+    const bool space = code == 32 && length == 1;
     if (--budget < 0) throw EPDFRenderError("page content too large");
     int64_t key = code, value = -1;
     // 1. A non-embedded font with a ToUnicode map draws by Unicode.
     if (viaUnicode) {
       std::array<uint16_t, 4> units{};
-      if (font.ToUnicodeMap->GetValue(code, units) > 0) {
+      if (font.ToUnicodeMap->GetValue(code, length, units) > 0) {
         value = units[0];
         key = units[0];
       }
@@ -397,8 +402,8 @@ void TPDFContentRun::ShowCompositeBytes(TTextShow& S, std::string_view Bytes) {
     if (value == -1) {
       if (font.HasOwnCIDToGIDMap && font.EncodingBuiltIn && font.CIDToGIDMap && font.SubType != "CIDFontType0") {
         value = font.CIDToGIDMap->GetValue(uint16_t(key));
-      } else if (!(code == 32 && font.SingleByteCMap) && font.GIDToCIDMap != -1) {
-        const int32_t v = S.Fonts->ResourceCMapGetValue(font.GIDToCIDMap, int32_t(key));
+      } else if (font.GIDToCIDMap != -1) {
+        const int32_t v = S.Fonts->ResourceCMapGetValue(font.GIDToCIDMap, int32_t(key), length);
         if (v != -1) {
           value = v;
           key = v;
@@ -425,7 +430,8 @@ void TPDFContentRun::ShowCompositeBytes(TTextShow& S, std::string_view Bytes) {
       const int64_t item = viaUnicode ? code : key;
       std::optional<int32_t> found = font.CIDWidths->Find(uint32_t(item));
       if (!found && cidSubtype && font.GIDToCIDMap != -1) {
-        const int32_t cid = S.Fonts->ResourceCMapGetValue(font.GIDToCIDMap, int32_t(viaUnicode ? code : key));
+        const int32_t cid =
+            S.Fonts->ResourceCMapGetValue(font.GIDToCIDMap, int32_t(viaUnicode ? code : key), viaUnicode ? length : 0);
         if (cid != -1) found = font.CIDWidths->Find(uint32_t(cid));
       }
       w = found ? *found : font.CIDWidths->Default();
@@ -434,7 +440,7 @@ void TPDFContentRun::ShowCompositeBytes(TTextShow& S, std::string_view Bytes) {
     if (hasWidth) {
       adv = w / p;
       extra = tc * S.L / S.Size / p;
-      if (code == 32 && font.SingleByteCMap) extra += tw * S.L / S.Size;
+      if (space) extra += tw * S.L / S.Size;
       adv += extra;
     }
     // 5. The glyph's place.

@@ -22,6 +22,10 @@ constexpr double kMaxPenWidth = double(1 << 17);
 // cairo would spend seconds on millions of dashes.
 constexpr double kMinDashPeriod = 2;
 constexpr double kMaxDashCount = 1e6;
+// The least share of its colour a line thinner than a pixel each way shows,
+// and the device width under which a line is no longer widened to a pixel.
+constexpr double kThinLineCover = 0.25;
+constexpr double kSnapWidth = 0.02;
 
 bool IsAntialiasedMode(int mode) {
   return mode == SmoothingMode::HighQuality || mode == SmoothingMode::AntiAlias ||
@@ -392,8 +396,15 @@ TGPStatus Graphics::DrawPath(const Pen& pen, const Path& path) {
   const bool elliptic = stretched && !thin;
   double toDevice = 1;  // device length of a unit of the stroke's space, at least
   double dashUnit = 0;  // device length of a dash unit when it is not the width
+  double cover = 1;     // share of the colour a thin line is drawn with
   if (thin) {
     dashUnit = width * std::sqrt(longAxis * shortAxis);
+    // A nib under a pixel on its long side and next to nothing on its narrow
+    // side (below what stroke adjustment widens to a pixel) covers its
+    // pixels only in part: at least a quarter, as a rasterizer sampling four
+    // rows and columns of a pixel shows such a hairline.
+    if (width * shortAxis < kSnapWidth && width * longAxis < 1 && IsAntialiasedMode(fSmoothing))
+      cover = std::max(kThinLineCover, width * longAxis);
     width = 1;
   } else if (elliptic) {
     width = std::min(width, kMaxPenWidth / longAxis);
@@ -414,6 +425,7 @@ TGPStatus Graphics::DrawPath(const Pen& pen, const Path& path) {
 
   const std::vector<float>& dashes = pen.DashArray();
   uint32_t color = pen.Color();
+  if (cover < 1) color = (uint32_t(std::lround(ArgbA(color) * cover)) << 24) | (color & 0x00FFFFFFu);
   bool dashed = false;
   if (!dashes.empty()) {
     std::vector<double> d(dashes.size());
@@ -509,6 +521,30 @@ RectF Graphics::VisibleClipBounds() {
   return RectF{float(minX), float(minY), float(maxX - minX), float(maxY - minY)};
 }
 
+namespace {
+
+// An upright image or mask thinner than a pixel one way (a line drawn as
+// a 1-pixel image) is widened that way to the whole pixels it touches, as the
+// reference renderers fit such images to the pixel grid; sampled at pixel
+// centres it would otherwise vanish between two rows.
+Matrix CoverWholePixels(const Matrix& M, double W, double H) {
+  if (M[1] != 0 || M[2] != 0) return M;
+  double m[6] = {M[0], M[1], M[2], M[3], M[4], M[5]};
+  auto fit = [](double& scale, double& origin, double size) {
+    const double a = origin, b = origin + scale * size;
+    if (!(std::fabs(b - a) < 1) || !std::isfinite(a) || !std::isfinite(b)) return;
+    const double lo = std::floor(std::min(a, b)), hi = std::max(lo + 1, std::ceil(std::max(a, b)));
+    const bool flipped = b < a;
+    scale = (hi - lo) / size * (flipped ? -1 : 1);
+    origin = flipped ? hi : lo;
+  };
+  fit(m[0], m[4], W);
+  fit(m[3], m[5], H);
+  return Matrix(m[0], m[1], m[2], m[3], m[4], m[5]);
+}
+
+}  // namespace
+
 TGPStatus Graphics::DrawImagePoints(Image& image, const PointF* points, int count, RectF src,
                                     const ImageAttributes* attributes) {
   if (!points || count != 3) return TGPStatus::gsInvalidParameter;
@@ -561,8 +597,15 @@ TGPStatus Graphics::DrawImagePoints(Image& image, const PointF* points, int coun
   const double sw = src.Width, sh = src.Height;
   Matrix toDevice((double(ur.X) - ul.X) / sw, (double(ur.Y) - ul.Y) / sw, (double(ll.X) - ul.X) / sh,
                   (double(ll.Y) - ul.Y) / sh, ul.X, ul.Y);
-  toDevice.Translate(-(double(src.X) - sx0), -(double(src.Y) - sy0), MatrixOrder::Prepend);
   toDevice.Multiply(DeviceMatrix(), MatrixOrder::Append);
+  const Matrix fitted = CoverWholePixels(toDevice, sw, sh);
+  bool refitted = false;
+  for (int i = 0; i < 6; ++i) refitted = refitted || fitted[i] != toDevice[i];
+  toDevice = fitted;
+  // The device corners of the source rectangle (used when refitted).
+  double cx[4] = {0, sw, sw, 0}, cy[4] = {0, 0, sh, sh};
+  for (int i = 0; i < 4; ++i) toDevice.Transform(cx[i], cy[i]);
+  toDevice.Translate(-(double(src.X) - sx0), -(double(src.Y) - sy0), MatrixOrder::Prepend);
   Matrix inverse = toDevice;
   if (!inverse.Invert()) {  // a degenerate parallelogram shows nothing
     cairo_surface_destroy(pixels);
@@ -578,7 +621,16 @@ TGPStatus Graphics::DrawImagePoints(Image& image, const PointF* points, int coun
 
   SyncClip();
   cairo_new_path(fCr);
-  if (AddPath(area, true)) {
+  bool inside = false;
+  if (refitted) {
+    cairo_move_to(fCr, cx[0], cy[0]);
+    for (int i = 1; i < 4; ++i) cairo_line_to(fCr, cx[i], cy[i]);
+    cairo_close_path(fCr);
+    inside = true;
+  } else {
+    inside = AddPath(area, true);
+  }
+  if (inside) {
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(pixels);
     const cairo_matrix_t cm = inverse.ToCairo();
     cairo_pattern_set_matrix(pattern, &cm);
@@ -613,6 +665,7 @@ TGPStatus Graphics::FillImageMask(const Brush& brush, Image& mask, const PointF*
   Matrix toDevice((double(ur.X) - ul.X) / sw, (double(ur.Y) - ul.Y) / sw, (double(ll.X) - ul.X) / sh,
                   (double(ll.Y) - ul.Y) / sh, ul.X, ul.Y);
   toDevice.Multiply(DeviceMatrix(), MatrixOrder::Append);
+  toDevice = CoverWholePixels(toDevice, sw, sh);
   Matrix inverse = toDevice;
   if (!inverse.Invert()) return TGPStatus::gsOk;  // a degenerate parallelogram shows nothing
 

@@ -148,6 +148,27 @@ TEST(Graphics, AStretchedNibNarrowerThanAPixelDrawsAOnePixelLine) {
   page.g->DrawPath(pen, Polyline({{50.5f, 10}, {50.5f, 90}}));
   EXPECT_NE(page.At(50, 50), kWhite);
   for (int x : {47, 54, 80}) EXPECT_EQ(page.At(x, 50), kWhite) << x;
+
+  // Under a pixel both ways (a fifth of one on the long side, a hundredth
+  // on the narrow one): a quarter of the colour, as the reference
+  // rasterizers show such hairlines; drawn aliased, the whole colour. A
+  // narrow side of a tenth of a pixel is still widened to a whole one.
+  for (const bool smooth : {true, false}) {
+    Page small;
+    if (!smooth) small.g->SetSmoothingMode(SmoothingMode::None);
+    ASSERT_EQ(pen.SetTransform(Matrix(0.2f, 0, 0, 0.01f, 0, 0)), TGPStatus::gsOk);
+    small.g->DrawPath(pen, Polyline({{10, 50.5f}, {90, 50.5f}}));
+    const int grey = int(small.At(50, 50) & 0xFF);
+    if (smooth) {
+      EXPECT_NEAR(grey, 191, 4);
+    } else {
+      EXPECT_EQ(grey, 0);
+    }
+  }
+  Page wider;
+  ASSERT_EQ(pen.SetTransform(Matrix(0.2f, 0, 0, 0.1f, 0, 0)), TGPStatus::gsOk);
+  wider.g->DrawPath(pen, Polyline({{10, 50.5f}, {90, 50.5f}}));
+  EXPECT_EQ(wider.At(50, 50) & 0xFF, 0u);
 }
 
 TEST(Graphics, DashesAreMeasuredInPenWidths) {
@@ -373,6 +394,22 @@ TEST(Graphics, ImagesLandOnTheirParallelogram) {
   EXPECT_EQ(page.g->DrawImagePoints(*image, line, 3, RectF{0, 0, 2, 2}, nullptr), TGPStatus::gsOk);
   EXPECT_EQ(page.At(75, 75), kWhite);
   EXPECT_EQ(page.g->RecoveredErrors(), 0);
+
+  // An image less than a pixel tall (a line drawn as an image) covers the
+  // whole rows it touches instead of vanishing between pixel centres.
+  TBitmap black(1, 1, TPixelFormat::pf24bit);
+  black.SetPixel(0, 0, 0);
+  auto dot = Image::FromBitmap(black);
+  Page thin;
+  const PointF slim[3] = {{10, 40.2f}, {30, 40.2f}, {10, 40.6f}};
+  ASSERT_EQ(thin.g->DrawImagePoints(*dot, slim, 3, RectF{0, 0, 1, 1}, nullptr), TGPStatus::gsOk);
+  int dark = 0;
+  for (int y = 30; y < 50; ++y) {
+    const uint32_t c = thin.At(20, y);
+    if (c == 0) ++dark;
+    if (c != kWhite) EXPECT_TRUE(y >= 39 && y <= 41) << y;
+  }
+  EXPECT_GE(dark, 1);
 }
 
 }  // namespace

@@ -12,38 +12,77 @@ namespace pdf {
 
 // ------------------------------------------------------------------ CMap
 
-void TVelcaniPDFLibraryCMap::AddCodespaceRange(uint32_t StartCode, uint32_t EndCode, uint32_t) {
+void TVelcaniPDFLibraryCMap::AddCodespaceRange(uint32_t StartCode, uint32_t EndCode, uint32_t CodeSize) {
   TVelcaniPDFLibraryCMapRange range;
   range.StartCode = StartCode;
   range.EndCode = EndCode;
+  range.CodeLength = CodeSize >= 1 && CodeSize <= 4 ? uint8_t(CodeSize) : 0;
   FCodespaceRanges.push_back(range);
 }
 
-void TVelcaniPDFLibraryCMap::AddCIDRange(uint32_t StartCode, uint32_t EndCode, uint32_t Ch) {
+void TVelcaniPDFLibraryCMap::AddCIDRange(uint32_t StartCode, uint32_t EndCode, uint32_t Ch, uint8_t CodeLength) {
   TVelcaniPDFLibraryCMapRange range;
   range.StartCode = StartCode;
   range.EndCode = EndCode;
   range.Value[0] = uint16_t(Ch);
+  range.CodeLength = CodeLength;
   FCIDRanges.push_back(range);
 }
 
-void TVelcaniPDFLibraryCMap::AddBFRange(uint32_t StartCode, uint32_t EndCode, std::u16string_view S) {
+void TVelcaniPDFLibraryCMap::AddBFRange(uint32_t StartCode, uint32_t EndCode, std::u16string_view S,
+                                        uint8_t CodeLength) {
   TVelcaniPDFLibraryCMapRange range;
   range.StartCode = StartCode;
   range.EndCode = EndCode;
   for (size_t i = 0; i < S.size() && i < 4; ++i) range.Value[i] = uint16_t(S[i]);
+  range.CodeLength = CodeLength;
   FBFRanges.push_back(range);
 }
 
-int TVelcaniPDFLibraryCMap::GetValue(uint32_t Code, std::array<uint16_t, 4>& Values) const {
+namespace {
+
+// Whether byte Index of a code of a codespace range lies within the range's
+// bounds for that byte.
+bool ByteInCodespace(const TVelcaniPDFLibraryCMapRange& Range, int Index, uint8_t Byte) {
+  const int shift = 8 * (Range.CodeLength - 1 - Index);
+  return Byte >= uint8_t(Range.StartCode >> shift) && Byte <= uint8_t(Range.EndCode >> shift);
+}
+
+}  // namespace
+
+int TVelcaniPDFLibraryCMap::CodespaceCodeLength(const std::vector<TVelcaniPDFLibraryCMapRange>& Ranges,
+                                                std::string_view Bytes) {
+  if (Bytes.empty()) return 0;
+  int full = 0, first = 0, shortest = 0;
+  auto keep = [](int& best, int n) {
+    if (best == 0 || n < best) best = n;
+  };
+  for (const auto& r : Ranges) {
+    const int n = r.CodeLength;
+    if (n == 0) continue;
+    keep(shortest, n);
+    if (!ByteInCodespace(r, 0, uint8_t(Bytes[0]))) continue;
+    keep(first, n);
+    if (size_t(n) > Bytes.size()) continue;
+    bool all = true;
+    for (int i = 1; i < n && all; ++i) all = ByteInCodespace(r, i, uint8_t(Bytes[size_t(i)]));
+    if (all) keep(full, n);
+  }
+  return full != 0 ? full : first != 0 ? first : shortest;
+}
+
+int TVelcaniPDFLibraryCMap::GetValue(uint32_t Code, int CodeLength, std::array<uint16_t, 4>& Values) const {
   Values = {0, 0, 0, 0};
   if (FIdentityMapping) {
     Values[0] = uint16_t(Code);
     return int(Code);
   }
+  auto lengthFits = [CodeLength](const TVelcaniPDFLibraryCMapRange& r) {
+    return CodeLength == 0 || r.CodeLength == 0 || r.CodeLength == CodeLength;
+  };
   if (FCMapType != TPDFVelcaniPDFLibraryCMapType::cmapToUnicode && !FCIDRanges.empty()) {
     for (const auto& r : FCIDRanges) {
-      if (r.StartCode <= Code && Code <= r.EndCode) {
+      if (r.StartCode <= Code && Code <= r.EndCode && lengthFits(r)) {
         Values[0] = uint16_t(r.Value[0] + (Code - r.StartCode));
         return 1;
       }
@@ -51,7 +90,7 @@ int TVelcaniPDFLibraryCMap::GetValue(uint32_t Code, std::array<uint16_t, 4>& Val
     return -1;
   }
   for (const auto& r : FBFRanges) {
-    if (Code < r.StartCode || Code > r.EndCode) continue;
+    if (Code < r.StartCode || Code > r.EndCode || !lengthFits(r)) continue;
     int result = -1;
     for (int j = 0; j < 4; ++j) {
       if (r.Value[j] == 0) continue;
@@ -87,6 +126,14 @@ bool TokenNumber(const std::string& T, uint32_t& Out) {
   if (v < 0) return false;
   Out = uint32_t(v);
   return true;
+}
+
+// The byte length of a code written as a hexadecimal token (<20> one byte,
+// <0020> two); 0 for a decimal token or one longer than four bytes.
+uint8_t TokenCodeLength(const std::string& T) {
+  if (!IsHexToken(T) || T.size() == 2) return 0;
+  const size_t bytes = (T.size() - 1) / 2;  // digits rounded up to bytes
+  return bytes <= 4 ? uint8_t(bytes) : 0;
 }
 
 const char* SectionEnd(const std::string& Section) {
@@ -184,7 +231,7 @@ void TVelcaniPDFLibraryCMapParser::AddBFEntry(const std::string& S, const std::s
     units.push_back(char16_t(v));
   }
   MarkSingleByte(S);
-  FCMap->AddBFRange(start, end, units);
+  FCMap->AddBFRange(start, end, units, TokenCodeLength(S));
 }
 
 void TVelcaniPDFLibraryCMapParser::AddCIDEntry(const std::string& S, const std::string& E,
@@ -194,7 +241,7 @@ void TVelcaniPDFLibraryCMapParser::AddCIDEntry(const std::string& S, const std::
     return;
   }
   MarkSingleByte(S);
-  FCMap->AddCIDRange(start, end, cid);
+  FCMap->AddCIDRange(start, end, cid, TokenCodeLength(S));
 }
 
 // The array form of a bf range: <start> <end> [ target target ... ]. One
@@ -203,6 +250,9 @@ void TVelcaniPDFLibraryCMapParser::AddCIDEntry(const std::string& S, const std::
 void TVelcaniPDFLibraryCMapParser::ReadBFArray(const std::string& S, const std::string& E) {
   uint32_t start = 0, end = 0;
   const bool numbers = TokenNumber(S, start) && TokenNumber(E, end);
+  // Each code is written back with the digits of the range's start, so it
+  // keeps the range's code length.
+  const int digits = IsHexToken(S) && S.size() >= 4 ? int(std::min<size_t>(S.size() - 2, 8)) : 4;
   bool closed = false;
   if (numbers) {
     for (uint64_t code = start; code <= end; ++code) {
@@ -213,7 +263,7 @@ void TVelcaniPDFLibraryCMapParser::ReadBFArray(const std::string& S, const std::
         break;
       }
       std::string source(1, '<');
-      source += IntToHexA(int32_t(uint32_t(code)), 4);
+      source += IntToHexA(int32_t(uint32_t(code)), digits);
       source += '>';
       AddBFEntry(source, source, target);
     }
@@ -263,7 +313,7 @@ std::unique_ptr<TVelcaniPDFLibraryCMap> TVelcaniPDFLibraryCMapParser::ParseCMap(
             if (section == "begincodespacerange") {
               uint32_t first = 0, second = 0;
               if (TokenNumber(P, first) && TokenNumber(T, second)) {
-                cmap->AddCodespaceRange(first, second, uint32_t((P.size() - 2) / 2));
+                cmap->AddCodespaceRange(first, second, TokenCodeLength(P));
               }
             } else if (section == "beginbfchar") {
               AddBFEntry(P, P, T);

@@ -23,11 +23,15 @@ class TZJQWordPairList;
 enum class TPDFVelcaniPDFLibraryCMapType { cmapToCode, cmapToUnicode, cmapGIDToCID };
 
 // A code range. A CID range keeps the CID of StartCode in Value[0]; a bf
-// range keeps up to four UTF-16 units (the others 0).
+// range keeps up to four UTF-16 units (the others 0). CodeLength is the
+// number of bytes of its codes as written in the program (<20> is one byte,
+// <0020> two), 0 when not known (a decimal source or a range added without
+// one); a code of one length never falls into a range of another.
 struct TVelcaniPDFLibraryCMapRange {
   uint32_t StartCode = 0;
   uint32_t EndCode = 0;
   std::array<uint16_t, 4> Value = {};
+  uint8_t CodeLength = 0;
 };
 
 // Mapping sections; kept for completeness of the CMap record, never filled.
@@ -41,19 +45,33 @@ class TVelcaniPDFLibraryCMap {
   TVelcaniPDFLibraryCMap& operator=(const TVelcaniPDFLibraryCMap&) = delete;
 
   void SetIdentityMapping() { FIdentityMapping = true; }
-  // Appends a codespace range (CodeSize is not kept).
+  // Appends a codespace range of codes CodeSize bytes long (kept in the
+  // range's CodeLength; sizes outside 1..4 keep 0).
   void AddCodespaceRange(uint32_t StartCode, uint32_t EndCode, uint32_t CodeSize);
   // Appends a CID range whose Value[0] is the low 16 bits of Ch.
-  void AddCIDRange(uint32_t StartCode, uint32_t EndCode, uint32_t Ch);
+  void AddCIDRange(uint32_t StartCode, uint32_t EndCode, uint32_t Ch, uint8_t CodeLength = 0);
   // Appends a bf range holding the first four units of S (zeros after).
-  void AddBFRange(uint32_t StartCode, uint32_t EndCode, std::u16string_view S);
+  void AddBFRange(uint32_t StartCode, uint32_t EndCode, std::u16string_view S, uint8_t CodeLength = 0);
 
   // Maps Code. Identity: Values[0] = low 16 bits of Code, result Code.
   // Code-to-CID maps with CID ranges: the first range holding Code gives
   // Values[0] and 1. Otherwise the bf ranges: the first holding Code with a
   // non-zero value gives the values and the number of the last non-zero one.
   // -1 when unmapped. Values are always set (zeros when unmapped).
-  int GetValue(uint32_t Code, std::array<uint16_t, 4>& Values) const;
+  // Without a length every range may hold Code; with CodeLength 1..4 only
+  // the ranges of that length or of no known length.
+  int GetValue(uint32_t Code, std::array<uint16_t, 4>& Values) const { return GetValue(Code, 0, Values); }
+  int GetValue(uint32_t Code, int CodeLength, std::array<uint16_t, 4>& Values) const;
+
+  // The number of bytes (1..4) of the code at the start of Bytes by the
+  // codespace ranges: the shortest range whose every byte bounds hold the
+  // leading bytes. When none does, the shortest range length whose first
+  // byte bounds hold Bytes[0], else the shortest length of all (a result
+  // above Bytes.size() means the code is cut off). 0 when this CMap has no
+  // codespace range of a known length, or Bytes is empty.
+  int CodeLengthAt(std::string_view Bytes) const { return CodespaceCodeLength(FCodespaceRanges, Bytes); }
+  // CodeLengthAt over any list of codespace ranges (a usecmap chain's).
+  static int CodespaceCodeLength(const std::vector<TVelcaniPDFLibraryCMapRange>& Ranges, std::string_view Bytes);
 
   TPDFVelcaniPDFLibraryCMapType CMapType() const { return FCMapType; }
   void SetCMapType(TPDFVelcaniPDFLibraryCMapType Value) { FCMapType = Value; }

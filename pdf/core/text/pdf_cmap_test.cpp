@@ -105,6 +105,51 @@ TEST(CMapTest, HeaderFacts) {
   EXPECT_EQ(v[0], 0x1234);
 }
 
+// A CMap may map a one-byte code and a two-byte code of the same value
+// apart (<20> and <0020>); the codespace ranges tell how long a code is.
+TEST(CMapTest, CodesOfOneValueButTwoLengthsStayApart) {
+  const auto cmap = ParseCMapString(Program(
+      "2 begincodespacerange\n<20> <20>\n<0000> <19FF>\nendcodespacerange\n"
+      "2 begincidchar\n<0020> 32\n<20> 229\nendcidchar\n"
+      "1 begincidrange\n<0041> <0042> 65\nendcidrange"));
+  Values v;
+  EXPECT_EQ(cmap->GetValue(0x20, 1, v), 1);
+  EXPECT_EQ(v[0], 229);
+  EXPECT_EQ(cmap->GetValue(0x20, 2, v), 1);
+  EXPECT_EQ(v[0], 32);
+  EXPECT_EQ(cmap->GetValue(0x41, 1, v), -1);
+  EXPECT_EQ(cmap->GetValue(0x42, 2, v), 1);
+  EXPECT_EQ(v[0], 66);
+  EXPECT_EQ(cmap->GetValue(0x20, v), 1);  // without a length the first range holding it
+  EXPECT_EQ(v[0], 32);
+
+  struct Split {
+    std::string bytes;
+    int length;
+  } const splits[] = {
+      {" ", 1},                     // the one-byte space
+      {std::string("\x00\x20", 2), 2},  // a full two-byte match
+      {"\x19\xFF", 2},
+      {"\x21", 1},                 // no range takes its first byte: the shortest length
+      {std::string("\x00", 1), 2},  // cut off: longer than what is left
+      {"", 0},
+  };
+  for (const auto& s : splits) EXPECT_EQ(cmap->CodeLengthAt(s.bytes), s.length) << s.bytes.size();
+
+  // The array form keeps the range's code length; decimal sources have none.
+  const auto toUnicode = ParseCMapString(
+      Program("1 beginbfrange\n<20> <21> [<0041> <0042>]\nendbfrange\n1 beginbfchar\n32 <0058>\nendbfchar",
+              "/CMapType 2 def\n"));
+  ASSERT_EQ(toUnicode->BFRanges().size(), 3u);
+  EXPECT_EQ(toUnicode->BFRanges()[1].CodeLength, 1);
+  EXPECT_EQ(toUnicode->GetValue(0x21, 2, v), -1);
+  EXPECT_EQ(toUnicode->GetValue(0x21, 1, v), 1);
+  EXPECT_EQ(v[0], 0x42);
+  EXPECT_EQ(toUnicode->BFRanges()[2].CodeLength, 0);
+  EXPECT_TRUE(toUnicode->CodespaceRanges().empty());
+  EXPECT_EQ(toUnicode->CodeLengthAt(" "), 0);
+}
+
 // Hostile programs: an array range over 2^32 codes, a truncated program, and
 // decimal garbage where a number is needed (a conversion error, as the
 // integer reader gives).
