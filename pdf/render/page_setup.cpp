@@ -68,23 +68,18 @@ TPDFPageSetup TPDFPageGeometry::Compute(const TPDFBox& Chosen, const TPDFBox& Me
   s.DisplayedHeight = turned ? w : h;
 
   TPDFXForm clipShift = IdentityXForm();
-  // The displayed box's top edge lies on the bitmap's top edge; a box whose
-  // height is no whole number of pixels leaves the part pixel at the bottom.
-  double top = 0;
   if (Clip.w > 0 && Clip.h > 0) {
     s.Width = PixelsFor(Clip.w, s.DPI);
     s.Height = PixelsFor(Clip.h, s.DPI);
     clipShift.eDx = -SaturatingRound(Clip.x * s.DPI / 72);
     clipShift.eDy = double(SaturatingRound(Clip.y * s.DPI / 72)) - SaturatingRound(Clip.h * s.DPI / 72);
-    top = double(s.Height);
   } else {
     s.Width = PixelsFor(s.DisplayedWidth, s.DPI);
     s.Height = PixelsFor(s.DisplayedHeight, s.DPI);
-    top = s.DisplayedHeight * s.DPI / 72;
   }
   CheckPixels(s.Width, s.Height);
 
-  const TPDFXForm scale{s.DPI / 72, 0, 0, -s.DPI / 72, 0, top};
+  const TPDFXForm scale{s.DPI / 72, 0, 0, -s.DPI / 72, 0, double(s.Height)};
   TPDFXForm m = MultiplyXForm(scale, clipShift);
   m = MultiplyXForm(RotationMatrix(s.Rotation, w, h), m);
   // An origin that is not finite (a box at 1e308) leaves the box where it is.

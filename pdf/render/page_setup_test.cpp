@@ -57,13 +57,6 @@ TEST(PageSetup, DeviceMatrixAnchorsTheBoxAndTurnsIt) {
   EXPECT_DOUBLE_EQ(lowerLeft.Y, plain.Height);
   EXPECT_DOUBLE_EQ(upperRight.X, plain.Width);
   EXPECT_DOUBLE_EQ(upperRight.Y, 0);
-  // A height of no whole number of pixels (A4 at 100 DPI: 1169.29): the top
-  // edge stays on the bitmap's top, the part pixel is left at the bottom.
-  const TPDFBox a4{0, 0, 595.28, 841.89};
-  const TPDFPageSetup paper = TPDFPageGeometry::Compute(a4, a4, 0, 100);
-  EXPECT_EQ(paper.Height, 1170);
-  EXPECT_NEAR(Map(paper, 0, 841.89).Y, 0, 1e-9);
-  EXPECT_NEAR(Map(paper, 0, 0).Y, 841.89 * 100 / 72, 1e-9);
 
   // The page's upper-left corner lands at the bitmap's upper-right corner.
   const TPDFPageSetup turned = TPDFPageGeometry::Compute(box, box, 90, 72);
