@@ -6,7 +6,9 @@
 // Memory layout: rows are stored top-down, each padded to a multiple of four
 // bytes. 24-bit pixels are blue, green, red; 32-bit pixels blue, green, red,
 // alpha (the alpha byte counts only when AlphaFormat is afDefined, and is then
-// not premultiplied). 1-bit rows hold the leftmost pixel in the most
+// not premultiplied, or afPremultiplied: the canvas's own drawing format,
+// which it draws on in place; the other bitmap functions treat such pixels as
+// they are, alpha ignored). 1-bit rows hold the leftmost pixel in the most
 // significant bit. Colours in the interface are 0x00BBGGRR (red in the low
 // byte), like the engine's colour values.
 #pragma once
@@ -24,7 +26,7 @@ namespace pdf {
 
 enum class TPixelFormat { pf1bit, pf8bit, pf24bit, pf32bit };
 
-enum class TAlphaFormat { afIgnored, afDefined };
+enum class TAlphaFormat { afIgnored, afDefined, afPremultiplied };
 
 struct TPaletteEntry {
   uint8_t Blue = 0, Green = 0, Red = 0;
