@@ -15,12 +15,11 @@
 #include "catalog/user/bookmark.h"
 #include "catalog/user/bookmark_list.h"
 #include "ui/dialogs/message_dlg_linux.h"
+#include "ui/platform/std_text.h"
 #include "ui/res/program_resources.h"
 
 namespace ui {
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int kManagerWidth = 800;
 constexpr int kManagerHeight = 460;

@@ -19,11 +19,10 @@
 #include "catalog/user/program_configuration.h"
 #include "catalog/user/user_preferences.h"
 #include "ui/platform/panel.h"
+#include "ui/platform/std_text.h"
 
 namespace ui {
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int kClientWidth = 453;
 constexpr int kClientHeight = 420;

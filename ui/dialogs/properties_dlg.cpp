@@ -1,4 +1,5 @@
 #include "ui/dialogs/properties_dlg.h"
+#include "ui/platform/std_text.h"
 
 #include <optional>
 #include <stdexcept>
@@ -29,8 +30,6 @@
 
 namespace ui {
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QString decoded(const std::string& stored) { return qs(catalog::sys::XMLPathToPath(stored)); }
 

@@ -28,6 +28,7 @@
 #include "ui/platform/application.h"
 #include "ui/platform/exception_guard.h"
 #include "ui/platform/panel.h"
+#include "ui/platform/std_text.h"
 #include "ui/renderers/pdf_renderer.h"
 
 namespace ui {
@@ -72,8 +73,6 @@ class EventHook : public QObject {
  private:
   std::function<bool(QEvent*)> fn_;
 };
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // The wait cursor for the life of the object.
 struct WaitCursor {

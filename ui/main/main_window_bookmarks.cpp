@@ -19,12 +19,11 @@
 #include "ui/dialogs/message_dlg_linux.h"
 #include "ui/main/main_window.h"
 #include "ui/platform/smooth_button.h"
+#include "ui/platform/std_text.h"
 #include "ui/platform/tab_control.h"
 
 namespace ui {
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 catalog::TTreeNodeData* chapterData(platform::VirtualNode* node) { return TfrmMain::ChapterTree::data(node); }
 

@@ -15,17 +15,11 @@
 #include "ui/dialogs/message_dlg_linux.h"
 #include "ui/main/main_window.h"
 #include "ui/platform/html_text.h"
+#include "ui/platform/std_text.h"
 #include "ui/res/program_resources.h"
 
 namespace ui {
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-QString withSlash(QString folder) {
-  if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-  return folder;
-}
 
 bool openThroughDesktop(const QUrl& url) {
   if (TfrmMain::desktopOpener) return TfrmMain::desktopOpener(url);

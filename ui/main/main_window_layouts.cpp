@@ -32,6 +32,7 @@
 #include "ui/platform/panel.h"
 #include "ui/platform/poly_menu.h"
 #include "ui/platform/smooth_button.h"
+#include "ui/platform/std_text.h"
 #include "ui/platform/tab_control.h"
 #include "ui/platform/tool_bar.h"
 #include "ui/platform/track_bar.h"
@@ -41,8 +42,6 @@ namespace ui {
 namespace {
 
 using tree_painter::themeColor;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // Fixed geometry of the layouts.
 constexpr int kL1TopHeight = 60;

@@ -27,6 +27,7 @@
 #include "ui/main/title_list_painter.h"
 #include "ui/platform/html_text.h"
 #include "ui/platform/panel.h"
+#include "ui/platform/std_text.h"
 #include "ui/platform/track_bar.h"
 #include "ui/renderers/bitmap_convert.h"
 
@@ -39,8 +40,6 @@ constexpr int kMaxCells = TMatGridNodeData::kMaxCells;
 constexpr int kTrackBarWidth = 40;
 constexpr int kDetailColumns = 4;
 constexpr int kMinColumnWidth = 30;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 TMatGridNodeData* rowData(VirtualNode* node) { return TfrmMain::MaterialsGrid::data(node); }
 

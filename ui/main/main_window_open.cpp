@@ -25,18 +25,12 @@
 #include "ui/dialogs/message_dlg_linux.h"
 #include "ui/main/main_window.h"
 #include "ui/platform/launch.h"
+#include "ui/platform/std_text.h"
 #include "ui/platform/tab_control.h"
 #include "ui/res/program_resources.h"
 
 namespace ui {
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-QString withSlash(QString folder) {
-  if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-  return folder;
-}
 
 // A stored folder as a path; relative ones count from the current folder.
 QString decodedFolder(const std::string& stored, bool absolute) {

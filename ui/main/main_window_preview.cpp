@@ -26,6 +26,7 @@
 #include "ui/platform/html_text.h"
 #include "ui/platform/image_view.h"
 #include "ui/platform/panel.h"
+#include "ui/platform/std_text.h"
 #include "ui/renderers/jpg_renderer.h"
 #include "ui/renderers/pdf_renderer.h"
 #include "ui/res/program_resources.h"
@@ -34,8 +35,6 @@ namespace ui {
 namespace {
 
 using platform::VirtualNode;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // The grey of the frame and the outline (red, green and blue 93).
 constexpr uint32_t kPreviewGrey = 0x5D5D5D;

@@ -15,11 +15,10 @@
 #include "ui/dialogs/preferences_dlg.h"
 #include "ui/dialogs/properties_dlg.h"
 #include "ui/main/main_window.h"
+#include "ui/platform/std_text.h"
 
 namespace ui {
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QString decodedOrEmpty(const std::string& stored) {
   return stored.empty() ? QString() : qs(catalog::sys::XMLPathToPath(stored));

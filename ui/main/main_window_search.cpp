@@ -34,13 +34,12 @@
 #include "ui/platform/edit.h"
 #include "ui/platform/panel.h"
 #include "ui/platform/smooth_button.h"
+#include "ui/platform/std_text.h"
 #include "ui/platform/tab_control.h"
 #include "ui/res/program_resources.h"
 
 namespace ui {
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 const QString kHitTabName = QStringLiteral("tsSuchErg");
 const QString kHitButtonName = QStringLiteral("btnSuchErg");

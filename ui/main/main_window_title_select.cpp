@@ -19,6 +19,7 @@
 #include "ui/platform/html_text.h"
 #include "ui/platform/image_view.h"
 #include "ui/platform/panel.h"
+#include "ui/platform/std_text.h"
 #include "ui/platform/tool_bar.h"
 #include "ui/platform/track_bar.h"
 
@@ -35,8 +36,6 @@ constexpr int kTrackBarMarginRight = 20;
 // Least width of a column of the detail list.
 constexpr int kMinDetailColumnWidth = 30;
 constexpr int kDetailColumns = 5;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 std::size_t at(int index) { return static_cast<std::size_t>(index); }
 
