@@ -224,6 +224,14 @@ bool TPDFImageDecoder::GetDrawnBitmap(TColor FillColor, TBitmap& Out) {
   if (!FValidImage) return false;
   TBitmap result;
   try {
+    if (FBitmap && FMaskType == TPDFMaskType::mtNone && FBitmap->PixelFormat() == TPixelFormat::pf32bit &&
+        FBitmap->AlphaFormat() == TAlphaFormat::afIgnored) {
+      // 32-bit pixels without alpha straight to 24-bit, without a copy first.
+      TBitmap rgb(FBitmap->Width(), FBitmap->Height(), TPixelFormat::pf24bit);
+      for (int y = 0; y < rgb.Height(); ++y) ExpandRowBGR(*FBitmap, y, rgb.ScanLine(y));
+      Out = std::move(rgb);
+      return true;
+    }
     if (FBitmap) {
       if (!ComposeDrawnBitmap(FillColor, result)) return false;
     } else if (FDrawImage && FDrawImage->Bitmap()) {
