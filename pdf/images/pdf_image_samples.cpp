@@ -100,6 +100,11 @@ void TPDFImageDecoder::InflateToSurfacePixels() {
   const int w = FWidth, h = FHeight;
   FBitmap = MakeBitmap(w, h, TPixelFormat::pf32bit);
   if (!FBitmap) return;
+  if (FBitmap->Stride() != size_t(w) * 4) {  // rows with padding: through a buffer
+    FImageData = FlateDecode(FImageData, nullptr, FFilterCap, size_t(3) * size_t(w) * size_t(h));
+    ConvertRawSamples();
+    return;
+  }
   // The rows are contiguous (4 bytes a pixel need no padding). The samples
   // go into the last three quarters; spreading them to four bytes a pixel
   // from the front then never overwrites samples still to be read (pixel i
