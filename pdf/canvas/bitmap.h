@@ -15,6 +15,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -39,6 +42,32 @@ class EBitmapError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Allocates pixel memory zeroed by the system (calloc): memory not yet
+// written costs nothing, so a large bitmap that is drawn on only in part (a
+// pattern tile) takes just the pages drawn on. Elements made without a
+// value are left as the zeros they are, so a vector of this allocator is
+// only ever made at its size, never grown within its capacity.
+template <class T>
+struct TZeroedAllocator {
+  using value_type = T;
+  TZeroedAllocator() = default;
+  template <class U>
+  TZeroedAllocator(const TZeroedAllocator<U>&) noexcept {}
+  T* allocate(std::size_t Count) {
+    void* p = std::calloc(Count, sizeof(T));
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* P, std::size_t) noexcept { std::free(P); }
+  template <class U>
+  void construct(U*) noexcept {}  // already zero
+  template <class U, class... A>
+  void construct(U* P, A&&... Args) {
+    ::new (static_cast<void*>(P)) U(std::forward<A>(Args)...);
+  }
+  friend bool operator==(const TZeroedAllocator&, const TZeroedAllocator&) { return true; }
+};
+
 class TBitmap {
  public:
   // Limits checked before any pixel memory is allocated.
@@ -52,6 +81,11 @@ class TBitmap {
   // The same with every byte (row padding included) set to FillByte, in one
   // pass: 0xFF gives a white page without clearing it first.
   TBitmap(int Width, int Height, TPixelFormat Format, uint8_t FillByte);
+  // Copies copy the pixel bytes in one block.
+  TBitmap(const TBitmap& Other);
+  TBitmap& operator=(const TBitmap& Other);
+  TBitmap(TBitmap&&) noexcept = default;
+  TBitmap& operator=(TBitmap&&) noexcept = default;
 
   int Width() const { return fWidth; }
   int Height() const { return fHeight; }
@@ -123,7 +157,8 @@ class TBitmap {
   TPixelFormat fFormat = TPixelFormat::pf24bit;
   TAlphaFormat fAlphaFormat = TAlphaFormat::afIgnored;
   size_t fStride = 0;
-  std::vector<uint8_t> fBits;
+  using TPixelBytes = std::vector<uint8_t, TZeroedAllocator<uint8_t>>;
+  TPixelBytes fBits;
   std::vector<TPaletteEntry> fPalette;
 };
 
