@@ -176,12 +176,26 @@ void TCFFReader::Encoding(TPDFDictionary* Top, std::span<const int32_t> GlyphSID
       if (!Byte(pos + k, code)) break;
       assign(code, glyph++);
     }
+    pos += count;
   } else if ((format & 0x7F) == 1) {
     for (uint32_t r = 0; r < count; ++r) {
       uint32_t first = 0, left = 0;
       if (!Byte(pos + 2 * r, first) || !Byte(pos + 2 * r + 1, left)) break;
       for (uint32_t k = 0; k <= left; ++k) assign(first + k, glyph++);
     }
+    pos += 2 * size_t(count);
+  } else {
+    return;
+  }
+  // Supplements give further codes to glyphs already encoded, by the glyph's
+  // SID (TeX fonts place their ligatures this way, "ff" at 0xAE and at 0x0B).
+  uint32_t supplements = 0;
+  if ((format & 0x80) == 0 || !Byte(pos, supplements)) return;
+  for (uint32_t k = 0; k < supplements; ++k) {
+    uint32_t code = 0, sid = 0;
+    if (!Byte(pos + 1 + 3 * k, code) || !Card16(pos + 2 + 3 * k, sid)) break;
+    if (std::find(GlyphSIDs.begin(), GlyphSIDs.end(), int32_t(sid)) != GlyphSIDs.end())
+      (*Info.Encoding)[code] = String(int32_t(sid));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "pdf/fonts/font_collection.h"
 #include "pdf/fonts/font_program_loaders.h"
 #include "pdf/fonts/font_substitution.h"
+#include "pdf/fonts/installed_cff_rasterizer.h"
 #include "pdf/fonts/system_truetype_rasterizer.h"
 #include "pdf/fonts/tounicode_ranges.h"
 #include "pdf/fonts/truetype_rasterizer.h"
@@ -15,6 +16,9 @@
 namespace pdf {
 
 namespace {
+
+// The ForceBold flag of a font descriptor's Flags.
+constexpr int32_t kForceBoldFlag = 1 << 18;
 
 bool IsCIDSubtype(std::string_view Subtype) { return Subtype == "CIDFontType0" || Subtype == "CIDFontType2"; }
 
@@ -129,7 +133,7 @@ struct TPDFFontCollection::Analysis {
     if (tt->HasCFFTable() && CheckCFF) {
       TPDFLoadedFontProgram cff = LoadCFFProgram(tt->FontData().substr(tt->FontDataOffset()), Hooks);
       if (cff.Rasterizer) {
-        Rasterizer = std::move(cff.Rasterizer);
+        Rasterizer = std::make_unique<TPDFInstalledCFFRasterizer>(std::move(cff.Rasterizer), std::move(tt));
         return;
       }
     }
@@ -444,7 +448,9 @@ void TPDFFontCollection::Analysis::StandardFont() {
     return;
   }
   FontName = row.Substitute;
-  SystemFontRasterizer(SubstituteSystemFont(FontName, Flags), true);
+  // The Latin standard fonts are drawn in their own designs, not in those
+  // of the Windows families whose names stand in for them.
+  SystemFontRasterizer(SubstituteSimpleFont(FontName, Flags), true);
 }
 
 void TPDFFontCollection::Analysis::Fallback() {
@@ -454,12 +460,28 @@ void TPDFFontCollection::Analysis::Fallback() {
     DingbatsRasterizer();
     return;
   }
-  SystemFontRasterizer(SubstituteSystemFont(FontName, Flags), true);
-  if (auto* tt = dynamic_cast<TPDFTrueTypeRasterizer2*>(Rasterizer.get())) {
+  // A program that failed stands for its own design: the Windows family of
+  // its name comes closer to it than the standard design.
+  const bool standardDesign = !IsCIDSubtype(Subtype) && !Embedded;
+  sysfont::FontRequest request =
+      standardDesign ? SubstituteSimpleFont(FontName, Flags) : SubstituteSystemFont(FontName, Flags);
+  // A descriptor that calls the font bold (ForceBold, or a FontWeight of 600
+  // and more: "Arial-Black", "LucidaSans-Demi") gets the bold style.
+  const auto* weight = ValueAs<TPDFNumeric>(Desc, "FontWeight");
+  if ((Flags & kForceBoldFlag) != 0 || (weight && weight->AsDouble() >= 600)) request.bold = true;
+  SystemFontRasterizer(request, true);
+  auto* tt = dynamic_cast<TPDFTrueTypeRasterizer2*>(Rasterizer.get());
+  const int32_t row = !standardDesign || tt ? 0 : LatinStandardFontRow(FontName);
+  if (tt || row > 0) {
     if (Differences) ApplyDifferences(Differences, Hooks, Names);
     Differences = nullptr;
-    tt->GetWidths(Names, Widths);
   }
+  // A standard font drawn from the PostScript outlines of its clone has the
+  // standard widths.
+  if (tt)
+    tt->GetWidths(Names, Widths);
+  else if (row > 0)
+    GetStandardFontWidths(row, Names, Widths);
 }
 
 void TPDFFontCollection::Analysis::CIDWidthsStep() {

@@ -63,6 +63,18 @@ std::map<int, std::string> FixtureObjects() {
                "/FontDescriptor 11 0 R >>";
   objects[11] = "<< /Type /FontDescriptor /FontName /Helvetica /Flags 32 /Ascent 0.9 /Descent -0.2 /MissingWidth 111 "
                 "/FontBBox [-10 -20 1000 900] >>";
+  objects[17] = "<< /Type /Font /Subtype /TrueType /BaseFont /TimesNewRomanPSMT /Encoding /WinAnsiEncoding "
+                "/FontDescriptor 18 0 R >>";
+  objects[18] = "<< /Type /FontDescriptor /FontName /TimesNewRomanPSMT /Flags 34 /FontBBox [0 -200 1000 900] >>";
+  objects[19] = "<< /Type /Font /Subtype /TrueType /BaseFont /Frutiger-Black /Encoding /WinAnsiEncoding "
+                "/FontDescriptor 25 0 R >>";
+  objects[25] = "<< /Type /FontDescriptor /FontName /Frutiger-Black /Flags 32 /FontWeight 900 >>";
+  objects[26] = "<< /Type /Font /Subtype /TrueType /BaseFont /Frutiger-Roman /Encoding /WinAnsiEncoding "
+                "/FontDescriptor 27 0 R >>";
+  objects[27] = "<< /Type /FontDescriptor /FontName /Frutiger-Roman /Flags 262176 >>";
+  objects[28] = "<< /Type /Font /Subtype /TrueType /BaseFont /Frutiger-Light /Encoding /WinAnsiEncoding "
+                "/FontDescriptor 29 0 R >>";
+  objects[29] = "<< /Type /FontDescriptor /FontName /Frutiger-Light /Flags 32 /FontWeight 300 >>";
   objects[10] = "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Sym /FontDescriptor 12 0 R "
                 "/Encoding << /Differences [65 /alpha] >> >>";
   const std::string symbolic = SymbolicFont();
@@ -124,9 +136,9 @@ TEST_F(FontCollectionTest, StandardFontWithoutDescriptor) {
   EXPECT_EQ(f.Widths['A'], 667);
   EXPECT_EQ(f.Encoding['A'], "A");
   EXPECT_FALSE(f.Embedded);
+  // Drawn from the PostScript outlines of the installed Helvetica clone.
   ASSERT_NE(f.Rasterizer, nullptr);
-  EXPECT_EQ(f.Rasterizer->Kind(), TPDFRasterizerKind::rkTrueType);
-  EXPECT_EQ(f.Rasterizer->SystemFamily(), "Liberation Sans");
+  EXPECT_EQ(f.Rasterizer->Kind(), TPDFRasterizerKind::rkType1);
   EXPECT_EQ(col_.GetWideMap('A'), u"A");
 }
 
@@ -142,7 +154,31 @@ TEST_F(FontCollectionTest, StandardFontWithDescriptorTakesItsWidths) {
   EXPECT_EQ(f.Bound.Left, -10);
   EXPECT_EQ(f.Bound.Top, 900);
   ASSERT_NE(f.Rasterizer, nullptr);
-  EXPECT_EQ(f.Rasterizer->SystemFamily(), "Liberation Sans");
+  EXPECT_EQ(f.Rasterizer->Kind(), TPDFRasterizerKind::rkType1);
+}
+
+// A standard font named with a descriptor but without /Widths: the clone's
+// outlines, the standard widths.
+TEST_F(FontCollectionTest, StandardFontWithDescriptorButNoWidths) {
+  const auto& f = Font(17);
+  ASSERT_NE(f.Rasterizer, nullptr);
+  EXPECT_EQ(f.Rasterizer->Kind(), TPDFRasterizerKind::rkType1);
+  EXPECT_EQ(f.Widths['A'], 722);
+  EXPECT_EQ(f.Widths[' '], 250);
+}
+
+// A descriptor's FontWeight of 600 and more, or its ForceBold flag, asks
+// the installed stand-in for its bold style.
+TEST_F(FontCollectionTest, DescriptorWeightMakesTheStandInBold) {
+  for (const int n : {19, 26}) {
+    const auto* tt = dynamic_cast<const TPDFTrueTypeRasterizer2*>(Font(n).Rasterizer.get());
+    ASSERT_NE(tt, nullptr) << n;
+    EXPECT_EQ(tt->Font().family, "Arial") << n;
+    EXPECT_TRUE(tt->Font().bold) << n;
+  }
+  const auto* plain = dynamic_cast<const TPDFTrueTypeRasterizer2*>(Font(28).Rasterizer.get());
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->Font().bold);
 }
 
 TEST_F(FontCollectionTest, DifferencesAndTheDingbatsAndSymbolNames) {

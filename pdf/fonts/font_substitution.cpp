@@ -173,6 +173,23 @@ sysfont::FontRequest SubstituteSystemFont(std::string_view FontName, int32_t Fla
   return font;
 }
 
+int32_t LatinStandardFontRow(std::string_view FontName) {
+  std::string n = StripMT(FontName);
+  if (n.size() > 7 && n[6] == '+' &&
+      std::all_of(n.begin(), n.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; })) {
+    n.erase(0, 7);
+  }
+  const int32_t row = StandardFontRow(n);
+  return row <= 12 ? row : 0;
+}
+
+sysfont::FontRequest SubstituteSimpleFont(std::string_view FontName, int32_t Flags) {
+  sysfont::FontRequest font = SubstituteSystemFont(FontName, Flags);
+  if (const int32_t row = LatinStandardFontRow(FontName); row > 0)
+    font.family = row <= 4 ? "Courier" : row <= 8 ? "Helvetica" : "Times";
+  return font;
+}
+
 TPDFCJKCharset SelectCJKCharset(std::string_view CMapName, std::string_view CIDSystemInfo) {
   static constexpr const char* kJapaneseNames[] = {
       "H",     "V",     "78-H",  "78-V",     "EUC-H",    "EUC-V",    "78-EUC-H", "78-EUC-V",

@@ -51,6 +51,17 @@ std::string FamilyToUtf8(std::string_view Family, int32_t Charset);
 sysfont::FontRequest SubstituteSystemFont(std::string_view FontName, int32_t Flags,
                                           int32_t Charset = sysfont::kDefaultCharset);
 
+// The row (1..12) of the Latin standard font a simple font's name gives,
+// under any of its alias names, with a subset prefix or "MT" endings; 0 for
+// other names, Symbol and ZapfDingbats.
+int32_t LatinStandardFontRow(std::string_view FontName);
+
+// The installed font of a simple font: as SubstituteSystemFont, except that
+// a Latin standard font (LatinStandardFontRow) asks for the family of its
+// own design, "Courier", "Helvetica" or "Times", which the font
+// configuration maps to a metric clone of that design.
+sysfont::FontRequest SubstituteSimpleFont(std::string_view FontName, int32_t Flags);
+
 // The Windows character set of a CJK CMap (128 Japanese, 134 simplified
 // Chinese, 129 Korean, 136 traditional Chinese; 0 none) and its code page
 // (932, 936, 949, 950; 0 none).

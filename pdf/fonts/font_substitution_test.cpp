@@ -47,6 +47,42 @@ TEST(FontSubstitution, InstalledFamilyAndStyle) {
   }
 }
 
+// Simple fonts named as a Latin standard font go to the clone of that
+// design (URW); other names, Symbol and the Windows fallbacks are chosen as
+// SubstituteSystemFont chooses them.
+TEST(FontSubstitution, StandardDesignsOfSimpleFonts) {
+  struct Case {
+    const char* name;
+    int32_t flags;
+    int32_t row;
+    const char* family;
+    bool bold, italic;
+  };
+  const Case cases[] = {
+      {"Helvetica", 0, 5, "Nimbus Sans", false, false},
+      {"ABCDEF+Arial,BoldItalic", 0, 7, "Nimbus Sans", true, true},
+      {"ArialMT", 0, 5, "Nimbus Sans", false, false},
+      {"TimesNewRomanPS-BoldMT", 0, 10, "Nimbus Roman", true, false},
+      {"Times-Italic", 0, 11, "Nimbus Roman", false, true},
+      {"CourierNew", 0, 1, "Nimbus Mono PS", false, false},
+      {"Symbol", 0, 0, nullptr, false, false},
+      {"Impact", 0, 0, "Liberation Sans", false, false},
+      {"LiberationSerif-Bold", 0, 0, "Liberation Serif", true, false},
+  };
+  auto& catalog = sysfont::SystemFontCatalog::Instance();
+  for (const Case& c : cases) {
+    EXPECT_EQ(LatinStandardFontRow(c.name), c.row) << c.name;
+    if (c.family == nullptr) continue;
+    const sysfont::FontRequest font = SubstituteSimpleFont(c.name, c.flags);
+    const auto location = catalog.FindTrueType(font);
+    ASSERT_TRUE(location) << c.name;
+    if (!catalog.HasFamily("Nimbus Sans") && c.row > 0) continue;  // the URW fonts are not installed
+    EXPECT_EQ(location->family, c.family) << c.name << " -> " << font.family;
+    EXPECT_EQ(font.bold, c.bold) << c.name;
+    EXPECT_EQ(font.italic, c.italic) << c.name;
+  }
+}
+
 TEST(FontSubstitution, CJKCharsets) {
   struct Case {
     const char* cmap;

@@ -267,6 +267,21 @@ TEST(CffLoading, CustomEncodingsOfBothFormats) {
   EXPECT_EQ(encoding[0x61], "a");
   EXPECT_EQ(encoding[0x63], "c");
   EXPECT_EQ(encoding[0x41], ".notdef");
+  // The supplement bit: further codes for glyphs by SID (a glyph's second
+  // code, as TeX fonts give their ligatures); SIDs without a glyph are
+  // left out.
+  const auto sid = [](std::string_view Name) {
+    const int32_t v = Sid(Name);
+    return std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)};
+  };
+  font.EncodingTable = std::string("\x81\x01\x61\x02\x02", 5) + "\xAE" + sid("b") + "\xAF" + sid("z");
+  TMemoryStream supplemented(font.Build());
+  ASSERT_TRUE(decoder.LoadCFFFromStream(supplemented));
+  encoding = decoder.GetEncoding();
+  EXPECT_EQ(encoding[0x61], "a");
+  EXPECT_EQ(encoding[0xAE], "b");
+  EXPECT_EQ(encoding[0x62], "b");
+  EXPECT_EQ(encoding[0xAF], ".notdef");
 }
 
 std::string OpenTypeWrapper(const std::string& Cff) {

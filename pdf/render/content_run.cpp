@@ -65,10 +65,19 @@ void TPDFContentRun::Run() {
   // The annotations of a page: Highlight annotations under its content,
   // the others over it unless the content ended in an error.
   const bool page = PDFObjAs<TPDFDictionary>(FSource) && FGlyphProc.empty();
+  // The annotations after the content are clipped as the page began, not by
+  // a clip the content set outside q/Q and left in force.
+  const auto* annots = page ? PDFObjAs<TPDFArray>(R.Resolve(PDFObjAs<TPDFDictionary>(FSource)->FindValueByKeyName(
+                                  "Annots")))
+                            : nullptr;
+  const TPDFClipHandle pageClip = annots && annots->Count() > 0 ? FCanvas.GetCurrentClipRegion() : 0;
   if (page) DrawAnnotations(1);
   if (!(R.FGDIPlusSettings.RenderFormFieldsOnly && !R.FDrawingAnnot)) TokenLoop();
   EndRun();
-  if (page && R.FErrorDesc.empty()) DrawAnnotations(0);
+  if (page && R.FErrorDesc.empty()) {
+    if (pageClip != 0) FCanvas.SetClippingRegion(pageClip);
+    DrawAnnotations(0);
+  }
   if (R.FErrorDesc.empty()) R.FErrorDesc = FAnnotError;
 }
 

@@ -316,6 +316,17 @@ TEST(Annotations, PagesMatchTheReference) {
   testing::ExpectMatchesPdftoppm("annotations", file, 72);
 }
 
+// A clip that the content sets outside q/Q ends with the content: the
+// annotations over the page are clipped only by their own rectangles.
+TEST(Annotations, ContentClipLeftInForceDoesNotHideThem) {
+  const std::string file = testing::OnePageFile(
+      "", "/Annots [5 0 R]", "0 g 10 10 40 20 re W n 0 0 200 200 re f",
+      {"<< /Type /Annot /Subtype /Widget /FT /Tx /F 4 /Rect [60 60 180 180] /AP << /N 6 0 R >> >>",
+       testing::StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 120 120]",
+                             "q 1 1 118 118 re W n 0 0 1 rg 0 0 120 120 re f 1 0 0 rg 10 10 50 30 re f Q")});
+  testing::ExpectMatchesPdftoppm("content clip and annotation", file, 72);
+}
+
 // A highlight under text drawn in an embedded font: the letters stay black
 // on the yellow.
 TEST(Annotations, HighlightUnderTextMatchesTheReference) {

@@ -265,6 +265,22 @@ std::vector<Fixture> TextFixtures() {
                           StreamObject("/Subtype /CIDFontType0C", cff)}),
                  100});
   }
+  // Standard fonts without a program, with and without a descriptor and
+  // under Windows alias names: the references draw them with the URW
+  // clones of Helvetica, Times and Courier.
+  f.push_back({"standard fonts without a program",
+               OnePage("/Resources << /Font << /H 5 0 R /T 6 0 R /C 7 0 R /A 8 0 R >> >>",
+                       "BT /H 18 Tf 8 176 Td (Helvetica: Quick fox) Tj /T 18 Tf 0 -26 Td (Times Bold: jumps) Tj "
+                       "/C 16 Tf 0 -26 Td (Courier: lazy dog) Tj /A 18 Tf 0 -26 Td (Arial Italic: Wave) Tj "
+                       "/T 26 Tf 0 -34 Td (ABCabc 0123) Tj ET",
+                       {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+                        "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Bold /Encoding /WinAnsiEncoding "
+                        "/FontDescriptor 9 0 R >>",
+                        "<< /Type /Font /Subtype /TrueType /BaseFont /CourierNewPSMT /Encoding /WinAnsiEncoding >>",
+                        "<< /Type /Font /Subtype /TrueType /BaseFont /Arial,Italic /Encoding /WinAnsiEncoding >>",
+                        "<< /Type /FontDescriptor /FontName /Times-Bold /Flags 34 /FontBBox [-168 -218 1000 935] "
+                        "/ItalicAngle 0 /Ascent 683 /Descent -217 /CapHeight 662 /StemV 139 >>"}),
+               100});
   std::string type3Gap;
   for (int c = 33; c < 97; ++c) type3Gap += "0 ";
   f.push_back({"Type 3 font",
