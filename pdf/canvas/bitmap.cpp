@@ -49,8 +49,28 @@ TBitmap::TBitmap(int Width, int Height, TPixelFormat Format, uint8_t FillByte) {
   fHeight = Height;
   fFormat = Format;
   fStride = StrideFor(Width, Format);
-  fBits.assign(fStride * size_t(Height), FillByte);
+  // Zeros come with the memory; other fill bytes are written in one pass.
+  if (FillByte == 0)
+    fBits = TPixelBytes(fStride * size_t(Height));
+  else
+    fBits.assign(fStride * size_t(Height), FillByte);
   fPalette = DefaultPalette(Format);
+}
+
+TBitmap::TBitmap(const TBitmap& Other)
+    : fWidth(Other.fWidth),
+      fHeight(Other.fHeight),
+      fFormat(Other.fFormat),
+      fAlphaFormat(Other.fAlphaFormat),
+      fStride(Other.fStride),
+      fBits(Other.fBits.size()),
+      fPalette(Other.fPalette) {
+  if (!fBits.empty()) std::memcpy(fBits.data(), Other.fBits.data(), fBits.size());
+}
+
+TBitmap& TBitmap::operator=(const TBitmap& Other) {
+  if (this != &Other) *this = TBitmap(Other);
+  return *this;
 }
 
 int TBitmap::BitsPerPixel() const {
@@ -112,7 +132,7 @@ void TBitmap::SetSize(int Width, int Height) {
   if (Width == fWidth && Height == fHeight) return;
   CheckSize(Width, Height, fFormat);
   const size_t stride = StrideFor(Width, fFormat);
-  std::vector<uint8_t> bits(stride * size_t(Height), 0);
+  TPixelBytes bits(stride * size_t(Height));
   const int rows = std::min(Height, fHeight);
   const int cols = std::min(Width, fWidth);
   if (fFormat == TPixelFormat::pf1bit) {
@@ -235,7 +255,7 @@ void TBitmap::SetPixelFormat(TPixelFormat Format) {
   out.fHeight = fHeight;
   out.fFormat = Format;
   out.fStride = StrideFor(fWidth, Format);
-  out.fBits.assign(out.fStride * size_t(fHeight), 0);
+  out.fBits = TPixelBytes(out.fStride * size_t(fHeight));
   const bool fromIndexed = fFormat == TPixelFormat::pf1bit || fFormat == TPixelFormat::pf8bit;
   const bool toIndexed = Format == TPixelFormat::pf1bit || Format == TPixelFormat::pf8bit;
 

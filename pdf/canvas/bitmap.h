@@ -6,13 +6,18 @@
 // Memory layout: rows are stored top-down, each padded to a multiple of four
 // bytes. 24-bit pixels are blue, green, red; 32-bit pixels blue, green, red,
 // alpha (the alpha byte counts only when AlphaFormat is afDefined, and is then
-// not premultiplied). 1-bit rows hold the leftmost pixel in the most
+// not premultiplied, or afPremultiplied: the canvas's own drawing format,
+// which it draws on in place; the other bitmap functions treat such pixels as
+// they are, alpha ignored). 1-bit rows hold the leftmost pixel in the most
 // significant bit. Colours in the interface are 0x00BBGGRR (red in the low
 // byte), like the engine's colour values.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -24,7 +29,7 @@ namespace pdf {
 
 enum class TPixelFormat { pf1bit, pf8bit, pf24bit, pf32bit };
 
-enum class TAlphaFormat { afIgnored, afDefined };
+enum class TAlphaFormat { afIgnored, afDefined, afPremultiplied };
 
 struct TPaletteEntry {
   uint8_t Blue = 0, Green = 0, Red = 0;
@@ -35,6 +40,32 @@ struct TPaletteEntry {
 class EBitmapError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// Allocates pixel memory zeroed by the system (calloc): memory not yet
+// written costs nothing, so a large bitmap that is drawn on only in part (a
+// pattern tile) takes just the pages drawn on. Elements made without a
+// value are left as the zeros they are, so a vector of this allocator is
+// only ever made at its size, never grown within its capacity.
+template <class T>
+struct TZeroedAllocator {
+  using value_type = T;
+  TZeroedAllocator() = default;
+  template <class U>
+  TZeroedAllocator(const TZeroedAllocator<U>&) noexcept {}
+  T* allocate(std::size_t Count) {
+    void* p = std::calloc(Count, sizeof(T));
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* P, std::size_t) noexcept { std::free(P); }
+  template <class U>
+  void construct(U*) noexcept {}  // already zero
+  template <class U, class... A>
+  void construct(U* P, A&&... Args) {
+    ::new (static_cast<void*>(P)) U(std::forward<A>(Args)...);
+  }
+  friend bool operator==(const TZeroedAllocator&, const TZeroedAllocator&) { return true; }
 };
 
 class TBitmap {
@@ -50,6 +81,11 @@ class TBitmap {
   // The same with every byte (row padding included) set to FillByte, in one
   // pass: 0xFF gives a white page without clearing it first.
   TBitmap(int Width, int Height, TPixelFormat Format, uint8_t FillByte);
+  // Copies copy the pixel bytes in one block.
+  TBitmap(const TBitmap& Other);
+  TBitmap& operator=(const TBitmap& Other);
+  TBitmap(TBitmap&&) noexcept = default;
+  TBitmap& operator=(TBitmap&&) noexcept = default;
 
   int Width() const { return fWidth; }
   int Height() const { return fHeight; }
@@ -121,7 +157,8 @@ class TBitmap {
   TPixelFormat fFormat = TPixelFormat::pf24bit;
   TAlphaFormat fAlphaFormat = TAlphaFormat::afIgnored;
   size_t fStride = 0;
-  std::vector<uint8_t> fBits;
+  using TPixelBytes = std::vector<uint8_t, TZeroedAllocator<uint8_t>>;
+  TPixelBytes fBits;
   std::vector<TPaletteEntry> fPalette;
 };
 

@@ -2,7 +2,8 @@
 // prepared for painting by the canvas:
 //  - a tiling pattern (PatternType 1): tiling type, paint type, normalised
 //    bounding box, steps and matrix; the renderer renders the cell into
-//    TileImageData (an encoded image) and sets TileScale;
+//    TileImage (a drawing image, kept as its surface) and sets TileScale;
+//    a tile may instead be given as TileImageData (an encoded image);
 //  - a shading pattern (PatternType 2) or a bare shading dictionary (the
 //    shading of the sh operator, recognised by its ShadingType):
 //      axial (2) and radial (3): evenly spaced colour stops sampled from the
@@ -95,8 +96,9 @@ class TZJQPattern {
     return FTileImageData;
   }
   const std::vector<uint8_t>& TileImageData() const { return FTileImageData; }
-  // The tile image decoded from TileImageData, kept by the canvas for the
-  // next brush: a large tile is decoded once, not for every fill.
+  // The tile image: set by the renderer, or decoded from TileImageData by
+  // the canvas and kept for the next brush (a large tile is decoded once,
+  // not for every fill).
   std::shared_ptr<gfx::Image>& TileImage() { return FTileImage; }
   double TileScale() const { return FTileScale; }
   void SetTileScale(double Value) { FTileScale = Value; }

@@ -114,9 +114,9 @@ gfx::GpBrush* TPDFPicasso::CreatePatternBrush(TZJQPattern* Pattern) {
                      pat.GetMatrix(3), pat.GetMatrix(4), pat.GetMatrix(5)};
 
   if (pat.PatternType() == TZJQPatternType::ptColorTile) {
-    if (pat.TileImageData().empty()) return nullptr;
     std::shared_ptr<gfx::Image>& cached = Pattern->TileImage();
     if (!cached) {
+      if (pat.TileImageData().empty()) return nullptr;
       std::unique_ptr<gfx::Image> loaded;
       if (gfx::Image::Load(pat.TileImageData(), loaded) != TGPStatus::gsOk || !loaded) return nullptr;
       cached = std::move(loaded);

@@ -51,7 +51,7 @@ void TPDFImageDecoder::DecodeCCITTImage(const TZerpaPDFStringList& Parms) {
   if (columns < 1 || columns > TBitmap::kMaxSide || int64_t(columns) * h > kMaxImagePixels) {
     if (columns >= 1) FLoadException = true;
     FValidImage = false;
-    FImageData.clear();
+    DropImageData();
     return;
   }
   const size_t rowBytes = (size_t(columns) + 7) / 8;
@@ -97,11 +97,11 @@ void TPDFImageDecoder::DecodeCCITTImage(const TZerpaPDFStringList& Parms) {
       rows = std::move(fromTiff);
     } else if (decoder.RowsDecoded() == 0) {
       FValidImage = false;
-      FImageData.clear();
+      DropImageData();
       return;
     }
   }
-  FImageData.clear();
+  DropImageData();
 
   // The colours of decoder output 0 and 1 by colour space.
   TPaletteEntry e0{255, 255, 255, 255}, e1{0, 0, 0, 255};

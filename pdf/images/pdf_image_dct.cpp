@@ -43,10 +43,10 @@ void TPDFImageDecoder::DecodeDCTImage() {
     // A damaged JPEG drops the image; the page goes on.
     FLoadException = true;
     FValidImage = false;
-    FImageData.clear();
+    DropImageData();
     return;
   }
-  FImageData.clear();
+  DropImageData();
   FBitmap = std::move(bitmap);
 
   if (FColorSpace == "Lab") ConvertLabBitmap(*FBitmap);

@@ -357,7 +357,7 @@ bool TPDFImageDecoder::CheckImageSize() {
 
 void TPDFImageDecoder::DecodeImageData() {
   if (!CheckImageSize()) {
-    FImageData.clear();
+    DropImageData();
     return;
   }
 
@@ -393,6 +393,14 @@ void TPDFImageDecoder::DecodeImageData() {
                                       : 2 * pixels * std::max(4, ComponentCount()) + (1 << 20);
   FFilterCap = size_t(std::min<int64_t>(cap, int64_t(kDefaultFilterOutputCap)));
 
+  // A codec anywhere in the chain means the samples are not Flate's output.
+  const bool samplesCoded = codec != TCodec::None;
+  const bool plainFlate = filterCount == 1 && (filterName(0) == "FlateDecode" || filterName(0) == "Fl") &&
+                          ReadInteger(parmsAt(0), "Predictor", 1, OnFindObject) < 2;
+  if (plainFlate && SamplesInSurfaceFormat()) {
+    InflateToSurfacePixels();
+    return;
+  }
   codec = TCodec::None;
   TPDFDictionary* codecParms = nullptr;
   TPDFIndRef* globals = nullptr;
@@ -422,10 +430,15 @@ void TPDFImageDecoder::DecodeImageData() {
     } else if (name == "RunLengthDecode" || name == "RL") {
       FImageData = RunLengthDecode(FImageData, nullptr, FFilterCap);
     } else if (name == "FlateDecode" || name == "Fl") {
+      // The last filter before raw samples gives the samples: their size
+      // sizes the output buffer (the cap still bounds it).
+      const size_t hint = !samplesCoded && i == filterCount - 1
+                              ? size_t(std::min<int64_t>(ExpectedSampleBytes(), int64_t(FFilterCap)))
+                              : 0;
       if (!hasParms)
-        FImageData = FlateDecode(FImageData, nullptr, FFilterCap);
+        FImageData = FlateDecode(FImageData, nullptr, FFilterCap, hint);
       else
-        FImageData = FlateDecodeWithPredictor(FImageData, flateParms(), nullptr, FFilterCap);
+        FImageData = FlateDecodeWithPredictor(FImageData, flateParms(), nullptr, FFilterCap, hint);
     } else if (name == "ASCIIHexDecode" || name == "AHx") {
       FImageData = DecodeHexString("<" + FImageData + ">");
     } else if (name == "ASCII85Decode" || name == "A85") {

@@ -159,10 +159,19 @@ class TPDFImageDecoder {
   bool CheckImageSize();
   // Bytes of the decoded samples the image needs (rows x row bytes).
   int64_t ExpectedSampleBytes() const;
+  // Frees the image data once the pixels are made (clear() would keep its
+  // memory for as long as the decoder is cached).
+  void DropImageData() { std::string().swap(FImageData); }
   int ComponentCount() const;
 
   // ---- Samples and colour (pdf_image_samples.cpp)
   void ConvertRawSamples();
+  // 8-bit device RGB samples with no mask or profile: their bitmap is
+  // 32-bit with alpha ignored, the canvas's surface format.
+  bool SamplesInSurfaceFormat() const;
+  // Such samples deflated without a predictor, inflated straight into the
+  // bitmap (no buffer of samples is made); as ConvertRawSamples otherwise.
+  void InflateToSurfacePixels();
   void ApplyICCProfile(TBitmap& Bitmap);
   void ConvertLabBitmap(TBitmap& Bitmap);
   void ConvertSeparationBitmap(TBitmap& Bitmap);

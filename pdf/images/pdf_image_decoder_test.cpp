@@ -92,6 +92,49 @@ TEST(ImageDecoderLoading, FilterChainsAndParameters) {
   EXPECT_EQ(tiff.Pixel(1, 0), 0x463C32u);
 }
 
+TEST(ImageDecoderLoading, DeflatedRGBInflatedStraightIntoPixels) {
+  // 7 x 5 pixels of distinct samples: inflated into the bitmap itself and
+  // spread out in place, they must come out as through a buffer.
+  const int w = 7, h = 5;
+  std::string raw;
+  for (int i = 0; i < 3 * w * h; ++i) raw += char((i * 37 + 11) & 0xFF);
+  auto expected = [&](int x, int y, const std::string& data) {
+    const size_t i = 3 * (size_t(y) * w + size_t(x));
+    auto at = [&](size_t k) { return k < data.size() ? uint8_t(data[k]) : 0u; };
+    return TColor(at(i) | at(i + 1) << 8 | at(i + 2) << 16);
+  };
+  const std::string dict = "<< /Width 7 /Height 5 /ColorSpace /DeviceRGB /BitsPerComponent 8 ";
+  const std::string packed = FlateEncode(raw);
+  struct Case {
+    const char* name;
+    std::string filters, data, samples;  // samples: what the pixels show
+  };
+  std::string hex;
+  for (unsigned char c : packed) hex += "0123456789ABCDEF"[c >> 4], hex += "0123456789ABCDEF"[c & 15];
+  const Case cases[] = {
+      {"flate alone", "/Filter /FlateDecode", packed, raw},
+      {"through a chain", "/Filter [/ASCIIHexDecode /FlateDecode]", hex + ">", raw},
+      {"cut short", "/Filter /FlateDecode", packed.substr(0, packed.size() / 2), ""},
+      {"too long", "/Filter /Fl", FlateEncode(raw + std::string(50, '\x7F')), raw},
+      {"not deflated", "/Filter /FlateDecode", "garbage", ""},
+  };
+  for (const Case& c : cases) {
+    Loaded image(dict + c.filters + " >>", c.data);
+    ASSERT_NE(image.decoder.Bitmap(), nullptr) << c.name;
+    std::string shown = c.samples;
+    if (shown.empty() && c.data != "garbage") shown = FlateDecode(c.data);  // the decodable beginning
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) ASSERT_EQ(image.Pixel(x, y), expected(x, y, shown)) << c.name << " " << x << "," << y;
+    // Drawn from the surface alone, the image reads back the same.
+    const TBitmap before = As24(image.Drawn());
+    DrawOnPage(image.decoder, 14, 10, TPDFXForm{14, 0, 0, -10, 0, 10});
+    EXPECT_EQ(image.decoder.Bitmap(), nullptr) << c.name;
+    const TBitmap after = As24(image.Drawn());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) ASSERT_EQ(after.GetPixel(x, y), before.GetPixel(x, y)) << c.name;
+  }
+}
+
 TEST(ImageDecoderLoading, MasksOfTheDictionary) {
   // Colour-key pairs are put in order.
   Loaded key("<< /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Mask [200 100 50 60] >>", "x");

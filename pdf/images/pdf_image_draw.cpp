@@ -23,6 +23,16 @@ uint8_t KeyByte(double Value, int Bpc) {
 
 int64_t PackKey(uint8_t R, uint8_t G, uint8_t B) { return (int64_t(R) << 16) | (int64_t(G) << 8) | B; }
 
+// Every pixel of the bitmap is drawn opaque.
+bool Opaque(const TBitmap& B) {
+  switch (B.PixelFormat()) {
+    case TPixelFormat::pf24bit: return true;
+    case TPixelFormat::pf32bit: return B.AlphaFormat() == TAlphaFormat::afIgnored;
+    default:
+      return std::all_of(B.Palette().begin(), B.Palette().end(), [](const TPaletteEntry& e) { return e.Alpha == 255; });
+  }
+}
+
 }  // namespace
 
 // Colour keys as 0x00RRGGBB (red in bits 16-23), -1 when none. Key values
@@ -152,8 +162,15 @@ bool TPDFImageDecoder::PrepareDrawImage(TColor FillColor) {
     auto fitted = [](const TBitmap& b) {
       return ScaleBitmapNearest(b, std::min(b.Width(), gfx::kMaxDrawableSide), std::min(b.Height(), gfx::kMaxDrawableSide));
     };
-    if (plain && drawable(*FBitmap)) {
-      FDrawImage = gfx::Image::FromBitmap(*FBitmap);
+    if (plain && drawable(*FBitmap) && Opaque(*FBitmap)) {
+      // Kept as the canvas's surface alone: the pixels are converted once
+      // and held once (a bitmap of them is made again only when asked for,
+      // exactly, as every pixel is opaque).
+      FDrawImage = gfx::Image::SurfaceFromBitmap(std::move(*FBitmap));
+      if (!FDrawImage) return false;  // the bitmap stays as it is
+    } else if (plain && drawable(*FBitmap)) {
+      // The drawing image takes the pixels over (the bitmap is let go below).
+      FDrawImage = gfx::Image::FromBitmap(std::move(*FBitmap));
     } else if (plain) {
       FDrawImage = gfx::Image::FromBitmap(fitted(*FBitmap));
     } else if (TBitmap composed; ComposeDrawnBitmap(FillColor, composed)) {
@@ -168,8 +185,12 @@ bool TPDFImageDecoder::PrepareDrawImage(TColor FillColor) {
     return false;
   }
   FDrawImageFill = FillColor;
-  if (const TBitmap* b = FDrawImage->Bitmap())
-    FDrawImageBytes = b->Stride() * size_t(b->Height()) + size_t(b->Width()) * size_t(b->Height()) * 4;
+  // The 32-bit surface the canvas draws from, and the bitmap when one is kept.
+  FDrawImageBytes = size_t(FDrawImage->Width()) * size_t(FDrawImage->Height()) * 4;
+  if (FDrawImage->HasBitmap()) {
+    const TBitmap* b = FDrawImage->Bitmap();
+    FDrawImageBytes += b->Stride() * size_t(b->Height());
+  }
   if (!stencil) {
     // The drawing image holds the pixels from now on.
     FBitmap.reset();
@@ -203,6 +224,14 @@ bool TPDFImageDecoder::GetDrawnBitmap(TColor FillColor, TBitmap& Out) {
   if (!FValidImage) return false;
   TBitmap result;
   try {
+    if (FBitmap && FMaskType == TPDFMaskType::mtNone && FBitmap->PixelFormat() == TPixelFormat::pf32bit &&
+        FBitmap->AlphaFormat() == TAlphaFormat::afIgnored) {
+      // 32-bit pixels without alpha straight to 24-bit, without a copy first.
+      TBitmap rgb(FBitmap->Width(), FBitmap->Height(), TPixelFormat::pf24bit);
+      for (int y = 0; y < rgb.Height(); ++y) ExpandRowBGR(*FBitmap, y, rgb.ScanLine(y));
+      Out = std::move(rgb);
+      return true;
+    }
     if (FBitmap) {
       if (!ComposeDrawnBitmap(FillColor, result)) return false;
     } else if (FDrawImage && FDrawImage->Bitmap()) {

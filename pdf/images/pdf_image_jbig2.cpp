@@ -32,7 +32,7 @@ void TPDFImageDecoder::DecodeJBIG2Image(TPDFIndRef* Globals) {
   }
   TZJQJBIG2Decoder decoder;
   const bool decoded = decoder.LoadFromByteArray(Bytes(FImageData), Bytes(globals));
-  FImageData.clear();
+  DropImageData();
   if (!decoded) return;
 
   const bool stencil = FMaskType == TPDFMaskType::mtStencil;

@@ -25,10 +25,10 @@ void TPDFImageDecoder::DecodeJPXImage() {
   } catch (const std::exception&) {
     // Not JPEG 2000, or beyond the size limits: the image draws nothing.
     FValidImage = false;
-    FImageData.clear();
+    DropImageData();
     return;
   }
-  FImageData.clear();
+  DropImageData();
   if (jpx.LastDecodeFailed()) {
     // Data OpenJPEG cannot decode: nothing to draw (rather than the one
     // black pixel the bitmap stands in with).

@@ -5,12 +5,14 @@
 // Bitmaps made here: bilevel grey images and stencils are 1-bit (palette
 // black, white), other grey, Separation and Indexed images 8-bit with a
 // palette of 256 entries (so a post-conversion that maps a pixel by one
-// byte rewrites only the palette), the others 24-bit.
+// byte rewrites only the palette), 8-bit device RGB without a mask or
+// profile 32-bit (alpha ignored), the others 24-bit.
 #include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "pdf/canvas/pdf_icc_profile.h"
+#include "pdf/core/filters/pdf_filters.h"
 #include "pdf/images/pdf_cmyk_converter.h"
 #include "pdf/images/pdf_image_decoder.h"
 
@@ -88,6 +90,39 @@ class TRowReader {
 
 }  // namespace
 
+bool TPDFImageDecoder::SamplesInSurfaceFormat() const {
+  return FBitsPerComponent == 8 && FColorSpace == "DeviceRGB" && FICCProfile.empty() &&
+         FMaskType == TPDFMaskType::mtNone;
+}
+
+void TPDFImageDecoder::InflateToSurfacePixels() {
+  FValidImage = true;
+  const int w = FWidth, h = FHeight;
+  FBitmap = MakeBitmap(w, h, TPixelFormat::pf32bit);
+  if (!FBitmap) return;
+  if (FBitmap->Stride() != size_t(w) * 4) {  // rows with padding: through a buffer
+    FImageData = FlateDecode(FImageData, nullptr, FFilterCap, size_t(3) * size_t(w) * size_t(h));
+    ConvertRawSamples();
+    return;
+  }
+  // The rows are contiguous (4 bytes a pixel need no padding). The samples
+  // go into the last three quarters; spreading them to four bytes a pixel
+  // from the front then never overwrites samples still to be read (pixel i
+  // ends at 4i + 4, its successor's samples begin at n + 3i + 3). Missing
+  // samples stay zeros, as ConvertRawSamples reads them.
+  const size_t n = size_t(w) * size_t(h);
+  uint8_t* base = FBitmap->ScanLine(0);
+  FlateDecodeInto(FImageData, base + n, 3 * n);
+  DropImageData();
+  const uint8_t* src = base + n;
+  for (size_t i = 0; i < n; ++i, src += 3) {
+    const uint8_t r = src[0], g = src[1], b = src[2];
+    uint8_t* dst = base + 4 * i;
+    dst[0] = b, dst[1] = g, dst[2] = r, dst[3] = 255;
+  }
+  FDecode = "[ 0 1 0 1 0 1 ]";
+}
+
 void TPDFImageDecoder::ConvertRawSamples() {
   FValidImage = true;
   const bool stencil = FMaskType == TPDFMaskType::mtStencil;
@@ -108,7 +143,7 @@ void TPDFImageDecoder::ConvertRawSamples() {
       for (size_t i = 0; i < rowBytes; ++i) dst[i] = inverted ? uint8_t(~src[i]) : src[i];
     }
     FDecode = "[ 0 1 ]";
-    FImageData.clear();
+    DropImageData();
     return;
   }
 
@@ -127,7 +162,7 @@ void TPDFImageDecoder::ConvertRawSamples() {
     // No path draws these samples: an unpainted (white) image of its size.
     FBitmap = MakeBitmap(w, h, TPixelFormat::pf1bit);
     if (FBitmap) FBitmap->SetPalette({TPaletteEntry{255, 255, 255, 255}, TPaletteEntry{255, 255, 255, 255}});
-    FImageData.clear();
+    DropImageData();
     return;
   }
 
@@ -167,11 +202,19 @@ void TPDFImageDecoder::ConvertRawSamples() {
     }
     FDecode = "[ 0 1 ]";
   } else if (three) {
-    FBitmap = MakeBitmap(w, h, TPixelFormat::pf24bit);
+    // 8-bit device RGB with nothing to convert afterwards becomes 32-bit
+    // pixels (alpha ignored): the canvas's surface format, which the drawing
+    // image takes over as it is instead of converting a copy.
+    const bool surfaceFormat = SamplesInSurfaceFormat();
+    FBitmap = MakeBitmap(w, h, surfaceFormat ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
     if (!FBitmap) return;
     for (int r = 0; r < h; ++r) {
       const uint8_t* src = rows.Row(r);
       uint8_t* dst = FBitmap->ScanLine(r);
+      if (surfaceFormat) {
+        for (int x = 0; x < w; ++x, src += 3, dst += 4) dst[0] = src[2], dst[1] = src[1], dst[2] = src[0], dst[3] = 255;
+        continue;
+      }
       if (bpc == 8) {
         for (int x = 0; x < w; ++x, src += 3, dst += 3) dst[0] = src[2], dst[1] = src[1], dst[2] = src[0];
         continue;
@@ -286,7 +329,7 @@ void TPDFImageDecoder::ConvertRawSamples() {
       if (keyed) FMaskType = TPDFMaskType::mtExplicit;
     }
   }
-  FImageData.clear();
+  DropImageData();
   if (!FBitmap) return;
 
   if (!FICCProfile.empty()) ApplyICCProfile(*FBitmap);

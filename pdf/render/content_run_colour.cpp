@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "pdf/canvas/gfx/image.h"
 #include "pdf/render/content_run.h"
 #include "pdf/render/pdf_renderer.h"
 #include "pdf/render/render_numbers.h"
@@ -284,10 +285,14 @@ TZJQPattern* TPDFContentRun::DevicePattern(TZJQPattern& Pattern) {
   if (w * dpi / 72 > TPDFRenderer::kMaxTileSide) dpi = TPDFRenderer::kMaxTileSide * 72 / w;
   if (h * dpi / 72 > TPDFRenderer::kMaxTileSide) dpi = std::min(dpi, TPDFRenderer::kMaxTileSide * 72 / h);
   const TPDFBox cell{left, bottom, Pattern.GetBBox(2), Pattern.GetBBox(3)};
-  std::vector<uint8_t> image;
-  if (!R.RenderTile(source->second.first, source->second.second, image, left, bottom, w, h, dpi, &cell,
+  TBitmap tile;
+  if (!R.RenderTile(source->second.first, source->second.second, tile, left, bottom, w, h, dpi, &cell,
                     uncoloured ? &colour : nullptr))
     return nullptr;
+  // The tile is kept as the surface the canvas paints from: made once here,
+  // never encoded or decoded.
+  std::shared_ptr<gfx::Image> image = gfx::Image::SurfaceFromBitmap(std::move(tile));
+  if (!image) return nullptr;
 
   // Tile pixel (u, v) shows pattern point (left + u Sx, bottom + h - v Sy);
   // the canvas maps it by the pattern matrix and its page height.
@@ -307,7 +312,7 @@ TZJQPattern* TPDFContentRun::DevicePattern(TZJQPattern& Pattern) {
                                             pageHeight > 0 ? pageHeight - origin.Y : origin.Y}));
   auto device = std::make_unique<TZJQPattern>(R.FColorManager.get());
   device->Populate(dict);
-  device->TileImageData() = std::move(image);
+  device->TileImage() = std::move(image);
   device->SetTileScale(1);
   made = device.get();
   R.FPatterns.push_back(std::move(device));

@@ -1,9 +1,11 @@
 #pragma once
 // The renderer's cache of decoded image XObjects, keyed by the image's
 // object and generation number (object number x 2^32 + generation). Before
-// each addition the cache is emptied when it holds more than kMaxBytes of
-// image data or more than kMaxImages images, so it holds at most
-// kMaxImages + 1 images.
+// each addition the least recently used images (found or added longest ago)
+// are let go while the cache holds more than kMaxBytes of image data or more
+// than kMaxImages images, so it holds at most kMaxImages + 1 images. Letting
+// go one image at a time keeps the working set steady: a page of many
+// images drawn once each reuses the memory of the images it drops.
 
 #include <cstdint>
 #include <memory>
@@ -23,9 +25,10 @@ class TPDFImageCache {
     return int64_t(uint64_t(uint32_t(ObjNum)) << 32 | uint32_t(GenNum));
   }
 
-  // The cached image of Hash, or null.
-  TPDFRenderImage* Find(int64_t Hash) const;
-  // Empties the cache when it is too large (see above).
+  // The cached image of Hash, or null; a found image counts as used now.
+  TPDFRenderImage* Find(int64_t Hash);
+  // Lets go of the least recently used images while the cache is too large
+  // (see above).
   void Trim();
   // Trims, then adds Image under Hash; returns it.
   TPDFRenderImage* Add(int64_t Hash, std::unique_ptr<TPDFRenderImage> Image);
@@ -36,9 +39,15 @@ class TPDFImageCache {
   uint64_t TotalSize() const { return FTotalSize; }
 
  private:
-  std::vector<std::unique_ptr<TPDFRenderImage>> FImages;
-  std::unordered_map<int64_t, TPDFRenderImage*> FByHash;  // the first image of each hash
+  struct TEntry {
+    int64_t Hash;
+    uint64_t LastUse;
+    std::unique_ptr<TPDFRenderImage> Image;
+  };
+  std::vector<TEntry> FImages;
+  std::unordered_map<int64_t, size_t> FByHash;  // index into FImages
   uint64_t FTotalSize = 0;
+  uint64_t FClock = 0;
 };
 
 }  // namespace pdf

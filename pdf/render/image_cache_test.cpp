@@ -77,11 +77,15 @@ TEST(ImageCache, TrimmedByCountBeforeAnAddition) {
   for (int i = 0; i < 101; ++i) content += "/I" + std::to_string(i) + " Do ";
   r.Run(content, "<< /XObject << " + names + ">> >>");
   EXPECT_EQ(r.Renderer.FImageCache.Count(), 101u);
-  TPDFDictionary* page = r.Page("/I101 Do /I0 Do", "<< /XObject << " + names + ">> >>");
+  TPDFDictionary* page = r.Page("/I1 Do /I101 Do /I1 Do /I0 Do", "<< /XObject << " + names + ">> >>");
   r.Renderer.RenderContentStream(r.Canvas, page, {}, nullptr);
-  // The 102nd emptied the cache before it was added; the first is decoded again.
-  EXPECT_EQ(r.Renderer.FImageCache.Count(), 2u);
+  // The 102nd let the least recently used image (the first) go before it
+  // was added; the first is decoded again and lets the next one go. The
+  // second, used again, stays.
+  EXPECT_EQ(r.Renderer.FImageCache.Count(), 101u);
   EXPECT_EQ(r.factory->counts.loads, 103);
+  EXPECT_NE(r.Renderer.FImageCache.Find(TPDFImageCache::HashOf(101, 0)), nullptr);
+  EXPECT_EQ(r.Renderer.FImageCache.Find(TPDFImageCache::HashOf(102, 0)), nullptr);
 }
 
 TEST(ImageCache, TrimmedBySize) {
@@ -92,9 +96,23 @@ TEST(ImageCache, TrimmedBySize) {
   EXPECT_EQ(cache.Count(), 2u);
   EXPECT_EQ(cache.TotalSize(), 120'000'000u);
   cache.Add(3, std::make_unique<CountingImage>(counts, 5, false));
-  EXPECT_EQ(cache.Count(), 1u);
+  EXPECT_EQ(cache.Count(), 2u);
+  EXPECT_EQ(cache.TotalSize(), 60'000'005u);
   EXPECT_EQ(cache.Find(1), nullptr);
+  EXPECT_NE(cache.Find(2), nullptr);
   EXPECT_NE(cache.Find(3), nullptr);
+  // A hash added twice is found by its first image while that one is kept.
+  TPDFRenderImage* first = cache.Add(4, std::make_unique<CountingImage>(counts, 50'000'000, false));
+  cache.Add(4, std::make_unique<CountingImage>(counts, 7, false));  // lets 2 go
+  EXPECT_EQ(cache.Find(2), nullptr);
+  EXPECT_EQ(cache.Find(4), first);
+  EXPECT_EQ(cache.Count(), 3u);
+  cache.Add(6, std::make_unique<CountingImage>(counts, 60'000'000, false));
+  cache.Add(7, std::make_unique<CountingImage>(counts, 1, false));  // lets 3 and both images of 4 go
+  EXPECT_EQ(cache.Find(4), nullptr);
+  EXPECT_NE(cache.Find(6), nullptr);
+  EXPECT_NE(cache.Find(7), nullptr);
+  EXPECT_EQ(cache.Count(), 2u);
   EXPECT_EQ(TPDFImageCache::HashOf(7, 2), (int64_t(7) << 32) + 2);
 }
 

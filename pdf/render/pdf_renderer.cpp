@@ -23,8 +23,9 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
-// A 32-bit bitmap with straight alpha as a BMP file that keeps the alpha
-// (an information header with bit masks, alpha among them), rows bottom-up.
+// A 32-bit bitmap with premultiplied alpha as a BMP file that keeps the alpha
+// straight (an information header with bit masks, alpha among them), rows
+// bottom-up.
 std::vector<uint8_t> AlphaBMP(const TBitmap& Bitmap) {
   const uint32_t width = uint32_t(Bitmap.Width()), height = uint32_t(Bitmap.Height());
   const uint32_t header = 14 + 108, image = width * height * 4;
@@ -54,7 +55,12 @@ std::vector<uint8_t> AlphaBMP(const TBitmap& Bitmap) {
   out.resize(out.size() + 36 + 12, 0);  // end points and gamma
   for (int y = int(height) - 1; y >= 0; --y) {
     const uint8_t* row = Bitmap.ScanLine(y);
-    out.insert(out.end(), row, row + size_t(width) * 4);
+    for (uint32_t x = 0; x < width; ++x, row += 4) {
+      const unsigned a = row[3];
+      for (int c = 0; c < 3; ++c)
+        out.push_back(a == 0 || a == 255 ? row[c] : uint8_t(std::min(255u, (row[c] * 255u + a / 2) / a)));
+      out.push_back(uint8_t(a));
+    }
   }
   return out;
 }
@@ -314,8 +320,9 @@ void TPDFRenderer::RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, dou
   FUseInitialState = false;
   FDPI = TPDFPageGeometry::SaneDPI(FDPI);
   const TPDFPageSetup setup = TPDFPageGeometry::ComputeSource(PageLeft, PageBottom, PageWidth, PageHeight, FDPI);
+  // Transparent, in the canvas's own format: it draws on the pixels in place.
   FBitmap = TBitmap(setup.Width, setup.Height, TPixelFormat::pf32bit);
-  FBitmap.SetAlphaFormat(TAlphaFormat::afDefined);
+  FBitmap.SetAlphaFormat(TAlphaFormat::afPremultiplied);
   DrawWithCanvas(setup, Source, ContainerIR, Clip);
 }
 
@@ -335,13 +342,15 @@ bool TPDFRenderer::RenderSourceToStream(TPDFObject* Source, TPDFIndRef* Containe
     return false;
   const double parent = TPDFPageGeometry::SaneDPI(FDPI);
   const double dpi = TileDPI(PageWidth, PageHeight, parent);
-  if (!RenderTile(Source, ContainerIR, Target, PageLeft, PageBottom, PageWidth, PageHeight, dpi, nullptr))
+  TBitmap tile;
+  if (!RenderTile(Source, ContainerIR, tile, PageLeft, PageBottom, PageWidth, PageHeight, dpi, nullptr))
     return false;
+  Target = AlphaBMP(tile);
   Scale = parent / dpi;
   return true;
 }
 
-bool TPDFRenderer::RenderTile(TPDFObject* Source, TPDFIndRef* ContainerIR, std::vector<uint8_t>& Target,
+bool TPDFRenderer::RenderTile(TPDFObject* Source, TPDFIndRef* ContainerIR, TBitmap& Target,
                               double PageLeft, double PageBottom, double PageWidth, double PageHeight, double DPI,
                               const TPDFBox* Clip, const TColor* Colour) {
   if (!(PageWidth > 0) || !(PageHeight > 0) || !std::isfinite(PageWidth) || !std::isfinite(PageHeight))
@@ -367,8 +376,8 @@ bool TPDFRenderer::RenderTile(TPDFObject* Source, TPDFIndRef* ContainerIR, std::
     ~Leave() { --Guard.TileDepth; }
   } leave{guard};
   tile.RenderSource(Source, ContainerIR, PageLeft, PageBottom, PageWidth, PageHeight, Clip);
-  Target = AlphaBMP(tile.FBitmap);
-  guard.TileBytes += Target.size();
+  Target = std::move(tile.FBitmap);
+  guard.TileBytes += Target.Stride() * size_t(Target.Height());
   return true;
 }
 

@@ -95,8 +95,9 @@ class TPDFRenderer {
   // error) when the bitmap cannot be made; content errors only set FErrorDesc.
   void Render();
   // Draws a content source (a pattern cell stream; ContainerIR its
-  // reference) stretched from the box onto a bitmap at FDPI, without
-  // background: pixels not drawn stay transparent. With Clip (the cell's
+  // reference) stretched from the box onto a 32-bit bitmap with
+  // premultiplied alpha at FDPI, without background: pixels not drawn stay
+  // transparent. With Clip (the cell's
   // bounding box), the box is one period of a tiling: the content is
   // clipped to Clip, and drawn again where copies of the cell a few periods
   // away reach into the box.
@@ -110,10 +111,10 @@ class TPDFRenderer {
                             double PageLeft, double PageBottom, double PageWidth, double PageHeight, double& Scale);
 
   // Renders a content source with a renderer of its own at exactly DPI into
-  // Target (as RenderSourceToStream), clipped to Clip (source space) when
-  // given. False when the tile bounds forbid it.
+  // Target (as RenderSource: 32-bit, premultiplied alpha), clipped
+  // to Clip (source space) when given. False when the tile bounds forbid it.
   // Colour: for an uncoloured pattern cell, the colour it paints in.
-  bool RenderTile(TPDFObject* Source, TPDFIndRef* ContainerIR, std::vector<uint8_t>& Target, double PageLeft,
+  bool RenderTile(TPDFObject* Source, TPDFIndRef* ContainerIR, TBitmap& Target, double PageLeft,
                   double PageBottom, double PageWidth, double PageHeight, double DPI, const TPDFBox* Clip,
                   const TColor* Colour = nullptr);
 

@@ -86,6 +86,11 @@ Graphics::Graphics(TBitmap& target) : fTarget(target), fWidth(target.Width()), f
     fInPlace = true;
     fSurface = cairo_image_surface_create_for_data(target.ScanLine(0), CAIRO_FORMAT_RGB24, fWidth, fHeight,
                                                    int(target.Stride()));
+  } else if (target.PixelFormat() == TPixelFormat::pf32bit && target.AlphaFormat() == TAlphaFormat::afPremultiplied) {
+    fInPlace = true;
+    fWithAlpha = true;
+    fSurface = cairo_image_surface_create_for_data(target.ScanLine(0), CAIRO_FORMAT_ARGB32, fWidth, fHeight,
+                                                   int(target.Stride()));
   } else {
     fWithAlpha = target.PixelFormat() == TPixelFormat::pf32bit;
     fSurface = cairo_image_surface_create(fWithAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, fWidth, fHeight);
@@ -120,6 +125,15 @@ void Graphics::CopyIn() {
     } else if (pf == TPixelFormat::pf32bit) {
       for (int x = 0; x < fWidth; ++x) {
         const uint32_t a = src[x * 4 + 3];
+        // Transparent and opaque pixels (most of them) need no multiplying.
+        if (a == 0) {
+          dst[x] = 0;
+          continue;
+        }
+        if (a == 255) {
+          dst[x] = 0xFF000000u | (uint32_t(src[x * 4 + 2]) << 16) | (uint32_t(src[x * 4 + 1]) << 8) | src[x * 4];
+          continue;
+        }
         auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
         dst[x] = (a << 24) | (mul(src[x * 4 + 2]) << 16) | (mul(src[x * 4 + 1]) << 8) | mul(src[x * 4]);
       }

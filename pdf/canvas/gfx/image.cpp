@@ -1,7 +1,9 @@
 #include "pdf/canvas/gfx/image.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 
 namespace pdf::gfx {
 
@@ -28,6 +30,7 @@ bool InKey(uint8_t r, uint8_t g, uint8_t b, uint32_t low, uint32_t high) {
 
 uint32_t Premultiplied(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   if (a == 255) return 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+  if (a == 0) return 0;
   auto mul = [a](uint8_t c) { return uint32_t((c * a + 127) / 255); };
   return (uint32_t(a) << 24) | (mul(r) << 16) | (mul(g) << 8) | mul(b);
 }
@@ -45,7 +48,8 @@ cairo_surface_t* CreateSurfaceFromBitmap(const TBitmap& bm, const uint32_t* keyL
   // Colours of the palette, premultiplied, keyed; indices beyond it are opaque black.
   std::array<uint32_t, 256> lut;
   lut.fill(0xFF000000u);
-  bool opaque = !keyed && !(pf == TPixelFormat::pf32bit && bm.AlphaFormat() == TAlphaFormat::afDefined);
+  const bool premultiplied = pf == TPixelFormat::pf32bit && bm.AlphaFormat() == TAlphaFormat::afPremultiplied;
+  bool opaque = !keyed && !(pf == TPixelFormat::pf32bit && bm.AlphaFormat() != TAlphaFormat::afIgnored);
   if (indexed) {
     const auto& pal = bm.Palette();
     for (size_t i = 0; i < pal.size() && i < 256; ++i) {
@@ -78,22 +82,68 @@ cairo_surface_t* CreateSurfaceFromBitmap(const TBitmap& bm, const uint32_t* keyL
         for (int x = 0; x < w; ++x) dst[x] = lut[src[x]];
         break;
       case TPixelFormat::pf24bit:
+        if (!keyed) {
+          for (int x = 0; x < w; ++x, src += 3) dst[x] = 0xFF000000u | (uint32_t(src[2]) << 16) | (uint32_t(src[1]) << 8) | src[0];
+          break;
+        }
         for (int x = 0; x < w; ++x) {
           const uint8_t b = src[x * 3], g = src[x * 3 + 1], r = src[x * 3 + 2];
-          dst[x] = keyed && InKey(r, g, b, *keyLow, *keyHigh) ? 0u : Premultiplied(r, g, b, 255);
+          dst[x] = InKey(r, g, b, *keyLow, *keyHigh) ? 0u : Premultiplied(r, g, b, 255);
         }
         break;
       case TPixelFormat::pf32bit:
+        if (premultiplied && !keyed) {
+          std::memcpy(dst, src, size_t(w) * 4);  // already the surface's format
+          break;
+        }
         for (int x = 0; x < w; ++x) {
           const uint8_t b = src[x * 4], g = src[x * 4 + 1], r = src[x * 4 + 2];
-          const uint8_t a = alphaDefined ? src[x * 4 + 3] : 255;
-          dst[x] = keyed && InKey(r, g, b, *keyLow, *keyHigh) ? 0u : Premultiplied(r, g, b, a);
+          const uint8_t a = alphaDefined || premultiplied ? src[x * 4 + 3] : 255;
+          if (keyed && InKey(r, g, b, *keyLow, *keyHigh))
+            dst[x] = 0;
+          else
+            dst[x] = premultiplied ? (uint32_t(a) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b
+                                   : Premultiplied(r, g, b, a);
         }
         break;
     }
   }
   cairo_surface_mark_dirty(s);
   return s;
+}
+
+TBitmap BitmapFromSurface(cairo_surface_t* surface) {
+  if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return TBitmap();
+  const cairo_format_t format = cairo_image_surface_get_format(surface);
+  if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return TBitmap();
+  cairo_surface_flush(surface);
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  if (w <= 0 || h <= 0) return TBitmap();
+  const bool alpha = format == CAIRO_FORMAT_ARGB32;
+  TBitmap bm(w, h, alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
+  if (alpha) bm.SetAlphaFormat(TAlphaFormat::afDefined);
+  const uint8_t* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < h; ++y) {
+    const auto* src = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+    uint8_t* dst = bm.ScanLine(y);
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = src[x];
+      uint8_t r = uint8_t(p >> 16), g = uint8_t(p >> 8), b = uint8_t(p);
+      if (!alpha) {
+        dst[x * 3] = b, dst[x * 3 + 1] = g, dst[x * 3 + 2] = r;
+        continue;
+      }
+      const uint8_t a = uint8_t(p >> 24);
+      if (a != 0 && a != 255) {
+        r = uint8_t(std::min(255, (r * 255 + a / 2) / a));
+        g = uint8_t(std::min(255, (g * 255 + a / 2) / a));
+        b = uint8_t(std::min(255, (b * 255 + a / 2) / a));
+      }
+      dst[x * 4] = b, dst[x * 4 + 1] = g, dst[x * 4 + 2] = r, dst[x * 4 + 3] = a;
+    }
+  }
+  return bm;
 }
 
 Image::~Image() {
@@ -131,6 +181,51 @@ std::unique_ptr<Image> Image::FromBitmap(TBitmap&& bitmap) {
   return image;
 }
 
+namespace {
+
+const cairo_user_data_key_t kAdoptedPixels{};
+
+// A surface on the pixels of a 32-bit bitmap that are in a surface format
+// already (premultiplied alpha, or alpha ignored), which it takes over
+// (freed with the surface); nullptr for other bitmaps, rows that do not fit
+// the surface's layout, or a bitmap too large to draw.
+cairo_surface_t* AdoptPixels(TBitmap& bitmap) {
+  const int w = bitmap.Width(), h = bitmap.Height();
+  if (bitmap.PixelFormat() != TPixelFormat::pf32bit || bitmap.AlphaFormat() == TAlphaFormat::afDefined)
+    return nullptr;
+  const cairo_format_t format =
+      bitmap.AlphaFormat() == TAlphaFormat::afPremultiplied ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24;
+  if (bitmap.Empty() || w > kMaxDrawableSide || h > kMaxDrawableSide ||
+      bitmap.Stride() != size_t(cairo_format_stride_for_width(format, w)))
+    return nullptr;
+  auto owned = std::make_unique<TBitmap>(std::move(bitmap));
+  cairo_surface_t* s = cairo_image_surface_create_for_data(owned->ScanLine(0), format, w, h, int(owned->Stride()));
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(s, &kAdoptedPixels, owned.get(),
+                                  [](void* p) { delete static_cast<TBitmap*>(p); }) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    bitmap = std::move(*owned);
+    return nullptr;
+  }
+  owned.release();
+  return s;
+}
+
+}  // namespace
+
+std::unique_ptr<Image> Image::SurfaceFromBitmap(TBitmap&& bitmap) {
+  auto image = std::make_unique<Image>();
+  const int w = bitmap.Width(), h = bitmap.Height();
+  cairo_surface_t* surface = AdoptPixels(bitmap);  // no copy: the surface keeps the pixels
+  if (!surface) surface = CreateSurfaceFromBitmap(bitmap);
+  if (!surface) return nullptr;
+  image->fWidth = w;
+  image->fHeight = h;
+  image->fSurface = surface;
+  bitmap = TBitmap();
+  return image;
+}
+
 TGPStatus Image::SelectActiveFrame(unsigned index) {
   if (index >= fFrameCount) return TGPStatus::gsInvalidParameter;
   if (index == fFrame) return TGPStatus::gsOk;
@@ -148,6 +243,18 @@ TGPStatus Image::SelectActiveFrame(unsigned index) {
 
 const TBitmap* Image::Bitmap() {
   if (fBitmap) return &*fBitmap;
+  if (fData.empty() && fSurface) {
+    // An image kept as its surface only.
+    TBitmap made;
+    try {
+      made = BitmapFromSurface(fSurface);
+    } catch (const EBitmapError&) {
+    } catch (const std::bad_alloc&) {
+    }
+    if (made.Empty()) return nullptr;
+    fBitmap = std::move(made);
+    return &*fBitmap;
+  }
   if (fDecodeFailed || fData.empty()) return nullptr;
   TBitmap decoded;
   if (!DecodeImage(fFormat, fData, fFrame, decoded, &fError)) {
@@ -174,7 +281,7 @@ int Image::PixelFormatCode() {
     case TPixelFormat::pf8bit: return PixelFormat::Indexed8;
     case TPixelFormat::pf24bit: return PixelFormat::RGB24;
     case TPixelFormat::pf32bit:
-      return bm->AlphaFormat() == TAlphaFormat::afDefined ? PixelFormat::ARGB32 : PixelFormat::RGB32;
+      return bm->AlphaFormat() != TAlphaFormat::afIgnored ? PixelFormat::ARGB32 : PixelFormat::RGB32;
   }
   return 0;
 }

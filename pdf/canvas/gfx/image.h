@@ -44,6 +44,15 @@ class Image {
   static std::unique_ptr<Image> FromBitmap(const TBitmap& bitmap);
   // An image taking over the bitmap's pixels without copying them.
   static std::unique_ptr<Image> FromBitmap(TBitmap&& bitmap);
+  // An image kept only as its drawing surface: the surface is made of the
+  // bitmap at once and the bitmap let go, so a large image that is only
+  // drawn (a pattern tile) holds its pixels once. The pixels of a 32-bit
+  // bitmap with premultiplied or ignored alpha become the surface's without
+  // a copy. Bitmap() makes a bitmap
+  // of the surface again when asked (32-bit with alpha for a surface with
+  // alpha, else 24-bit). nullptr when no surface can be made (see
+  // CreateSurfaceFromBitmap).
+  static std::unique_ptr<Image> SurfaceFromBitmap(TBitmap&& bitmap);
 
   ImageFormat Format() const { return fFormat; }
   int Width() const { return fWidth; }
@@ -60,6 +69,8 @@ class Image {
 
   // The decoded active frame; nullptr when it cannot be decoded.
   const TBitmap* Bitmap();
+  // Whether the image holds a bitmap now (Bitmap() makes none).
+  bool HasBitmap() const { return fBitmap.has_value(); }
   // Premultiplied surface of the active frame for drawing, cached (the image
   // keeps ownership); nullptr when undecodable or too large to draw.
   cairo_surface_t* Surface();
@@ -85,11 +96,15 @@ class Image {
 };
 
 // A premultiplied cairo surface of a bitmap (RGB24 when every pixel is
-// opaque, else ARGB32). With a colour key, pixels whose red, green and blue
+// opaque, else ARGB32; a premultiplied bitmap's rows are copied as they are). With a colour key, pixels whose red, green and blue
 // each lie between those of keyLow and keyHigh (0xAARRGGBB) become
 // transparent. nullptr when the bitmap is empty or too large to draw.
 cairo_surface_t* CreateSurfaceFromBitmap(const TBitmap& bitmap, const uint32_t* keyLow = nullptr,
                                          const uint32_t* keyHigh = nullptr);
+
+// A bitmap of a premultiplied image surface: 32-bit with straight alpha
+// (afDefined) for ARGB32, 24-bit for RGB24; empty for other formats.
+TBitmap BitmapFromSurface(cairo_surface_t* surface);
 
 // Image attributes: a colour-key range per adjustment type.
 class ImageAttributes {

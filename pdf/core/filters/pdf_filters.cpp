@@ -83,17 +83,23 @@ class TInflater {
   bool FReady = false;
 };
 
-// First output buffer: a guess from the input size (deflated data usually
-// expands a few times), at least 8 KiB, never above the cap.
-std::size_t InitialInflateSize(std::size_t InputSize, std::size_t Cap) {
-  std::size_t guess = InputSize <= (std::numeric_limits<std::size_t>::max() >> 3) ? InputSize * 4 : InputSize;
+// First output buffer: the caller's hint when there is one, else a guess
+// from the input size (deflated data usually expands a few times), at least
+// 8 KiB. Never above the cap nor above what the input can inflate to. One
+// byte more than the hint lets a stream of exactly that size end without the
+// buffer filling up (a full buffer is grown before zlib may report the end).
+std::size_t InitialInflateSize(std::size_t InputSize, std::size_t Cap, std::size_t SizeHint) {
+  constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
+  const std::size_t most = InputSize <= kMax / kMaxInflateRatio ? InputSize * kMaxInflateRatio + 64 : kMax;
+  std::size_t guess = InputSize <= (kMax >> 3) ? InputSize * 4 : InputSize;
+  if (SizeHint > 0) guess = std::min(SizeHint, most - 1) + 1;
   guess = std::max<std::size_t>(guess, 8192);
   return std::min(guess, Cap);
 }
 
 }  // namespace
 
-std::string FlateDecode(std::string_view Data, TPDFFilterStatus* Status, std::size_t Cap) {
+std::string FlateDecode(std::string_view Data, TPDFFilterStatus* Status, std::size_t Cap, std::size_t SizeHint) {
   if (Data.empty()) return {};
   TInflater inflater;
   if (!inflater.Init()) {
@@ -107,7 +113,7 @@ std::string FlateDecode(std::string_view Data, TPDFFilterStatus* Status, std::si
   zs.avail_in = 0;
 
   std::string out;
-  out.resize(InitialInflateSize(Data.size(), Cap));
+  out.resize(InitialInflateSize(Data.size(), Cap, SizeHint));
   std::size_t produced = 0;
   bool finished = false;
   bool capHit = false;
@@ -174,6 +180,59 @@ std::string FlateDecode(std::string_view Data, TPDFFilterStatus* Status, std::si
   out.resize(produced);
   if (out.capacity() > 2 * produced + 65536) out.shrink_to_fit();
   return out;
+}
+
+std::size_t FlateDecodeInto(std::string_view Data, unsigned char* Out, std::size_t Size, TPDFFilterStatus* Status) {
+  if (Data.empty()) return 0;
+  TInflater inflater;
+  if (!inflater.Init()) {
+    MarkTruncated(Status);
+    return 0;
+  }
+  z_stream& zs = inflater.Stream();
+  std::size_t inputLeft = Data.size();
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.data()));
+  zs.avail_in = 0;
+  std::size_t produced = 0;
+  int rc = Z_OK;
+  auto feed = [&] {
+    if (zs.avail_in == 0 && inputLeft > 0) {
+      zs.avail_in = ZlibCount(inputLeft);
+      inputLeft -= zs.avail_in;
+    }
+  };
+  while (produced < Size) {
+    feed();
+    zs.next_out = Out + produced;
+    const uInt room = ZlibCount(Size - produced);
+    zs.avail_out = room;
+    rc = inflate(&zs, Z_NO_FLUSH);
+    produced += room - zs.avail_out;
+    if (rc == Z_STREAM_END || rc == Z_DATA_ERROR || rc == Z_NEED_DICT) break;
+    if (rc == Z_BUF_ERROR && zs.avail_out != 0 && !(zs.avail_in == 0 && inputLeft > 0)) break;  // input ran out
+    if (rc != Z_OK && rc != Z_BUF_ERROR) {
+      MarkTruncated(Status);
+      return produced;
+    }
+  }
+  if (rc == Z_STREAM_END) return produced;
+  if (produced == Size) {
+    // Full: one more byte tells a stream that ends exactly here from one that goes on.
+    Bytef probe = 0;
+    zs.next_out = &probe;
+    zs.avail_out = 1;
+    do {
+      feed();
+      rc = inflate(&zs, Z_NO_FLUSH);
+    } while (rc == Z_OK && zs.avail_out == 1 && (zs.avail_in > 0 || inputLeft > 0));
+    if (zs.avail_out == 0) {
+      MarkCapExceeded(Status);
+      return produced;
+    }
+    if (rc == Z_STREAM_END) return produced;
+  }
+  MarkTruncated(Status);
+  return produced;
 }
 
 std::string FlateEncode(std::string_view Data) {
@@ -385,8 +444,15 @@ std::string ApplyPredictor(std::string_view Data, const TPDFFlateParms& Parms, T
 }
 
 std::string FlateDecodeWithPredictor(std::string_view Data, const TPDFFlateParms& Parms, TPDFFilterStatus* Status,
-                                     std::size_t Cap) {
-  std::string inflated = FlateDecode(Data, Status, Cap);
+                                     std::size_t Cap, std::size_t SizeHint) {
+  std::size_t hint = SizeHint;
+  if (hint > 0 && Parms.Predictor >= 10) {
+    // PNG rows carry a filter-type byte each.
+    const uint64_t rowBytes = RowLayout(Parms).RowBytes;
+    const std::size_t tags = rowBytes > 0 ? static_cast<std::size_t>(hint / rowBytes + 1) : 0;
+    hint = tags > std::numeric_limits<std::size_t>::max() - hint ? std::numeric_limits<std::size_t>::max() : hint + tags;
+  }
+  std::string inflated = FlateDecode(Data, Status, Cap, hint);
   if (Parms.Predictor < 2) return inflated;
   return ApplyPredictor(inflated, Parms, Status, Cap);
 }

@@ -48,17 +48,32 @@ inline constexpr std::size_t kDefaultFilterOutputCap = std::size_t{256} << 20;  
 // empty result. A corrupt or truncated stream gives its decodable beginning
 // (Truncated); bytes that are not a zlib stream at all give an empty result
 // (Truncated). A preset-dictionary request ends decoding like corrupt data.
+// SizeHint, when not 0, is the size the caller expects (an image's sample
+// bytes): the output buffer starts at that size, so a stream of the expected
+// length is inflated without growing and copying it. The hint only sizes the
+// first buffer: it is held to Cap and to what the input can inflate to at
+// most (kMaxInflateRatio per input byte), and a wrong hint changes nothing
+// of the result.
+inline constexpr std::size_t kMaxInflateRatio = 1032;  // deflate's largest expansion
 std::string FlateDecode(std::string_view Data, TPDFFilterStatus* Status = nullptr,
-                        std::size_t Cap = kDefaultFilterOutputCap);
+                        std::size_t Cap = kDefaultFilterOutputCap, std::size_t SizeHint = 0);
+
+// Inflates a zlib stream into the caller's buffer of Size bytes and returns
+// the number of bytes written: FlateDecode with Out as the whole output
+// (Size the cap), for a caller that has the memory for the data already.
+std::size_t FlateDecodeInto(std::string_view Data, unsigned char* Out, std::size_t Size,
+                            TPDFFilterStatus* Status = nullptr);
 
 // Deflates Data into a zlib stream (header and Adler-32 trailer) at zlib's
 // default level. Empty input gives an empty result (not a zlib stream).
 std::string FlateEncode(std::string_view Data);
 
 // FlateDecode followed by ApplyPredictor with Parms; Cap bounds both steps.
+// SizeHint is the expected size after the predictor (see FlateDecode); the
+// inflate step adds the PNG filter-type bytes to it.
 std::string FlateDecodeWithPredictor(std::string_view Data, const TPDFFlateParms& Parms,
                                      TPDFFilterStatus* Status = nullptr,
-                                     std::size_t Cap = kDefaultFilterOutputCap);
+                                     std::size_t Cap = kDefaultFilterOutputCap, std::size_t SizeHint = 0);
 
 // Reverses a predictor over decoded data.
 //  - Predictor below 2: Data unchanged.

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace pdf {
 namespace {
@@ -138,6 +139,65 @@ TEST(FlateTest, OutputExactlyAtTheCapIsNoOverflow) {
   TPDFFilterStatus over;
   EXPECT_EQ(FlateDecode(FlateEncode(plain), &over, plain.size() - 1), plain.substr(0, plain.size() - 1));
   EXPECT_TRUE(over.CapExceeded);
+}
+
+TEST(FlateTest, SizeHintChangesNothingOfTheResult) {
+  const std::string plain = Pattern(300000);
+  const std::string packed = FlateEncode(plain);
+  const std::string cut = packed.substr(0, packed.size() / 2);
+  const std::size_t huge = std::numeric_limits<std::size_t>::max();
+  // Exact, short, long, absurd hints; a cap below the hint; a cut stream.
+  for (std::size_t hint : {plain.size(), plain.size() - 1, plain.size() + 1, std::size_t{1}, std::size_t{70000},
+                           std::size_t{3} * plain.size(), huge}) {
+    TPDFFilterStatus status;
+    EXPECT_TRUE(FlateDecode(packed, &status, kDefaultFilterOutputCap, hint) == plain) << hint;
+    EXPECT_FALSE(status.Truncated) << hint;
+    EXPECT_FALSE(status.CapExceeded) << hint;
+    TPDFFilterStatus capped;
+    EXPECT_TRUE(FlateDecode(packed, &capped, 1000, hint) == plain.substr(0, 1000)) << hint;
+    EXPECT_TRUE(capped.CapExceeded) << hint;
+    TPDFFilterStatus truncated;
+    const std::string partial = FlateDecode(cut, &truncated, kDefaultFilterOutputCap, hint);
+    EXPECT_TRUE(truncated.Truncated) << hint;
+    EXPECT_EQ(partial, FlateDecode(cut)) << hint;
+  }
+  // An absurd hint on a tiny stream allocates no more than the stream can
+  // give: a bomb's bytes still stop at the cap.
+  const std::string bomb = FlateEncode(std::string(std::size_t{4} << 20, '\0'));
+  TPDFFilterStatus status;
+  EXPECT_EQ(FlateDecode(bomb, &status, 1 << 20, huge).size(), std::size_t{1} << 20);
+  EXPECT_TRUE(status.CapExceeded);
+  // The predictor variant: the hint counts decoded rows without their tags.
+  TPDFFlateParms png;
+  png.Predictor = 12;
+  png.Columns = 100;
+  std::string rows;
+  for (int r = 0; r < 50; ++r) rows += '\0' + plain.substr(std::size_t(r) * 100, 100);
+  for (std::size_t hint : {std::size_t{5000}, std::size_t{1}, huge})
+    EXPECT_TRUE(FlateDecodeWithPredictor(FlateEncode(rows), png, nullptr, kDefaultFilterOutputCap, hint) ==
+                plain.substr(0, 5000))
+        << hint;
+}
+
+TEST(FlateTest, DecodeIntoABufferMatchesFlateDecode) {
+  const std::string plain = Pattern(100000);
+  const std::string packed = FlateEncode(plain);
+  struct Case {
+    std::string_view Data;
+    std::size_t Size;
+  };
+  for (const Case& c : {Case{packed, plain.size()}, Case{packed, plain.size() + 10}, Case{packed, 999},
+                        Case{std::string_view(packed).substr(0, packed.size() / 3), plain.size()},
+                        Case{"not zlib", 100}, Case{packed, 0}}) {
+    std::string out(c.Size, 'x');
+    TPDFFilterStatus status, expectedStatus;
+    const std::size_t n = FlateDecodeInto(c.Data, reinterpret_cast<unsigned char*>(out.data()), c.Size, &status);
+    const std::string expected = FlateDecode(c.Data, &expectedStatus, c.Size);
+    EXPECT_EQ(out.substr(0, n), expected) << c.Size;
+    EXPECT_EQ(out.substr(n), std::string(c.Size - n, 'x')) << "bytes past the output are untouched";
+    EXPECT_EQ(status.Truncated, expectedStatus.Truncated) << c.Size;
+    EXPECT_EQ(status.CapExceeded, expectedStatus.CapExceeded) << c.Size;
+  }
 }
 
 }  // namespace
