@@ -13,6 +13,7 @@
 // byte), like the engine's colour values.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +31,13 @@ namespace pdf {
 enum class TPixelFormat { pf1bit, pf8bit, pf24bit, pf32bit };
 
 enum class TAlphaFormat { afIgnored, afDefined, afPremultiplied };
+
+// One colour channel of a premultiplied pixel with its alpha taken out,
+// rounded; alpha 0 and 255 leave the channel as it is.
+inline uint8_t Unpremultiplied(unsigned Channel, unsigned Alpha) {
+  if (Alpha == 0 || Alpha == 255) return uint8_t(Channel);
+  return uint8_t(std::min(255u, (Channel * 255u + Alpha / 2) / Alpha));
+}
 
 struct TPaletteEntry {
   uint8_t Blue = 0, Green = 0, Red = 0;

@@ -57,8 +57,7 @@ std::vector<uint8_t> AlphaBMP(const TBitmap& Bitmap) {
     const uint8_t* row = Bitmap.ScanLine(y);
     for (uint32_t x = 0; x < width; ++x, row += 4) {
       const unsigned a = row[3];
-      for (int c = 0; c < 3; ++c)
-        out.push_back(a == 0 || a == 255 ? row[c] : uint8_t(std::min(255u, (row[c] * 255u + a / 2) / a)));
+      for (int c = 0; c < 3; ++c) out.push_back(Unpremultiplied(row[c], a));
       out.push_back(uint8_t(a));
     }
   }

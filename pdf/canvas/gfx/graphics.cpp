@@ -166,11 +166,7 @@ void Graphics::Flush() {
         dst[x * 3] = b, dst[x * 3 + 1] = g, dst[x * 3 + 2] = r;
       } else if (pf == TPixelFormat::pf32bit) {
         const uint8_t a = uint8_t(p >> 24);
-        if (a != 0 && a != 255) {
-          r = uint8_t(std::min(255, (r * 255 + a / 2) / a));
-          g = uint8_t(std::min(255, (g * 255 + a / 2) / a));
-          b = uint8_t(std::min(255, (b * 255 + a / 2) / a));
-        }
+        r = Unpremultiplied(r, a), g = Unpremultiplied(g, a), b = Unpremultiplied(b, a);
         dst[x * 4] = b, dst[x * 4 + 1] = g, dst[x * 4 + 2] = r, dst[x * 4 + 3] = a;
       } else {
         const uint32_t color = uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16);

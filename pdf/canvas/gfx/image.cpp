@@ -135,11 +135,7 @@ TBitmap BitmapFromSurface(cairo_surface_t* surface) {
         continue;
       }
       const uint8_t a = uint8_t(p >> 24);
-      if (a != 0 && a != 255) {
-        r = uint8_t(std::min(255, (r * 255 + a / 2) / a));
-        g = uint8_t(std::min(255, (g * 255 + a / 2) / a));
-        b = uint8_t(std::min(255, (b * 255 + a / 2) / a));
-      }
+      r = Unpremultiplied(r, a), g = Unpremultiplied(g, a), b = Unpremultiplied(b, a);
       dst[x * 4] = b, dst[x * 4 + 1] = g, dst[x * 4 + 2] = r, dst[x * 4 + 3] = a;
     }
   }

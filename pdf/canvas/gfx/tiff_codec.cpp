@@ -198,11 +198,7 @@ bool DecodeTiff(std::span<const uint8_t> data, unsigned frame, TBitmap& out, std
         if (alpha) {
           // The RGBA reader delivers premultiplied colours.
           const uint8_t a = uint8_t(TIFFGetA(p));
-          if (a != 0 && a != 255) {
-            r = uint8_t(std::min(255, (r * 255 + a / 2) / a));
-            g = uint8_t(std::min(255, (g * 255 + a / 2) / a));
-            b = uint8_t(std::min(255, (b * 255 + a / 2) / a));
-          }
+          r = Unpremultiplied(r, a), g = Unpremultiplied(g, a), b = Unpremultiplied(b, a);
           row[x * 4 + 0] = b, row[x * 4 + 1] = g, row[x * 4 + 2] = r, row[x * 4 + 3] = a;
         } else {
           row[x * 3 + 0] = b, row[x * 3 + 1] = g, row[x * 3 + 2] = r;
