@@ -57,6 +57,17 @@ std::string StripMT(std::string_view Name) {
   return n;
 }
 
+// The name without its "MT" endings and then without a subset prefix (six
+// capital letters and "+").
+std::string WithoutMTAndSubsetPrefix(std::string_view Name) {
+  std::string n = StripMT(Name);
+  if (n.size() > 7 && n[6] == '+' &&
+      std::all_of(n.begin(), n.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; })) {
+    n.erase(0, 7);
+  }
+  return n;
+}
+
 std::string_view CodePageName(int32_t Charset) {
   switch (Charset) {
     case sysfont::kShiftJisCharset: return "CP932";
@@ -100,11 +111,7 @@ sysfont::FontRequest SubstituteSystemFont(std::string_view FontName, int32_t Fla
   sysfont::FontRequest font;
   font.charset = Charset;
   // 1. "MT" endings and a subset prefix.
-  std::string n = StripMT(FontName);
-  if (n.size() > 7 && n[6] == '+' &&
-      std::all_of(n.begin(), n.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; })) {
-    n.erase(0, 7);
-  }
+  std::string n = WithoutMTAndSubsetPrefix(FontName);
   // 2. A standard font's substitute name.
   if (const int32_t row = StandardFontRow(n)) n = kStandardFontRows[row - 1].Substitute;
   // 3. Cut at the first "+".
@@ -174,12 +181,7 @@ sysfont::FontRequest SubstituteSystemFont(std::string_view FontName, int32_t Fla
 }
 
 int32_t LatinStandardFontRow(std::string_view FontName) {
-  std::string n = StripMT(FontName);
-  if (n.size() > 7 && n[6] == '+' &&
-      std::all_of(n.begin(), n.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; })) {
-    n.erase(0, 7);
-  }
-  const int32_t row = StandardFontRow(n);
+  const int32_t row = StandardFontRow(WithoutMTAndSubsetPrefix(FontName));
   return row <= 12 ? row : 0;
 }
 
