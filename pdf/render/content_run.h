@@ -193,9 +193,9 @@ class TPDFContentRun {
   bool FVisible = true;
   std::vector<bool> FVisibility;  // the marked-content stack
   int32_t FArrayCount = 0;
-  // The run's current font and the TextFont it was selected by.
+  // The run's current font: selected by Tf, by a graphics-state Font and
+  // by Q; a nested run starts with its caller's.
   TPDFFontCollectionData* FFont = nullptr;
-  std::string FFontName;
   // Device outlines of the glyphs shown in render modes 4 to 7 since BT.
   std::vector<TPDFGenericShapeCommand> FTextClip;
   bool FTextClipUsed = false;

@@ -432,6 +432,9 @@ void TPDFContentRun::ApplyExtGState(std::string_view Name) {
     if (ref && size) {
       FState.TextFont = StateText(ref->Output());
       FState.TextSize = size->AsDouble();
+      // The font takes effect here, as with Tf: a form drawn next shows
+      // its text in it.
+      SelectTextFont();
     }
   }
   if (auto* dash = PDFObjAs<TPDFArray>(R.Resolve(dict->FindValueByKeyName("D")))) {

@@ -6,8 +6,11 @@
 // collected into one path by the font's rasterizer, and the path is filled,
 // stroked or both by the text render mode. Glyphs shown in the clipping
 // modes (4 to 7) are also kept, and at ET their union becomes part of the
-// clip. Type 3 glyphs are content of their own: each glyph procedure runs
-// as a nested run on the same canvas.
+// clip: the strings of one text object clip together, and none clips the
+// painting of the next (a clip intersected with each operator's glyphs at
+// once would leave nothing drawable after two strings apart). Type 3
+// glyphs are content of their own: each glyph procedure runs as a nested
+// run on the same canvas.
 //
 // Units of the advance maths: the pen (U along the line, W down a vertical
 // line) moves in glyph units, L per em of text space (1000, or 1 for a
@@ -138,7 +141,6 @@ TPDFFontCollection* TPDFContentRun::Fonts() const { return dynamic_cast<TPDFFont
 void TPDFContentRun::InheritTextFont() {
   TPDFFontCollection* fonts = Fonts();
   FFont = fonts ? fonts->FoundFontData() : nullptr;
-  FFontName = FState.TextFont;
 }
 
 void TPDFContentRun::NextLine() {
@@ -206,7 +208,6 @@ void TPDFContentRun::OpText(std::string_view Op) {
 }
 
 void TPDFContentRun::SelectTextFont() {
-  FFontName = FState.TextFont;
   TPDFFontCollection* fonts = Fonts();
   if (!fonts) return;
   const std::string& name = FState.TextFont;
@@ -244,7 +245,6 @@ void TPDFContentRun::SelectTextFont() {
 
 void TPDFContentRun::ShowGlyphs() {
   TPDFFontCollection* fonts = Fonts();
-  if (fonts && FState.TextFont != FFontName) SelectTextFont();
   const double size = FState.TextSize;
   // Without a font, or at size 0, nothing is shown and the text matrix stays.
   if (!fonts || !FFont || size == 0 || !std::isfinite(size)) return;
@@ -275,9 +275,12 @@ void TPDFContentRun::ShowGlyphs() {
     s.Mat = MultiplyXForm(TPDFXForm{size / s.L * scaling, 0, 0, size / s.L, 0, 0}, text);
   }
   s.Draw = FVisible && s.Raster && IsFinite(s.Mat);
-  // Invisible text (modes 3 and 7) runs no Type 3 glyph procedure: what a
-  // procedure paints is not an outline that could be left unpainted.
-  if (s.Type3 && (FState.TextRenderingMode == 3 || FState.TextRenderingMode == 7)) s.Draw = false;
+  // Invisible text (mode 3) runs no Type 3 glyph procedure: what a
+  // procedure paints is not an outline that could be left unpainted, and
+  // invisible text is a scan's recognised words laid over its picture. In
+  // the other modes the procedures run and paint; they add nothing to the
+  // text clip.
+  if (s.Type3 && FState.TextRenderingMode == 3) s.Draw = false;
 
   // The path being built before the operator is parked and given back.
   const TPDFPathHandle parked = FCanvas.CurrentPath();
@@ -398,19 +401,17 @@ void TPDFContentRun::ShowCompositeBytes(TTextShow& S, std::string_view Bytes) {
         key = units[0];
       }
     }
-    // 2. The CID through the encoding CMap.
-    if (value == -1) {
-      if (font.HasOwnCIDToGIDMap && font.EncodingBuiltIn && font.CIDToGIDMap && font.SubType != "CIDFontType0") {
-        value = font.CIDToGIDMap->GetValue(uint16_t(key));
-      } else if (font.GIDToCIDMap != -1) {
-        const int32_t v = S.Fonts->ResourceCMapGetValue(font.GIDToCIDMap, int32_t(key), length);
-        if (v != -1) {
-          value = v;
-          key = v;
-        }
+    // 2. The CID through the encoding CMap, named or embedded. Every code
+    // goes through it, the blank of a one-byte CMap too: a CMap that maps
+    // <20> elsewhere than to CID 32 means what it says.
+    if (value == -1 && font.GIDToCIDMap != -1) {
+      const int32_t v = S.Fonts->ResourceCMapGetValue(font.GIDToCIDMap, int32_t(key), length);
+      if (v != -1) {
+        value = v;
+        key = v;
       }
     }
-    // 3. The glyph name.
+    // 3. The glyph name: the CID through the font's CIDToGIDMap.
     int64_t glyph = key;
     if (viaUnicode) {
       glyph = key;

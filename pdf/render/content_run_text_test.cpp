@@ -177,10 +177,13 @@ TEST(TextShowing, Type3GlyphsRunAsContentInTheTextColour) {
   EXPECT_EQ(r.Canvas.FillColor, 0x0000FFu);
 }
 
-TEST(TextShowing, InvisibleType3TextRunsNoGlyphs) {
+TEST(TextShowing, Type3GlyphsInTheInvisibleModes) {
+  // Mode 3 runs no glyph procedure; mode 7 runs them (they paint) and
+  // clips nothing.
   TextRunner r;
   const TPDFGraphicsState state = r.Show("BT 3 Tr /T3 10 Tf (a) Tj 7 Tr (a) Tj ET");
-  EXPECT_TRUE(r.Calls("move").empty());
+  EXPECT_EQ(r.Calls("move"), Strings{"move 10 0"});
+  EXPECT_EQ(r.Calls("fill").size(), 1u);
   EXPECT_TRUE(r.Calls("clip").empty());
   EXPECT_NEAR(state.TM.eDx, 20, 1e-9);
 }

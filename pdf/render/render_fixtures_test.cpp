@@ -4,6 +4,7 @@
 // patterns, rotated and cropped pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -251,6 +252,65 @@ std::vector<Fixture> TextFixtures() {
                  100});
     }
   }
+  if (!sans.empty()) {
+    // Composite fonts with an embedded encoding CMap and a CIDToGIDMap
+    // stream: each code goes through the CMap to its CID, the CID through
+    // the map to its glyph (Liberation Sans keeps the Macintosh order: a
+    // character c is glyph c - 29, the blank glyph 3). Two-byte codes,
+    // then one-byte codes whose blank maps to a CID of its own, with word
+    // spacing on it.
+    const auto cidToGid = [](const std::vector<std::pair<int, int>>& Pairs) {
+      int last = 0;
+      for (const auto& [cid, gid] : Pairs) last = std::max(last, cid);
+      std::string map(size_t(last + 1) * 2, '\0');
+      for (const auto& [cid, gid] : Pairs) {
+        map[size_t(cid) * 2] = char(gid >> 8);
+        map[size_t(cid) * 2 + 1] = char(gid & 0xFF);
+      }
+      return map;
+    };
+    const auto cmap = [](const std::string& Name, const std::string& Space, const std::string& Ranges) {
+      return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << /Registry (Adobe) "
+             "/Ordering (Custom) /Supplement 0 >> def /CMapName /" + Name + " def /CMapType 1 def\n"
+             "1 begincodespacerange " + Space + " endcodespacerange\n" + Ranges +
+             "\nendcmap CMapName currentdict /CMap defineresource pop end end";
+    };
+    const auto compositeWithOwnMaps = [&](const std::string& Name, const std::string& Content,
+                                          const std::string& CMap, const std::string& Widths,
+                                          const std::string& Map) {
+      return OnePage("/Resources << /Font << /F0 5 0 R >> >>", Content,
+                     {"<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Sans /Encoding 9 0 R /DescendantFonts [6 0 R] >>",
+                      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ABCDEF+Sans /CIDSystemInfo << /Registry "
+                      "(Adobe) /Ordering (Custom) /Supplement 0 >> /FontDescriptor 7 0 R /DW 500 /W " + Widths +
+                          " /CIDToGIDMap 10 0 R >>",
+                      "<< /Type /FontDescriptor /FontName /ABCDEF+Sans /Flags 4 /FontBBox [-200 -300 1200 1000] "
+                      "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 8 0 R >>",
+                      StreamObject("/Length1 " + std::to_string(sans.size()), sans),
+                      StreamObject("/Type /CMap /CMapName /" + Name + " /CIDSystemInfo << /Registry (Adobe) "
+                                   "/Ordering (Custom) /Supplement 0 >>", CMap),
+                      StreamObject("", Map)});
+    };
+    f.push_back({"composite font with its own CMap and CIDToGIDMap",
+                 compositeWithOwnMaps(
+                     "Custom-H", "BT /F0 26 Tf 10 150 Td <0101010201030103010401000105010401060103010701> Tj ET",
+                     cmap("Custom-H", "<0000> <FFFF>", "1 begincidrange <0100> <01FF> 1000 endcidrange"),
+                     "[1000 [278 722 556 222 556 944 333 556]]",
+                     cidToGid({{1000, 3}, {1001, 43}, {1002, 72}, {1003, 79}, {1004, 82}, {1005, 58}, {1006, 85},
+                               {1007, 71}})),
+                 100});
+    std::vector<std::pair<int, int>> letters{{2000, 3}};
+    for (int k = 0; k < 26; ++k) letters.push_back({2001 + k, 68 + k});
+    f.push_back({"composite font with a one-byte CMap mapping its blank",
+                 compositeWithOwnMaps(
+                     "OneByte-H",
+                     "BT /F0 30 Tf 10 160 Td (a b c d e f g) Tj 0 -40 Td (quick brown fox) Tj 0 -40 Td 12 Tw "
+                     "(h i j k l m) Tj ET",
+                     cmap("OneByte-H", "<00> <FF>", "2 begincidrange <20> <20> 2000 <61> <7A> 2001 endcidrange"),
+                     "[2000 [278 556 556 500 556 556 278 556 556 222 222 500 222 833 556 556 556 556 333 500 278 "
+                     "556 500 722 500 500 500]]",
+                     cidToGid(letters)),
+                 100});
+  }
   if (!cff.empty()) {
     f.push_back({"composite CFF font, Identity-H",
                  OnePage("/Resources << /Font << /F0 5 0 R >> >>",
@@ -283,17 +343,42 @@ std::vector<Fixture> TextFixtures() {
                100});
   std::string type3Gap;
   for (int c = 33; c < 97; ++c) type3Gap += "0 ";
+  // A Type 3 font (object 5, its glyph procedures 6 and 7).
+  const std::vector<std::string> type3 = {
+      "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 100 100] /FontMatrix [0.01 0 0 0.01 0 0] "
+      "/CharProcs << /sq 6 0 R /tri 7 0 R >> /Encoding << /Type /Encoding /Differences "
+      "[32 /space 97 /sq /tri] >> /FirstChar 32 /LastChar 98 /Widths [50 " +
+          type3Gap + "100 80] >>",
+      StreamObject("", "100 0 0 0 90 90 d1 5 5 80 80 re f"),
+      StreamObject("", "80 0 d0 0 1 0 rg 0 0 m 70 0 l 35 80 l f 0 0 0 RG 4 w 0 0 m 70 0 l S")};
   f.push_back({"Type 3 font",
                OnePage("/Resources << /Font << /T3 5 0 R >> >>",
                        "BT 0.8 0.1 0.1 rg 0 0 1 RG /T3 20 Tf 10 150 Td (abab) Tj 0 -50 Td 150 Tz 5 Tc "
                        "[(ba) -500 (ab)] TJ 100 Tz 0 Tc 0.1 0.5 0.9 rg 0 -50 Td 10 Tw (a b) Tj ET",
-                       {"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 100 100] /FontMatrix [0.01 0 0 0.01 0 0] "
-                        "/CharProcs << /sq 6 0 R /tri 7 0 R >> /Encoding << /Type /Encoding /Differences "
-                        "[32 /space 97 /sq /tri] >> /FirstChar 32 /LastChar 98 /Widths [50 " +
-                            type3Gap + "100 80] >>",
-                        StreamObject("", "100 0 0 0 90 90 d1 5 5 80 80 re f"),
-                        StreamObject("", "80 0 d0 0 1 0 rg 0 0 m 70 0 l 35 80 l f 0 0 0 RG 4 w 0 0 m 70 0 l S")}),
+                       type3),
                100});
+  // Invisible Type 3 text (mode 3) runs no glyph procedure; in mode 7 the
+  // procedures paint and add nothing to the clip.
+  f.push_back({"Type 3 font in the invisible modes",
+               OnePage("/Resources << /Font << /T3 5 0 R >> >>",
+                       "BT 0.8 0.1 0.1 rg /T3 30 Tf 3 Tr 10 150 Td (abab) Tj 7 Tr 0 -50 Td (ab) Tj 0 Tr (ba) Tj ET "
+                       "0 0 1 rg 0 0 200 60 re f",
+                       type3),
+               100});
+  // A graphics-state Font selects the font at gs: a form drawn next shows
+  // its text in it, not in the font of the last Tf.
+  {
+    std::vector<std::string> objects = type3;
+    objects.push_back(StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << >>",
+                                   "0 0.4 0 rg BT 10 80 Td (abba) Tj ET"));
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    f.push_back({"graphics-state font taking effect at gs",
+                 OnePage("/Resources << /Font << /T3 5 0 R /H 9 0 R >> /XObject << /Fm 8 0 R >> /ExtGState << "
+                         "/Squares << /Type /ExtGState /Font [5 0 R 24] >> >> >>",
+                         "BT /H 30 Tf 10 150 Td (abba) Tj ET /Squares gs /Fm Do BT 10 20 Td (ab) Tj ET",
+                         objects),
+                 100});
+  }
   return f;
 }
 
