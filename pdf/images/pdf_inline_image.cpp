@@ -294,15 +294,28 @@ bool ParseInlineImage(std::string_view Text, int32_t& Pos, TPDFInlineImage& Img,
   } else if (filter == "/ASCII85Decode" || (filter.size() > 2 &&
                                             std::string_view(filter).substr(2).rfind("/ASCII85Decode", 0) == 0)) {
     int64_t p = pos;
-    while (p < L - 2 && !t.Has(p, "~>")) ++p;
-    imageEnd = p < L - 2 ? p + 1 : imageStart;
-    if (p < L - 4 && t.Has(p + 2, "EI")) {
-      pos = p;
+    // The data ends at "~>", or, when that marker is missing, at an "EI"
+    // that stands alone (white space before it, an operator or the end
+    // after it), so that the content after the image is not taken for data.
+    auto standaloneEI = [&](int64_t at) {
+      return at > pos + 1 && t.Has(at, "EI") && IsWhite(t.At(at - 1)) && IsEIDelimited(t, at + 2);
+    };
+    while (p <= L - 1 && !t.Has(p, "~>") && !standaloneEI(p)) ++p;
+    if (standaloneEI(p)) {
+      int64_t last = p - 1;
+      while (last > pos && IsWhite(t.At(last))) --last;
+      imageEnd = last;
+      pos = p + 2;
     } else {
-      pos = p;
-      for (;;) {
-        const std::string tok = NextInlineToken(t, pos);
-        if (tok.empty() || tok == "EI") break;
+      imageEnd = p <= L - 1 ? p + 1 : imageStart;
+      if (p < L - 4 && t.Has(p + 2, "EI")) {
+        pos = p;
+      } else {
+        pos = p;
+        for (;;) {
+          const std::string tok = NextInlineToken(t, pos);
+          if (tok.empty() || tok == "EI") break;
+        }
       }
     }
     found = searched = true;

@@ -134,6 +134,33 @@ TEST(InlineImage, ASCII85DataEndsAtItsEndMarker) {
   EXPECT_EQ(q.rest, " Q");
 }
 
+TEST(InlineImage, ASCII85DataWithoutEndMarkerEndsAtEI) {
+  // Without "~>" the data ends at the first EI standing alone; the content
+  // after it (here a second image with its own marker) is left to run.
+  struct Case {
+    const char* text;
+    const char* data;
+    const char* rest;
+  } cases[] = {
+      {"BI /W 1 /H 1 /BPC 8 /CS /G /F /A85 ID 5l\nEI Q 0 0 m", "5l", " Q 0 0 m"},
+      {"BI /W 1 /H 1 /BPC 8 /CS /G /F /A85 ID 5l EI", "5l", ""},
+      {"BI /W 4 /H 1 /BPC 8 /CS /G /F /A85 ID 5lEI5l \n EI\nBI /W 1 /H 1 /F /A85 ID 5l~>EI", "5lEI5l",
+       "\nBI /W 1 /H 1 /F /A85 ID 5l~>EI"},
+  };
+  for (const Case& c : cases) {
+    const Parsed p = Parse(c.text);
+    ASSERT_TRUE(p.found) << c.text;
+    EXPECT_EQ(p.img.ImageData, c.data) << c.text;
+    EXPECT_EQ(p.rest, c.rest) << c.text;
+  }
+  // The data decodes to the image's one sample.
+  const Parsed p = Parse("BI /W 1 /H 1 /BPC 8 /CS /G /F /A85 ID J,\nEI Q");
+  TPDFImageDecoder d;
+  d.LoadFromInlineImage(p.img, nullptr);
+  ASSERT_TRUE(d.ValidImage());
+  EXPECT_EQ(d.Bitmap()->GetPixel(0, 0) & 0xFF, 0x80u);
+}
+
 TEST(InlineImage, LiteralLookupTablesKeepTheirSlashes) {
   // Palette bytes 0x2F ("/") inside a literal lookup string are palette bytes.
   const Parsed p = Parse("BI /W 1 /H 1 /BPC 8 /CS [/I /RGB 0 (/ab)] ID x EI");
