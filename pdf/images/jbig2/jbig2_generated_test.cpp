@@ -95,7 +95,11 @@ TEST(Jbig2Generated, CombinationOperatorsAndGlobals) {
 }
 
 // Refinement regions of a page region, templates 0 and 1, with and without
-// typical prediction.
+// typical prediction. The typical-prediction bit of both templates is coded
+// in the context where only the reference pixel under the decoded one is
+// set. jbig2dec (0.19) takes the pixel right of it for template 1, so that
+// case is compared with the encoded picture only (pdftoppm is no help
+// there: it decodes a typical-prediction decision before every pixel).
 TEST(Jbig2Generated, RefinementsOfThePageMatchJbig2dec) {
   ScratchFolder dir("jbig2dec", "quendral-jbig2-refine");
   const TBilevelPicture before = PagePicture(120, 80, 11);
@@ -114,12 +118,114 @@ TEST(Jbig2Generated, RefinementsOfThePageMatchJbig2dec) {
       const auto ours = OurDecode(stream, "");
       ASSERT_TRUE(ours.has_value());
       EXPECT_TRUE(*ours == Packed(after)) << "template " << t << (tp ? " tpgron" : "");
-      if (dir.available()) {
+      if (dir.available() && !(t == 1 && tp)) {
         const auto theirs = Jbig2decDecode(dir, stream, "");
         ASSERT_TRUE(theirs.has_value());
         EXPECT_TRUE(*ours == *theirs) << "template " << t << (tp ? " tpgron" : "");
       }
     }
+}
+
+// Text regions over a dictionary of three symbols (IDs of two bits): an ID
+// beyond the symbols draws nothing and leaves the position alone, and the
+// instances after it are drawn.
+TEST(Jbig2Generated, TextRegionPassesOverMissingSymbols) {
+  ScratchFolder dir("jbig2dec", "quendral-jbig2-text");
+  const std::vector<TBilevelPicture> symbols = {NoisePicture(3, 6, 21, 0.6), NoisePicture(4, 6, 22, 0.6),
+                                                NoisePicture(5, 6, 23, 0.6)};
+  struct TCase {
+    const char* Name;
+    std::vector<TSymbolInstance> Instances;
+  };
+  const TCase cases[] = {
+      {"all present", {{0, 2}, {2, 1}, {1, 3}, {2, -1}}},
+      {"missing in the middle", {{0, 2}, {3, 1}, {1, 3}, {2, -1}}},
+      {"missing first and last", {{3, 4}, {1, 1}, {0, 0}, {3, -1}}},
+  };
+  for (const TCase& c : cases) {
+    const std::string page = PageInformation(40, 12);
+    const std::string dict = SymbolDictionaryData(symbols);
+    const std::string text = TextRegionData(40, 12, 3, 2, c.Instances, symbols.size());
+    const std::string stream = SegmentHeader(0, 48, uint32_t(page.size())) + page +
+                               SegmentHeader(1, 0, uint32_t(dict.size())) + dict +
+                               SegmentHeader(2, 6, uint32_t(text.size()), {1}) + text;
+    // The page placed by hand: top-left corners, S advancing by the width
+    // of each drawn symbol and then by the gap.
+    TBilevelPicture expected(40, 12);
+    int s = 2;
+    bool missing = false;
+    for (const TSymbolInstance& i : c.Instances) {
+      if (i.Id < symbols.size()) {
+        const TBilevelPicture& sym = symbols[i.Id];
+        for (int y = 0; y < sym.Height; ++y)
+          for (int x = 0; x < sym.Width; ++x)
+            if (sym.Get(x, y)) expected.Set(s + x, 3 + y);
+        s += sym.Width - 1;
+      } else {
+        missing = true;
+      }
+      s += i.Gap;
+    }
+    std::string error;
+    const auto ours = OurDecode(stream, "", &error);
+    ASSERT_TRUE(ours.has_value()) << c.Name;
+    EXPECT_TRUE(*ours == Packed(expected)) << c.Name << " " << error;
+    // jbig2dec refuses a region with a missing symbol.
+    if (dir.available() && !missing) {
+      const auto theirs = Jbig2decDecode(dir, stream, "");
+      ASSERT_TRUE(theirs.has_value()) << c.Name;
+      EXPECT_TRUE(*ours == *theirs) << c.Name;
+    }
+  }
+}
+
+// Globals that stop early leave what they defined before, and the page
+// data is read all the same: its own page information, or the globals'.
+TEST(Jbig2Generated, PageDataIsReadAfterGlobalsThatStopEarly) {
+  const TBilevelPicture picture = PagePicture(64, 40, 31);
+  const std::string page = PageInformation(64, 40);
+  const std::string region = GenericRegionData(picture, {});
+  const std::string pageInfo = SegmentHeader(0, 48, uint32_t(page.size())) + page;
+  const std::string regionSegment = SegmentHeader(5, 38, uint32_t(region.size())) + region;
+  // A pattern dictionary whose declared data is too short to hold it.
+  const std::string truncated = SegmentHeader(9, 16, 3) + std::string("\x00\x04\x04", 3);
+  const std::string undefined = SegmentHeader(9, 1, 0);
+  struct TCase {
+    const char* Name;
+    std::string Globals, Data;
+  };
+  const TCase cases[] = {
+      {"globals of garbage", "garbage", pageInfo + regionSegment},
+      {"globals ending in an undefined segment", pageInfo + undefined, regionSegment},
+      {"globals ending in a short segment", pageInfo + truncated, regionSegment},
+      {"globals whose header is cut", pageInfo + SegmentHeader(9, 16, 3).substr(0, 7), regionSegment},
+  };
+  for (const TCase& c : cases) {
+    const auto ours = OurDecode(c.Data, c.Globals);
+    ASSERT_TRUE(ours.has_value()) << c.Name;
+    EXPECT_TRUE(*ours == Packed(picture)) << c.Name;
+  }
+}
+
+// The generic region flags' bit 4 (extended template) is not read: the
+// region decodes with its template and eight adaptive-pixel bytes.
+TEST(Jbig2Generated, ExtendedTemplateBitIsNotRead) {
+  const TBilevelPicture picture = PagePicture(90, 50, 41);
+  for (int t = 0; t <= 3; ++t) {
+    TGenericEncoding e;
+    e.Template = t;
+    if (t >= 2) e.ATX[0] = 2;
+    std::string stream = GenericPageStream(picture, e);
+    // The flags byte follows the page segment, the region header and the
+    // region information field.
+    const size_t flags = SegmentHeader(0, 48, 0).size() + PageInformation(1, 1).size() +
+                         SegmentHeader(1, 38, 0).size() + RegionInfo(1, 1, 0, 0, 0).size();
+    ASSERT_EQ(uint8_t(stream[flags]), uint8_t(t << 1));
+    stream[flags] = char(stream[flags] | 0x10);
+    const auto ours = OurDecode(stream, "");
+    ASSERT_TRUE(ours.has_value()) << "template " << t;
+    EXPECT_TRUE(*ours == Packed(picture)) << "template " << t;
+  }
 }
 
 // Generic regions coded with MMR: Group 4 data written by libtiff's fax

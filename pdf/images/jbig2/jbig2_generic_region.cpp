@@ -182,9 +182,9 @@ void DecodeRefinementRegion(TArithmeticDecoder& Decoder, const TRefinementParams
   std::vector<uint8_t> above(B.Stride() + 2 * kPad);
   const bool t0 = P.Template == 0;
   const bool nominal = !t0 || (P.ATX[0] == -1 && P.ATY[0] == -1 && P.ATX[1] == -1 && P.ATY[1] == -1);
-  // The typical-prediction contexts: template 0 with only the reference
-  // pixel under x set, template 1 with only the one right of it.
-  const uint32_t sltp = t0 ? 0x0100 : 0x0040;
+  // The typical-prediction contexts: for both templates the context in
+  // which only the reference pixel under x is set.
+  const uint32_t sltp = t0 ? 0x0100 : 0x0080;
   int ltp = 0;
   for (int64_t y = 0; y < h; ++y) {
     Budget.Charge(w + 1);

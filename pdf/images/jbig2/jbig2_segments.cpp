@@ -33,7 +33,6 @@ void TGenericRegionFlags::setFlags(uint32_t F) {
   Add("MMR", Bits(0, 1));
   Add("GB_TEMPLATE", Bits(1, 2));
   Add("TPGDON", Bits(3, 1));
-  Add("EXT_TEMPLATE", Bits(4, 1));
 }
 
 void TRefinementRegionFlags::setFlags(uint32_t F) {
@@ -166,8 +165,6 @@ void TGenericRegionSegment::readSegment(TStreamReader& R) {
   TGenericRegionParams p;
   p.Template = genericRegionFlags.getFlagValue("GB_TEMPLATE");
   p.TPGDON = genericRegionFlags.getFlagValue("TPGDON");
-  if (genericRegionFlags.getFlagValue("EXT_TEMPLATE") && !mmr)
-    throw EJBIG2Error("JBIG2: extended generic region templates are not supported");
   if (!mmr) {
     const int pairs = p.Template == 0 ? 4 : 1;
     for (int i = 0; i < pairs; ++i) {

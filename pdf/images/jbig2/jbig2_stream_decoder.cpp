@@ -159,7 +159,9 @@ void TJBIG2StreamDecoder::decodeJBIG2(std::span<const uint8_t> Data) {
   noOfPages = 1;
   if (!globalData.empty()) {
     // Global segments, then the page's own; neither carries a file header.
-    if (!readSegments(globalData, false)) return;
+    // Globals that stop early (damaged or of an unknown type) still leave
+    // what they defined, and the page data is read all the same.
+    readSegments(globalData, false);
     readSegments(Data, false);
     return;
   }

@@ -2,7 +2,8 @@
 // A small JBIG2 encoder for tests and benchmarks: the MQ arithmetic encoder
 // (the encoding procedures of the standard's annex on arithmetic coding),
 // generic regions with every template, adaptive pixel and typical
-// prediction, and embedded streams of one page. What it writes is checked
+// prediction, refinement regions, symbol dictionaries and text regions of
+// the arithmetic integer coding, and embedded streams of one page. What it writes is checked
 // against jbig2dec, so it is an oracle-backed source of streams, not a second
 // decoder.
 
@@ -177,10 +178,13 @@ struct TGenericEncoding {
   int ATY[4] = {-1, -1, -2, -2};
 };
 
-// The arithmetic-coded data of a generic region.
-inline std::string EncodeGenericRegion(const TBilevelPicture& P, const TGenericEncoding& E) {
-  TMQEncoder enc;
-  std::vector<uint8_t> cx(size_t(1) << 16, 0);
+// The pixels of a generic region coded with Enc in the contexts Cx (which
+// a symbol dictionary shares between its symbols).
+inline void EncodeGenericPixels(TMQEncoder& Enc, std::vector<uint8_t>& Cx, const TBilevelPicture& P,
+                                const TGenericEncoding& E) {
+  TMQEncoder& enc = Enc;
+  std::vector<uint8_t>& cx = Cx;
+  cx.resize(size_t(1) << 16, 0);
   auto g = [&](int x, int y) { return uint32_t(P.Get(x, y)); };
   const int t = E.Template;
   const uint32_t sltp[4] = {0x9B25, 0x0795, 0x00E5, 0x0195};
@@ -218,6 +222,13 @@ inline std::string EncodeGenericRegion(const TBilevelPicture& P, const TGenericE
       enc.Encode(cx[c], P.Get(x, y));
     }
   }
+}
+
+// The arithmetic-coded data of a generic region.
+inline std::string EncodeGenericRegion(const TBilevelPicture& P, const TGenericEncoding& E) {
+  TMQEncoder enc;
+  std::vector<uint8_t> cx;
+  EncodeGenericPixels(enc, cx, P, E);
   return enc.Finish();
 }
 
@@ -230,7 +241,7 @@ inline std::string EncodeRefinementRegion(const TBilevelPicture& P, const TBilev
   std::vector<uint8_t> cx(size_t(1) << 13, 0);
   auto g = [&](int x, int y) { return uint32_t(P.Get(x, y)); };
   auto r = [&](int x, int y) { return uint32_t(R.Get(x, y)); };
-  const uint32_t sltp = Template == 0 ? 0x0100 : 0x0040;
+  const uint32_t sltp = Template == 0 ? 0x0100 : 0x0080;
   int ltp = 0;
   for (int y = 0; y < P.Height; ++y) {
     if (TPGRON) {
@@ -326,6 +337,104 @@ inline std::string GenericPageStream(const TBilevelPicture& P, const TGenericEnc
   const std::string region = GenericRegionData(P, E);
   return SegmentHeader(0, 48, uint32_t(page.size())) + page + SegmentHeader(1, 38, uint32_t(region.size())) +
          region + SegmentHeader(2, 49, 0);
+}
+
+// Integers of the arithmetic integer coding (the IAx procedures): a sign,
+// a range prefix and the value's bits, each decision in the context of the
+// bits coded so far; out of band is minus zero.
+inline void EncodeArithInt(TMQEncoder& Enc, std::vector<uint8_t>& Cx, int64_t V, bool Oob = false) {
+  Cx.resize(512, 0);
+  uint32_t prev = 1;
+  auto bit = [&](int d) {
+    Enc.Encode(Cx[prev], d);
+    prev = prev < 256 ? (prev << 1 | uint32_t(d)) : (((prev << 1 | uint32_t(d)) & 511) | 256);
+  };
+  if (Oob) {
+    for (int d : {1, 0, 0, 0}) bit(d);
+    return;
+  }
+  const uint64_t m = uint64_t(V < 0 ? -V : V);
+  struct TRange {
+    int Ones, Bits;
+    uint64_t Low;
+  };
+  static constexpr TRange kRanges[6] = {{0, 2, 0}, {1, 4, 4}, {2, 6, 20}, {3, 8, 84}, {4, 12, 340}, {5, 32, 4436}};
+  int r = 5;
+  while (r > 0 && m < kRanges[r].Low) --r;
+  bit(V < 0);
+  for (int i = 0; i < kRanges[r].Ones; ++i) bit(1);
+  if (r < 5) bit(0);
+  for (int i = kRanges[r].Bits - 1; i >= 0; --i) bit(int(((m - kRanges[r].Low) >> i) & 1));
+}
+
+// A symbol ID of CodeLen bits (the IAID procedure).
+inline void EncodeArithId(TMQEncoder& Enc, std::vector<uint8_t>& Cx, uint32_t Id, int CodeLen) {
+  Cx.resize(size_t(2) << CodeLen, 0);
+  uint32_t prev = 1;
+  for (int i = CodeLen - 1; i >= 0; --i) {
+    const int d = int((Id >> i) & 1);
+    Enc.Encode(Cx[prev], d);
+    prev = prev << 1 | uint32_t(d);
+  }
+}
+
+// A symbol dictionary of new symbols of one height, arithmetic coded: each
+// symbol a generic region of template 0 (nominal adaptive pixels, contexts
+// shared by the symbols), all of them exported. The widths must not
+// decrease.
+inline std::string SymbolDictionaryData(const std::vector<TBilevelPicture>& Symbols) {
+  const TGenericEncoding e;
+  std::string d;
+  d += char(0);
+  d += char(0);  // arithmetic, template 0, no refinement
+  for (int i = 0; i < 4; ++i) {
+    d += char(int8_t(e.ATX[i]));
+    d += char(int8_t(e.ATY[i]));
+  }
+  PutU32(d, uint32_t(Symbols.size()));
+  PutU32(d, uint32_t(Symbols.size()));
+  TMQEncoder enc;
+  std::vector<uint8_t> generic, iadh, iadw, iaex;
+  EncodeArithInt(enc, iadh, Symbols.front().Height);
+  int previous = 0;
+  for (const TBilevelPicture& s : Symbols) {
+    EncodeArithInt(enc, iadw, s.Width - previous);
+    previous = s.Width;
+    EncodeGenericPixels(enc, generic, s, e);
+  }
+  EncodeArithInt(enc, iadw, 0, true);
+  EncodeArithInt(enc, iaex, 0);
+  EncodeArithInt(enc, iaex, int64_t(Symbols.size()));
+  return d + enc.Finish();
+}
+
+// One symbol instance of a text region strip: the symbol ID and the gap
+// (IDS) coded after it; a negative gap ends the strip.
+struct TSymbolInstance {
+  uint32_t Id;
+  int Gap;
+};
+
+// An arithmetic-coded text region with top-left reference corner and one
+// strip starting at (FirstS, T) over NumSymbols symbols, OR-combined.
+inline std::string TextRegionData(uint32_t W, uint32_t H, int T, int FirstS,
+                                  const std::vector<TSymbolInstance>& Instances, size_t NumSymbols) {
+  std::string d = RegionInfo(W, H, 0, 0, 0);
+  d += char(0);
+  d += char(0x10);  // REF_CORNER top-left
+  PutU32(d, uint32_t(Instances.size()));
+  int codeLen = 0;
+  while ((size_t(1) << codeLen) < NumSymbols) ++codeLen;
+  TMQEncoder enc;
+  std::vector<uint8_t> iadt, iafs, iads, iaid;
+  EncodeArithInt(enc, iadt, 0);
+  EncodeArithInt(enc, iadt, T);
+  EncodeArithInt(enc, iafs, FirstS);
+  for (const TSymbolInstance& i : Instances) {
+    EncodeArithId(enc, iaid, i.Id, codeLen);
+    EncodeArithInt(enc, iads, i.Gap, i.Gap < 0);
+  }
+  return d + enc.Finish();
 }
 
 }  // namespace pdf::testing

@@ -53,7 +53,12 @@ void DecodeTextRegion(TArithmeticDecoder& A, TStreamReader& R, const TTextRegion
       } else {
         id = A.decodeIAID(P.SymCodeLen, A.iaidStats);
       }
-      if (id < 0 || id >= int64_t(symbols.size())) throw EJBIG2Error("JBIG2: symbol ID out of range");
+      if (id < 0 || id >= int64_t(symbols.size())) {
+        // A symbol that does not exist: this instance draws nothing and
+        // leaves CURS where it is; the region goes on.
+        ++instances;
+        continue;
+      }
       const TJBIG2Bitmap* sym = symbols[size_t(id)];
       int ri = 0;
       if (P.Refine) ri = P.Huffman ? R.readBit() : ArithInt(A, A.iariStats);
