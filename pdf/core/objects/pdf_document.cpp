@@ -413,21 +413,30 @@ bool TPDFDocument::EnterLookup() {
 }
 
 void TPDFDocument::RegisterNewObject(TPDFObject* Obj, int32_t& ObjNum, int32_t& GenNum) {
-  if (!As<TPDFNumeric>(FTrailer->FindValueByKeyName("Size", false))) FTrailer->Add("Size", FStructure->NewNumeric(1));
-  int32_t highest = 0;
-  for (const auto& o : FIndObjList) highest = std::max(highest, o->ObjNum());
-  if (!FIndObjIndex.empty()) highest = std::max(highest, FIndObjIndex.back());
-  ObjNum = highest + 1;
+  auto* size = As<TPDFNumeric>(FTrailer->FindValueByKeyName("Size", false));
+  const double oldSize = size ? size->AsDouble() : 1;
+  // The index holds every object's number, sorted: one past the highest,
+  // or, when the highest is the largest number there is, the lowest free one.
+  ObjNum = FIndObjIndex.empty() ? 1 : std::max(FIndObjIndex.back(), 0);
+  if (ObjNum < INT32_MAX) {
+    ++ObjNum;
+  } else {
+    ObjNum = 1;
+    for (int32_t n : FIndObjIndex) {
+      if (n > ObjNum) break;
+      if (n == ObjNum) ++ObjNum;
+    }
+  }
   GenNum = 0;
   auto ind = std::make_unique<TPDFIndObj>(this);
   ind->Setup(ObjNum, 0, 0, 0, false, 0, 0, FDecodeMode);
   Obj->Own(ObjNum, 0);
   ind->SetParsed(Obj);
   FIndObjList.push_back(std::move(ind));
-  // The new number is the highest: appending keeps the index sorted.
-  FIndObjIndex.push_back(ObjNum);
-  FIndObjKey.push_back(static_cast<int32_t>(FIndObjList.size() - 1));
-  FTrailer->Add("Size", FStructure->NewNumeric(static_cast<double>(ObjNum) + 1));
+  const auto at = std::upper_bound(FIndObjIndex.begin(), FIndObjIndex.end(), ObjNum);
+  FIndObjKey.insert(FIndObjKey.begin() + (at - FIndObjIndex.begin()), static_cast<int32_t>(FIndObjList.size() - 1));
+  FIndObjIndex.insert(at, ObjNum);
+  FTrailer->Add("Size", FStructure->NewNumeric(std::max(oldSize, static_cast<double>(ObjNum) + 1)));
 }
 
 TPDFDictionary* TPDFDocument::RootDict() {

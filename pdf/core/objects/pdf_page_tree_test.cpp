@@ -114,6 +114,51 @@ TEST(PageTree, RepairOfAMissingKid) {
   EXPECT_EQ(tree->GetPage(3)->IntValue("N", 0), 3);
 }
 
+// A repair in a file that already holds the largest object number: the new
+// page takes the lowest free number instead of one past the highest.
+TEST(PageTree, RepairBesideTheLargestObjectNumber) {
+  TestPdf pdf = Tree("<< /Type /Pages /Kids [3 0 R] /Count 2 >>",
+                     {"<< /Type /Pages /Kids [4 0 R 9 0 R] /Count 2 /Parent 2 0 R >>", "<< /Type /Page /N 1 >>"});
+  const std::string body = pdf.Build();
+  const std::string big = "2147483647 0 obj\n<< /Big true >>\nendobj\n";
+  // With the object in the table (a subsection of its own) and found only
+  // by the rebuild (no table).
+  std::string withTable = body.substr(0, body.find("xref\n"));
+  const size_t bigAt = withTable.size();
+  withTable += big;
+  const size_t xrefAt = withTable.size();
+  withTable += "xref\n0 " + std::to_string(pdf.Offsets.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t off : pdf.Offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+    withTable += line;
+  }
+  char bigLine[32];
+  std::snprintf(bigLine, sizeof bigLine, "%010zu 00000 n \n", bigAt);
+  withTable += std::string("2147483647 1\n") + bigLine + "trailer\n<< /Size 2147483647 /Root 1 0 R >>\nstartxref\n" +
+               std::to_string(xrefAt) + "\n%%EOF\n";
+  pdf.WithXRef = false;
+  const std::string withoutTable = pdf.Build() + big;
+  for (const std::string& file : {withTable, withoutTable}) {
+    TPDFDocument doc;
+    ASSERT_EQ(doc.LoadFromBytes(file, u""), TZJQLoadResult::lrOkay);
+    ASSERT_NE(doc.LookupObject(2147483647, 0), nullptr);
+    TPDFPageTree* tree = doc.PageTree();
+    TPDFDictionary* repaired = tree->GetPage(2);
+    ASSERT_NE(repaired, nullptr);
+    EXPECT_EQ(repaired->DictType(), "Page");
+    const int32_t num = repaired->IndObjNum();
+    EXPECT_GT(num, 4);
+    EXPECT_LT(num, 2147483647);
+    EXPECT_EQ(doc.LookupObject(num, 0), repaired);
+    EXPECT_EQ(tree->GetPage(1)->IntValue("N", 0), 1);
+    // Every other object is still found under its own number.
+    EXPECT_EQ(PDFObjAs<TPDFDictionary>(doc.LookupObject(2147483647, 0))->FindValueByKeyName("Big", false) != nullptr,
+              true);
+    EXPECT_EQ(PDFObjAs<TPDFDictionary>(doc.LookupObject(4, 0))->IntValue("N", 0), 1);
+  }
+}
+
 TEST(PageTree, HostileTreesAreBounded) {
   struct Case {
     const char* name;
