@@ -224,6 +224,7 @@ void TZJQPattern::ReadShading(TPDFObject* ShadingObject) {
   bool found = false;
   const double type = ReadNumber(dict, "ShadingType", 0, OnFindObject, &found);
   if (!found) return;
+  ReadShadingBox(dict);
   try {
     if (type == 2 || type == 3) ReadAxialOrRadial(dict, static_cast<int>(type));
     else if (type == 1) ReadFunctionBased(dict);
@@ -233,6 +234,18 @@ void TZJQPattern::ReadShading(TPDFObject* ShadingObject) {
     FRGBList.clear();
     FPatches.clear();
   }
+}
+
+void TZJQPattern::ReadShadingBox(TPDFDictionary* Dict) {
+  auto* box = PDFObjAs<TPDFArray>(ResolvedValue(Dict, "BBox", OnFindObject));
+  if (!box || box->Count() != 4 || !box->AllItemsNumeric()) return;
+  const std::vector<double> v = ReadNumberArray(Dict, "BBox", OnFindObject);
+  if (v.size() != 4 || !std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); })) return;
+  FShadingBox[0] = std::min(v[0], v[2]);
+  FShadingBox[1] = std::min(v[1], v[3]);
+  FShadingBox[2] = std::max(v[0], v[2]);
+  FShadingBox[3] = std::max(v[1], v[3]);
+  FHasShadingBox = true;
 }
 
 void TZJQPattern::ReadAxialOrRadial(TPDFDictionary* Dict, int Type) {

@@ -22,6 +22,7 @@
 // pattern that cannot be read keeps the kind ptUnknown; nothing is reported.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -89,6 +90,12 @@ class TZJQPattern {
   // Whether the shading continues beyond its start (0) or end (1).
   bool GetExtend(int Index) const { return Index >= 0 && Index < 2 && FExtend[Index]; }
   const std::vector<TZJQMeshPatch>& Patches() const { return FPatches; }
+  // The shading's BBox (x1, y1, x2, y2, normalised, in shading space): the
+  // shading paints only inside it. False when the shading has none.
+  bool GetShadingBox(double (&Box)[4]) const {
+    std::copy(std::begin(FShadingBox), std::end(FShadingBox), Box);
+    return FHasShadingBox;
+  }
 
   // Changing the tile data drops the decoded tile kept with it.
   std::vector<uint8_t>& TileImageData() {
@@ -109,6 +116,7 @@ class TZJQPattern {
  private:
   void ReadTiling(TPDFDictionary* Dict);
   void ReadShading(TPDFObject* ShadingObject);
+  void ReadShadingBox(TPDFDictionary* Dict);
   void ReadAxialOrRadial(TPDFDictionary* Dict, int Type);
   void ReadFunctionBased(TPDFDictionary* Dict);
   void ReadMesh(TPDFDictionary* Dict, TPDFStream* Stream, int Type);
@@ -124,6 +132,8 @@ class TZJQPattern {
   std::vector<TPDFRGBColor> FRGBList;
   bool FExtend[2] = {false, false};
   std::vector<TZJQMeshPatch> FPatches;
+  bool FHasShadingBox = false;
+  double FShadingBox[4] = {0, 0, 0, 0};
   double FBBox[4] = {0, 0, 0, 0};
   double FXStep = 0, FYStep = 0;
   double FTileScale = 1.0;

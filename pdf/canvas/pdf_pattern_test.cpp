@@ -83,6 +83,35 @@ TEST(Pattern, UnreadableShadingsStayUnknown) {
   EXPECT_EQ(t->GetPaintType(), 0);
 }
 
+TEST(Pattern, ShadingBoxes) {
+  ObjectBook book;
+  TPDFSimpleColorManager cm;
+  const std::string axial = std::string("/ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] ") + kRedToBlue;
+  struct Case {
+    std::string Dict;
+    bool Has;
+    double Box[4];
+  } cases[] = {
+      {"<< " + axial + " /BBox [50 60 10 20] >>", true, {10, 20, 50, 60}},
+      {"<< /PatternType 2 /Shading << " + axial + " /BBox [0 0 5 5] >> >>", true, {0, 0, 5, 5}},
+      // A shading that cannot be painted keeps its box.
+      {"<< /ShadingType 2 /ColorSpace /Pattern /BBox [1 2 3 4] >>", true, {1, 2, 3, 4}},
+      {"<< " + axial + " >>", false, {0, 0, 0, 0}},
+      {"<< " + axial + " /BBox [0 0 5] >>", false, {0, 0, 0, 0}},
+      {"<< " + axial + " /BBox [0 0 5 /x] >>", false, {0, 0, 0, 0}},
+      // A tiling pattern's box is its cell's, not a shading's.
+      {"<< /PatternType 1 /TilingType 1 /PaintType 1 /BBox [0 0 5 5] >>", false, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Dict);
+    auto p = Populated(book, cm, c.Dict);
+    double box[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(p->GetShadingBox(box), c.Has);
+    if (c.Has)
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(box[i], c.Box[i]);
+  }
+}
+
 TEST(Pattern, StopsAreBounded) {
   ObjectBook book;
   TPDFSimpleColorManager cm;

@@ -120,10 +120,20 @@ class TPDFContentRun {
   // one whose tile image is rendered for the device matrix of the run and
   // whose matrix places it exactly; null when it paints nothing.
   TZJQPattern* DevicePattern(TZJQPattern& Pattern);
+  // Whether a tiling pattern can be painted: its dictionary gives a tiling
+  // type, a paint type of 1 or 2, a bounding box and both steps, and its
+  // cell is not being drawn already (a cell that fills with its own
+  // pattern). One that cannot be painted paints nothing.
+  bool TilingPaintable(const TZJQPattern& Pattern) const;
   // Fills the current path with a tiling pattern whose cells on the page
   // are few by running the cell's content once per cell, clipped to the
   // path and the cell; false (nothing done) when the cells are many.
   bool FillWithCells(TPDFFillMode Mode);
+  // Fills with a shading that has a bounding box: the clip is narrowed to
+  // the current path (when PathMode is given; else the shading fills the
+  // whole clip, as sh does) and to the box, filled, and restored. False
+  // (nothing done) when the fill is no shading with a box.
+  bool FillShadingInBox(const TPDFFillMode* PathMode);
   void OpShading();
   void ApplyExtGState(std::string_view Name);
 

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "pdf/canvas/gfx/image.h"
+#include "pdf/canvas/pdf_object_reading.h"
 #include "pdf/render/content_run.h"
 #include "pdf/render/pdf_renderer.h"
 #include "pdf/render/render_numbers.h"
@@ -254,7 +255,22 @@ TZJQPattern* TPDFContentRun::FindPattern(std::string_view Name) {
   return made;
 }
 
+bool TPDFContentRun::TilingPaintable(const TZJQPattern& Pattern) const {
+  if (Pattern.PatternType() != TZJQPatternType::ptColorTile) return false;
+  if (Pattern.GetPaintType() != 1 && Pattern.GetPaintType() != 2) return false;
+  for (const char* key : {"XStep", "YStep"}) {
+    bool found = false;
+    const double step = ReadNumber(Pattern.SourceDict(), key, 0, R.FOnFindObject, &found);
+    if (!found || !std::isfinite(step) || step == 0) return false;
+  }
+  const auto source = R.FPatternStreams.find(&Pattern);
+  if (source == R.FPatternStreams.end()) return false;
+  const std::vector<const TPDFObject*>& running = R.FRunGuard->Active;
+  return std::find(running.begin(), running.end(), source->second.first) == running.end();
+}
+
 TZJQPattern* TPDFContentRun::DevicePattern(TZJQPattern& Pattern) {
+  if (Pattern.PDFPatternType() == TZJQPDFPatternType::ptTiling && !TilingPaintable(Pattern)) return nullptr;
   if (Pattern.PatternType() != TZJQPatternType::ptColorTile || !FCanvas.RendersTiles()) return &Pattern;
   const TPDFXForm pm{Pattern.GetMatrix(0), Pattern.GetMatrix(1), Pattern.GetMatrix(2),
                      Pattern.GetMatrix(3), Pattern.GetMatrix(4), Pattern.GetMatrix(5)};
@@ -284,11 +300,19 @@ TZJQPattern* TPDFContentRun::DevicePattern(TZJQPattern& Pattern) {
   double dpi = 72 * scale;
   if (w * dpi / 72 > TPDFRenderer::kMaxTileSide) dpi = TPDFRenderer::kMaxTileSide * 72 / w;
   if (h * dpi / 72 > TPDFRenderer::kMaxTileSide) dpi = std::min(dpi, TPDFRenderer::kMaxTileSide * 72 / h);
+  // A cell of a few pixels is rendered finer (see TileDPI) and reduced to
+  // that size once here: thin lines in it come out as the share of each
+  // pixel they cover, not as whole pixels.
+  const double fine = TPDFRenderer::TileDPI(w, h, dpi);
   const TPDFBox cell{left, bottom, Pattern.GetBBox(2), Pattern.GetBBox(3)};
   TBitmap tile;
-  if (!R.RenderTile(source->second.first, source->second.second, tile, left, bottom, w, h, dpi, &cell,
+  if (!R.RenderTile(source->second.first, source->second.second, tile, left, bottom, w, h, fine, &cell,
                     uncoloured ? &colour : nullptr))
     return nullptr;
+  if (fine > dpi) {
+    const int tw = TPDFPageGeometry::PixelsFor(w, dpi), th = TPDFPageGeometry::PixelsFor(h, dpi);
+    if (tw < tile.Width() || th < tile.Height()) tile = TPDFRenderer::ReducedTile(tile, tw, th);
+  }
   // The tile is kept as the surface the canvas paints from: made once here,
   // never encoded or decoded.
   std::shared_ptr<gfx::Image> image = gfx::Image::SurfaceFromBitmap(std::move(tile));
@@ -321,7 +345,8 @@ TZJQPattern* TPDFContentRun::DevicePattern(TZJQPattern& Pattern) {
 
 bool TPDFContentRun::FillWithCells(TPDFFillMode Mode) {
   TZJQPattern* pattern = FState.FillPattern;
-  if (!pattern || pattern->PatternType() != TZJQPatternType::ptColorTile) return false;
+  if (!pattern || pattern->PDFPatternType() != TZJQPDFPatternType::ptTiling || !TilingPaintable(*pattern))
+    return false;
   const auto source = R.FPatternStreams.find(pattern);
   if (source == R.FPatternStreams.end()) return false;
   const TPDFXForm pm{pattern->GetMatrix(0), pattern->GetMatrix(1), pattern->GetMatrix(2),
@@ -386,6 +411,38 @@ bool TPDFContentRun::FillWithCells(TPDFFillMode Mode) {
   return true;
 }
 
+bool TPDFContentRun::FillShadingInBox(const TPDFFillMode* PathMode) {
+  TZJQPattern* pattern = FState.FillPattern;
+  double box[4];
+  if (!pattern || pattern->PDFPatternType() != TZJQPDFPatternType::ptShading || !pattern->GetShadingBox(box))
+    return false;
+  // The box lies in shading space: a shading pattern's space (its matrix on
+  // the space the run started in), or for sh the current user space.
+  TPDFXForm toDevice = R.CanvasMat;
+  if (pattern->SourceDict() && pattern->SourceDict()->FindValueByKeyName("PatternType")) {
+    const TPDFXForm pm{pattern->GetMatrix(0), pattern->GetMatrix(1), pattern->GetMatrix(2),
+                       pattern->GetMatrix(3), pattern->GetMatrix(4), pattern->GetMatrix(5)};
+    toDevice = MultiplyXForm(pm, FPatternBase);
+  }
+  const TPDFClipHandle outer = FCanvas.GetCurrentClipRegion();
+  if (PathMode) {
+    FCanvas.SetClippingPath(*PathMode);
+    FCanvas.NullPath();
+  }
+  const TPDFDoublePoint p[4] = {TransformPoint(toDevice, {box[0], box[1]}), TransformPoint(toDevice, {box[2], box[1]}),
+                                TransformPoint(toDevice, {box[2], box[3]}), TransformPoint(toDevice, {box[0], box[3]})};
+  FCanvas.BeginPath();
+  FCanvas.MoveTo(p[0].X, p[0].Y);
+  for (int k = 1; k < 4; ++k) FCanvas.AddLineToPath(p[k].X, p[k].Y);
+  FCanvas.ClosePath();
+  FCanvas.SetClippingPath(TPDFFillMode::pfWinding);
+  FCanvas.NullPath();
+  ApplyFillState(TPDFFillMode::pfWinding);
+  FCanvas.FillClippingPath();
+  FCanvas.SetClippingRegion(outer);
+  return true;
+}
+
 void TPDFContentRun::OpShading() {
   const std::string_view name = PopOperand();
   // The shading is painted through the fill, which gets its colour back
@@ -398,8 +455,10 @@ void TPDFContentRun::OpShading() {
   TZJQPattern* const pattern = FState.FillPattern;
   FState.FillColorSpace = StateText("Pattern:" + std::string(name));
   SetFillColorFromOperands();
-  ApplyFillState(TPDFFillMode::pfWinding);
-  if (FVisible) FCanvas.FillClippingPath();
+  if (!FVisible || !FillShadingInBox(nullptr)) {
+    ApplyFillState(TPDFFillMode::pfWinding);
+    if (FVisible) FCanvas.FillClippingPath();
+  }
   FState.FillColorSpace = space;
   FState.FillColor = color;
   FState.FillColorCMYK = cmyk;

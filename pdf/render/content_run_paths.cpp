@@ -119,7 +119,7 @@ void TPDFContentRun::OpPaint(Paint Kind) {
     case Paint::Fill:
     case Paint::FillEvenOdd: {
       const TPDFFillMode mode = Kind == Paint::Fill ? TPDFFillMode::pfWinding : TPDFFillMode::pfAlternate;
-      if (FillWithCells(mode)) break;
+      if (FillWithCells(mode) || FillShadingInBox(&mode)) break;
       ApplyFillState(mode);
       FCanvas.FillPath();
       break;

@@ -526,11 +526,13 @@ void TPDFContentRun::RunType3Glyph(TTextShow& S, double RX, double RY, std::stri
 void TPDFContentRun::PaintText(TTextShow&) {
   switch (FState.TextRenderingMode) {
     case 0:
-    case 4:
-      if (FillWithCells(TPDFFillMode::pfWinding)) break;
-      ApplyFillState(TPDFFillMode::pfWinding);
+    case 4: {
+      const TPDFFillMode winding = TPDFFillMode::pfWinding;
+      if (FillWithCells(winding) || FillShadingInBox(&winding)) break;
+      ApplyFillState(winding);
       FCanvas.FillPath();
       break;
+    }
     case 1:
     case 5:
       ApplyStrokeState();

@@ -334,6 +334,63 @@ double TPDFRenderer::TileDPI(double PageWidth, double PageHeight, double DPI) {
   return d;
 }
 
+namespace {
+
+// For each of Count target cells along an axis of Source pixels, the source
+// pixels it covers and the share of each (the shares of a cell sum to 1).
+struct TSpan {
+  int First = 0;
+  std::vector<float> Weights;
+};
+
+std::vector<TSpan> AreaSpans(int Source, int Count) {
+  std::vector<TSpan> spans(static_cast<size_t>(Count));
+  const double step = double(Source) / Count;
+  for (int i = 0; i < Count; ++i) {
+    const double from = i * step, to = std::min(double(Source), (i + 1) * step);
+    TSpan& span = spans[size_t(i)];
+    span.First = std::min(Source - 1, int(std::floor(from)));
+    for (int k = span.First; k < Source && k < to; ++k)
+      span.Weights.push_back(float((std::min(to, k + 1.0) - std::max(from, double(k))) / step));
+  }
+  return spans;
+}
+
+}  // namespace
+
+TBitmap TPDFRenderer::ReducedTile(const TBitmap& Tile, int Width, int Height) {
+  const int sw = Tile.Width(), sh = Tile.Height();
+  TBitmap out(Width, Height, TPixelFormat::pf32bit);
+  out.SetAlphaFormat(Tile.AlphaFormat());
+  if (Width <= 0 || Height <= 0 || sw <= 0 || sh <= 0 || Width > sw || Height > sh) return out;
+  const std::vector<TSpan> columns = AreaSpans(sw, Width), rows = AreaSpans(sh, Height);
+  // Rows first reduced across, then the reduced rows of each target row
+  // summed: premultiplied channels average like any other.
+  std::vector<float> across(size_t(Width) * 4 * size_t(sh));
+  for (int y = 0; y < sh; ++y) {
+    const uint8_t* src = Tile.ScanLine(y);
+    float* dst = &across[size_t(y) * size_t(Width) * 4];
+    for (int x = 0; x < Width; ++x) {
+      const TSpan& c = columns[size_t(x)];
+      for (size_t k = 0; k < c.Weights.size(); ++k) {
+        const uint8_t* px = src + size_t(c.First + int(k)) * 4;
+        for (int ch = 0; ch < 4; ++ch) dst[x * 4 + ch] += c.Weights[k] * px[ch];
+      }
+    }
+  }
+  for (int y = 0; y < Height; ++y) {
+    const TSpan& r = rows[size_t(y)];
+    uint8_t* dst = out.ScanLine(y);
+    for (int x = 0; x < Width * 4; ++x) {
+      float sum = 0;
+      for (size_t k = 0; k < r.Weights.size(); ++k)
+        sum += r.Weights[k] * across[size_t(r.First + int(k)) * size_t(Width) * 4 + size_t(x)];
+      dst[x] = uint8_t(std::clamp(std::lround(sum), 0l, 255l));
+    }
+  }
+  return out;
+}
+
 bool TPDFRenderer::RenderSourceToStream(TPDFObject* Source, TPDFIndRef* ContainerIR, std::vector<uint8_t>& Target,
                                         double PageLeft, double PageBottom, double PageWidth, double PageHeight,
                                         double& Scale) {

@@ -121,6 +121,10 @@ class TPDFRenderer {
   // The resolution of a tile image for a cell of PageWidth x PageHeight
   // points drawn at DPI.
   static double TileDPI(double PageWidth, double PageHeight, double DPI);
+  // A 32-bit tile (premultiplied alpha) reduced to Width x Height pixels,
+  // each the average of the area of Tile it covers. Width and Height are
+  // at most the tile's own size.
+  static TBitmap ReducedTile(const TBitmap& Tile, int Width, int Height);
 
   // Runs the interpreter over one content source on Canvas (the page
   // dictionary, a form or pattern stream, a string, or a Type 3 font

@@ -62,5 +62,38 @@ TEST(PatternTiles, ATileReusedPaintsAsATileMadeAfresh) {
   EXPECT_EQ(twoColours.At(125, 184, 2), 255);  // white page through the gaps
 }
 
+TEST(PatternTiles, AReducedTileAveragesTheAreaEachPixelCovers) {
+  // A tile of Width x Height whose first Opaque columns are opaque black
+  // (premultiplied: alpha 255, colour 0) and the rest transparent, reduced
+  // to Target pixels a side: the alpha of each target column.
+  struct Case {
+    int Width, Height, Opaque, Target;
+    std::vector<int> Alpha;
+  } cases[] = {
+      {4, 4, 4, 2, {255, 255}},
+      {10, 10, 2, 1, {51}},             // a fifth of the pixel
+      {35, 35, 5, 4, {146, 0, 0, 0}},   // 5 of the 8.75 columns the first pixel covers
+      {30, 20, 14, 3, {255, 102, 0}},   // the middle pixel four tenths covered
+      {7, 7, 7, 7, {255, 255, 255, 255, 255, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Width) + " to " + std::to_string(c.Target));
+    TBitmap tile(c.Width, c.Height, TPixelFormat::pf32bit);
+    tile.SetAlphaFormat(TAlphaFormat::afPremultiplied);
+    for (int y = 0; y < c.Height; ++y)
+      for (int x = 0; x < c.Opaque; ++x) tile.ScanLine(y)[x * 4 + 3] = 255;
+    const TBitmap reduced = TPDFRenderer::ReducedTile(tile, c.Target, c.Target);
+    ASSERT_EQ(reduced.Width(), c.Target);
+    ASSERT_EQ(reduced.Height(), c.Target);
+    EXPECT_EQ(reduced.AlphaFormat(), TAlphaFormat::afPremultiplied);
+    for (int y = 0; y < c.Target; ++y)
+      for (int x = 0; x < c.Target; ++x) {
+        const uint8_t* px = reduced.ScanLine(y) + x * 4;
+        EXPECT_EQ(px[3], c.Alpha[size_t(x)]) << x << "," << y;
+        EXPECT_EQ(px[0], 0);
+      }
+  }
+}
+
 }  // namespace
 }  // namespace pdf

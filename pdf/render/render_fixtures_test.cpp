@@ -128,6 +128,55 @@ std::vector<Fixture> Fixtures() {
                                "/Resources << >>",
                                "0 0 1 2 re f")}),
                144});
+  {
+    // A shading's bounding box bounds what it paints, for sh (in user space)
+    // and for a shading pattern (in pattern space), filling a path or text.
+    const std::string axial =
+        "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] /BBox [30 20 120 60] /Extend [true true] "
+        "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>";
+    f.push_back({"shadings clipped to their bounding boxes",
+                 OnePage("/Resources << /Shading << /Sh 5 0 R >> /Pattern << /P 6 0 R >> "
+                         "/Font << /H 7 0 R >> >>",
+                         "q 1 0 0 1 10 110 cm /Sh sh Q /Pattern cs /P scn 10 10 180 90 re f "
+                         "BT /H 60 Tf 0 100 Td (III) Tj ET",
+                         {axial, "<< /PatternType 2 /Matrix [1 0 0 1 40 0] /Shading 5 0 R >>",
+                          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}),
+                 72});
+  }
+  // Cells of a few pixels: thin lines cover part of a pixel, as in the
+  // peers, not whole pixels.
+  f.push_back({"fine hatching in cells of a few pixels",
+               OnePage("/Resources << /Pattern << /D 5 0 R /V 6 0 R >> >>",
+                       "/Pattern cs /D scn 10 10 85 180 re f /V scn 105 10 85 180 re f",
+                       {StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 3 3] /XStep 3 /YStep 3 "
+                                     "/Resources << >>",
+                                     "0 0 0 RG 0.2 w 0 0 m 3 3 l S"),
+                        StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4 "
+                                     "/Resources << >>",
+                                     "0 0 0.5 rg 0 0 0.3 4 re f")}),
+               72});
+  {
+    // Tiling patterns that cannot be painted paint nothing: no steps, no
+    // box, and a cell that fills with its own pattern (drawn once, without
+    // the fill that refers back to it).
+    const std::string cell = "1 0 0 rg 0 0 10 10 re f";
+    f.push_back({"tiling patterns that cannot be painted",
+                 OnePage("/Resources << /Pattern << /X 5 0 R /B 6 0 R /S 7 0 R /T 8 0 R >> >>",
+                         "0 1 0 rg /Pattern cs /X scn 10 10 80 80 re f /B scn 110 10 80 80 re f "
+                         "/S scn 10 110 80 80 re f /T scn 110 110 80 80 re f",
+                         {StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /Resources << >>",
+                                       cell),
+                          StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /XStep 20 /YStep 20 "
+                                       "/Resources << >>",
+                                       cell),
+                          StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 "
+                                       "/YStep 20 /Resources << /Pattern << /S 7 0 R >> >>",
+                                       cell + " /Pattern cs /S scn 10 10 10 10 re f"),
+                          StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 2 2] /XStep 2 "
+                                       "/YStep 2 /Resources << /Pattern << /T 8 0 R >> >>",
+                                       "0 0 1 rg 0 0 1 2 re f /Pattern cs /T scn 0 0 2 2 re f")}),
+                 72});
+  }
   f.push_back({"tiling pattern whose cells overlap their neighbours",
                OnePage("/Resources << /Pattern << /H 5 0 R >> >>", "/Pattern cs /H scn 10 10 180 180 re f",
                        {StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [-1 -1 5 5] /XStep 4 /YStep 4 "
@@ -424,6 +473,25 @@ void CheckFixtures(const std::vector<Fixture>& Fixtures) {
 TEST(RenderFixtures, PagesMatchTheReference) { CheckFixtures(Fixtures()); }
 
 TEST(RenderFixtures, TextPagesMatchTheReference) { CheckFixtures(TextFixtures()); }
+
+// A tiling pattern without a tiling type or paint type it can be drawn by
+// paints nothing, neither its cells nor a box in the colour set before.
+TEST(RenderFixtures, TilingPatternsWithoutTheirTypesPaintNothing) {
+  const std::string cell = "1 0 0 rg 0 0 10 10 re f";
+  const std::string box = "/BBox [0 0 20 20] /XStep 20 /YStep 20 /Resources << >>";
+  for (const std::string& types : {std::string("/PaintType 1"), std::string("/PaintType 1 /TilingType 4"),
+                                   std::string("/TilingType 1"), std::string("/TilingType 1 /PaintType 3")}) {
+    SCOPED_TRACE(types);
+    const std::string file = OnePage("/Resources << /Pattern << /P 5 0 R >> >>",
+                                     "0 1 0 rg /Pattern cs /P scn 10 10 180 180 re f",
+                                     {StreamObject("/PatternType 1 " + types + " " + box, cell)});
+    std::string error;
+    const TRGBPicture page = testing::RenderThroughFacade(file, 72, error);
+    ASSERT_EQ(page.Width, 200);
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(std::all_of(page.Pixels.begin(), page.Pixels.end(), [](uint8_t v) { return v == 255; }));
+  }
+}
 
 }  // namespace
 }  // namespace pdf
