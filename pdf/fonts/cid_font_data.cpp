@@ -7,7 +7,14 @@ namespace pdf {
 
 namespace {
 
-const TPDFNumeric* NumberAt(const TPDFArray* A, int Index) { return PDFObjAs<TPDFNumeric>(A->GetItem(Index)); }
+// Element Index of A, a reference resolved.
+TPDFObject* ItemAt(const TPDFArray* A, int Index, const TPDFFontHooks& Hooks) {
+  return Hooks.Resolve(A->GetItem(Index));
+}
+
+const TPDFNumeric* NumberAt(const TPDFArray* A, int Index, const TPDFFontHooks& Hooks) {
+  return PDFObjAs<TPDFNumeric>(ItemAt(A, Index, Hooks));
+}
 
 // A CID from a number: clamped to 0..65535 (NaN counts as 0).
 uint32_t ClampCID(double Value) {
@@ -22,17 +29,18 @@ int32_t RoundWidth(double Value) {
 
 }  // namespace
 
-std::unique_ptr<TPDFCIDWidths> ParseCIDWidths(const TPDFArray* W, int32_t DefaultWidth, double Scale) {
+std::unique_ptr<TPDFCIDWidths> ParseCIDWidths(const TPDFArray* W, int32_t DefaultWidth, double Scale,
+                                              const TPDFFontHooks& Hooks) {
   auto widths = std::make_unique<TPDFCIDWidths>(DefaultWidth);
   if (!W) return widths;
   const int count = W->Count();
   for (int p = 0; p < count - 1;) {
-    const TPDFNumeric* first = NumberAt(W, p);
+    const TPDFNumeric* first = NumberAt(W, p, Hooks);
     if (!first || first->AsDouble() < 0) break;
     const uint32_t start = ClampCID(first->AsDouble());
-    TPDFObject* next = W->GetItem(p + 1);
+    TPDFObject* next = ItemAt(W, p + 1, Hooks);
     if (const auto* last = PDFObjAs<TPDFNumeric>(next)) {
-      const TPDFNumeric* w = p + 2 < count ? NumberAt(W, p + 2) : nullptr;
+      const TPDFNumeric* w = p + 2 < count ? NumberAt(W, p + 2, Hooks) : nullptr;
       if (!w) break;
       const uint32_t end = ClampCID(last->AsDouble());
       const int32_t width = RoundWidth(Scale * w->AsDouble());
@@ -40,7 +48,8 @@ std::unique_ptr<TPDFCIDWidths> ParseCIDWidths(const TPDFArray* W, int32_t Defaul
       p += 3;
     } else if (const auto* list = PDFObjAs<TPDFArray>(next)) {
       for (int k = 0; k < list->Count() && start + uint32_t(k) <= kMaxCID; ++k) {
-        if (const TPDFNumeric* w = NumberAt(list, k)) widths->Add(start + uint32_t(k), RoundWidth(Scale * w->AsDouble()));
+        if (const TPDFNumeric* w = NumberAt(list, k, Hooks))
+          widths->Add(start + uint32_t(k), RoundWidth(Scale * w->AsDouble()));
       }
       p += 2;
     } else {
@@ -54,8 +63,8 @@ void ReadVerticalMetrics(const TPDFDictionary* Dict, const TPDFFontHooks& Hooks,
                          std::vector<TPDFW2Entry>& W2) {
   if (!Dict) return;
   if (const auto* dw2 = PDFObjAs<TPDFArray>(Hooks.Resolve(Dict->FindValueByKeyName("DW2")))) {
-    const TPDFNumeric* v = dw2->Count() == 2 ? NumberAt(dw2, 0) : nullptr;
-    const TPDFNumeric* w1 = dw2->Count() == 2 ? NumberAt(dw2, 1) : nullptr;
+    const TPDFNumeric* v = dw2->Count() == 2 ? NumberAt(dw2, 0, Hooks) : nullptr;
+    const TPDFNumeric* w1 = dw2->Count() == 2 ? NumberAt(dw2, 1, Hooks) : nullptr;
     if (v && w1) {
       DW2_v = v->AsInteger();
       DW2_w1 = w1->AsInteger();
@@ -65,12 +74,14 @@ void ReadVerticalMetrics(const TPDFDictionary* Dict, const TPDFFontHooks& Hooks,
   if (!w2 || w2->Count() < 2) return;
   const int count = w2->Count();
   for (int p = 0; p < count;) {
-    const TPDFNumeric* first = NumberAt(w2, p);
+    const TPDFNumeric* first = NumberAt(w2, p, Hooks);
     if (!first || first->AsDouble() < 0) break;
     const uint32_t start = ClampCID(first->AsDouble());
-    if (const auto* list = PDFObjAs<TPDFArray>(w2->GetItem(p + 1))) {
+    if (const auto* list = PDFObjAs<TPDFArray>(ItemAt(w2, p + 1, Hooks))) {
       for (int k = 0; k + 2 < list->Count() && start + uint32_t(k / 3) <= kMaxCID; k += 3) {
-        const TPDFNumeric *a = NumberAt(list, k), *b = NumberAt(list, k + 1), *c = NumberAt(list, k + 2);
+        const TPDFNumeric* a = NumberAt(list, k, Hooks);
+        const TPDFNumeric* b = NumberAt(list, k + 1, Hooks);
+        const TPDFNumeric* c = NumberAt(list, k + 2, Hooks);
         if (!a || !b || !c) break;
         const int32_t cid = static_cast<int32_t>(start) + k / 3;
         W2.push_back({cid, cid, a->AsInteger(), b->AsInteger(), c->AsInteger()});
@@ -78,8 +89,10 @@ void ReadVerticalMetrics(const TPDFDictionary* Dict, const TPDFFontHooks& Hooks,
       p += 2;
       continue;
     }
-    const TPDFNumeric* last = NumberAt(w2, p + 1);
-    const TPDFNumeric *a = NumberAt(w2, p + 2), *b = NumberAt(w2, p + 3), *c = NumberAt(w2, p + 4);
+    const TPDFNumeric* last = NumberAt(w2, p + 1, Hooks);
+    const TPDFNumeric* a = NumberAt(w2, p + 2, Hooks);
+    const TPDFNumeric* b = NumberAt(w2, p + 3, Hooks);
+    const TPDFNumeric* c = NumberAt(w2, p + 4, Hooks);
     if (!last || !a || !b || !c) break;
     W2.push_back({static_cast<int32_t>(start), static_cast<int32_t>(ClampCID(last->AsDouble())), a->AsInteger(),
                   b->AsInteger(), c->AsInteger()});

@@ -23,12 +23,13 @@ inline constexpr uint32_t kMaxCID = 0xFFFF;
 // The widths of a W array: "first [w w ...]" gives consecutive CIDs from
 // first, "first last w" every CID of the range; each width round(Scale x
 // value). Reading stops at the first element that fits neither form;
-// elements are taken as they stand (a reference is not a number). The
-// default width is DefaultWidth.
-std::unique_ptr<TPDFCIDWidths> ParseCIDWidths(const TPDFArray* W, int32_t DefaultWidth, double Scale);
+// references among the elements are resolved through Hooks. The default
+// width is DefaultWidth.
+std::unique_ptr<TPDFCIDWidths> ParseCIDWidths(const TPDFArray* W, int32_t DefaultWidth, double Scale,
+                                              const TPDFFontHooks& Hooks);
 
 // DW2 (two numbers) and W2 ("c [w1y v1x v1y ...]" and "cfirst clast w1y v1x
-// v1y") of a CID font dictionary.
+// v1y") of a CID font dictionary; references among the elements resolved.
 void ReadVerticalMetrics(const TPDFDictionary* Dict, const TPDFFontHooks& Hooks, int32_t& DW2_v, int32_t& DW2_w1,
                          std::vector<TPDFW2Entry>& W2);
 

@@ -45,6 +45,31 @@ void RenameCourierStd(std::string& Name) {
   else if (Name == "CourierStd") Name = "Courier";
 }
 
+// Symbol's own glyph names for the "U+XXXX" names it is addressed by.
+TPDFCharsetNames SymbolGlyphNames(const TPDFCharsetNames& Names) {
+  TPDFCharsetNames own, unicode;
+  GetEncodingGlyphNames(TPDFEncodingVector::peSymbol, own);
+  GetSymbolUnicodeNames(TPDFEncodingVector::peSymbol, unicode);
+  TPDFCharsetNames result = Names;
+  for (std::string& name : result) {
+    if (!StartsWithA(name, "U+")) continue;
+    for (size_t code = 0; code < 256; ++code) {
+      if (!own[code].empty() && unicode[code] == name) {
+        name = own[code];
+        break;
+      }
+    }
+  }
+  return result;
+}
+
+// Whether standard font Number (1..13) has a width for the glyph name.
+bool HasStandardWidth(int32_t Number, const std::string& Name, const TPDFCharsetNames& SymbolNames) {
+  if (Number >= 1 && Number <= 12) return StandardGlyphIndex(Name) > 0;
+  if (Number == 13) return !Name.empty() && std::find(SymbolNames.begin(), SymbolNames.end(), Name) != SymbolNames.end();
+  return true;
+}
+
 }  // namespace
 
 // The working state of one analysis.
@@ -176,6 +201,31 @@ struct TPDFFontCollection::Analysis {
     return cs.Charset;
   }
 
+  // The widths of standard font Number by the glyph names. A name the
+  // font has no width for (".notdef", a name outside its table) advances
+  // by the missing width; at code 32 by the font's blank, as files that
+  // leave the blank unnamed expect.
+  void StandardWidths(int32_t Number) {
+    const bool symbol = Number == 13;
+    TPDFCharsetNames symbolNames;
+    if (symbol) GetEncodingGlyphNames(TPDFEncodingVector::peSymbol, symbolNames);
+    const TPDFCharsetNames names = symbol ? SymbolGlyphNames(Names) : Names;
+    TPDFCharsetWidths table = Widths;
+    GetStandardFontWidths(Number, names, table);
+    if (Number == 14) {
+      Widths = table;
+      return;
+    }
+    TPDFCharsetNames blank;
+    blank.fill("space");
+    TPDFCharsetWidths blankWidths{};
+    GetStandardFontWidths(Number, blank, blankWidths);
+    for (size_t code = 0; code < 256; ++code) {
+      if (HasStandardWidth(Number, names[code], symbolNames)) Widths[code] = table[code];
+      else Widths[code] = code == 32 ? blankWidths[code] : MissingWidth;
+    }
+  }
+
   void Run(TPDFObject* RefOrDict, TPDFDictionary* ParentDict);
   void TrueTypeBranch();
   void Type1Branch();
@@ -257,12 +307,13 @@ void TPDFFontCollection::Analysis::Run(TPDFObject* RefOrDict, TPDFDictionary* Pa
       if (!Rasterizer) ProgramError = "Type 3 font without usable glyph procedures";
     }
   } else if (Subtype == "Type0") {
-    // Only a CID font can be a descendant: anything else (another Type0, a
-    // cycle, a missing array) gives an empty composite record.
+    // The one descendant is analysed, whatever its subtype, unless it is a
+    // Type0 font itself (a cycle, a chain): that, two descendants or none
+    // give an empty composite record.
     const auto* descendants = ValueAs<TPDFArray>(Dict, "DescendantFonts");
     TPDFObject* element = descendants && descendants->Count() == 1 ? descendants->GetItem(0) : nullptr;
     const auto* descendant = PDFObjAs<TPDFDictionary>(Hooks.Resolve(element));
-    if (descendant && IsCIDSubtype(NameValue(descendant, "Subtype")) && Col.FAnalysisDepth == 0) {
+    if (descendant && NameValue(descendant, "Subtype") != "Type0" && Col.FAnalysisDepth == 0) {
       ++Col.FAnalysisDepth;
       Col.AnalyseFont(element, Dict);
       --Col.FAnalysisDepth;
@@ -270,8 +321,17 @@ void TPDFFontCollection::Analysis::Run(TPDFObject* RefOrDict, TPDFDictionary* Pa
       TPDFFontCollectionData* empty = Col.AddRecord();
       empty->FontName = FontName;
       empty->SubType = "Type0";
-      empty->ProgramError = "Type0 font without a CID font descendant";
+      empty->ProgramError = "Type0 font without a usable descendant";
     }
+  }
+
+  // A Symbol font without a program of its own is drawn by the installed
+  // Symbol, whose glyphs its built-in encoding addresses, whatever the
+  // subtype or descriptor says; an encoding name given stays in force.
+  if (!Rasterizer && StdFont == 0 && !IsCIDSubtype(Subtype) && Subtype != "Type0" && Subtype != "Type3" &&
+      EncodingName.empty() && StandardFontNumber(FontName) == 13) {
+    Vector = TPDFEncodingVector::peSymbol;
+    GetSymbolUnicodeNames(Vector, Names);
   }
 
   // 8. Installed font for whatever has no rasterizer yet.
@@ -281,13 +341,13 @@ void TPDFFontCollection::Analysis::Run(TPDFObject* RefOrDict, TPDFDictionary* Pa
   if (Differences) ApplyDifferences(Differences, Hooks, Names);
   Differences = nullptr;
   if (StdFont > 0) {
-    GetStandardFontWidths(StdFont, Names, Widths);
+    StandardWidths(StdFont);
   } else if ((Subtype == "Type1" || Subtype == "MMType1") && !ValueAs<TPDFArray>(Dict, "Widths")) {
     // A Type 1 font with a descriptor but no /Widths that names a standard
     // font advances by the standard font's widths, embedded or not.
     std::string base = NameValue(Dict, "BaseFont");
     if (base.size() > 7 && base[6] == '+') base.erase(0, 7);
-    if (const int32_t standard = StandardFontNumber(base); standard > 0) GetStandardFontWidths(standard, Names, Widths);
+    if (const int32_t standard = StandardFontNumber(base); standard > 0) StandardWidths(standard);
   }
 
   // 10. Widths of simple fonts.
@@ -317,11 +377,18 @@ void TPDFFontCollection::Analysis::Run(TPDFObject* RefOrDict, TPDFDictionary* Pa
     record = MakeRecord(RefOrDict);
   } else if (!Col.FFontData.empty()) {
     record = Col.FFontData.back().get();
-    record->IsComposite = true;
-    if (const TVelcaniPDFLibraryCMap* cmap = Col.CMap(record->GIDToCIDMap)) {
-      if (cmap->SingleByteCMap()) record->SingleByteCMap = true;
+    if (record->SubType == "Type0" || IsCIDSubtype(record->SubType)) {
+      record->IsComposite = true;
+      if (const TVelcaniPDFLibraryCMap* cmap = Col.CMap(record->GIDToCIDMap)) {
+        if (cmap->SingleByteCMap()) record->SingleByteCMap = true;
+      }
+      CodeAddressed = true;
+    } else if (!Dict->FindValueByKeyName("ToUnicode")) {
+      // A simple descendant has neither CMap nor CIDs: its codes are single
+      // bytes through its own encoding and widths, and its own display
+      // tables stand unless the Type0 font gives a ToUnicode map.
+      record = nullptr;
     }
-    CodeAddressed = true;
   }
 
   // 13. Display tables.
@@ -479,23 +546,30 @@ void TPDFFontCollection::Analysis::Fallback() {
   if ((Flags & kForceBoldFlag) != 0 || (weight && weight->AsDouble() >= 600)) request.bold = true;
   SystemFontRasterizer(request, true);
   auto* tt = dynamic_cast<TPDFTrueTypeRasterizer2*>(Rasterizer.get());
+  auto* cff = dynamic_cast<TPDFInstalledCFFRasterizer*>(Rasterizer.get());
   const int32_t row = !standardDesign || tt ? 0 : LatinStandardFontRow(FontName);
-  if (tt || row > 0) {
+  const bool symbol = standardDesign && !tt && StandardFontNumber(FontName) == 13;
+  if (tt || cff || row > 0) {
     if (Differences) ApplyDifferences(Differences, Hooks, Names);
     Differences = nullptr;
   }
   // A standard font drawn from the PostScript outlines of its clone has the
-  // standard widths.
+  // standard widths; any other font drawn from PostScript outlines advances
+  // by the installed font's own widths.
   if (tt)
     tt->GetWidths(Names, Widths);
   else if (row > 0)
-    GetStandardFontWidths(row, Names, Widths);
+    StandardWidths(row);
+  else if (symbol)
+    StandardWidths(13);
+  else if (cff)
+    cff->GetWidths(Names, Widths);
 }
 
 void TPDFFontCollection::Analysis::CIDWidthsStep() {
   if (Subtype == "CIDFontType2") {
     const auto* w = ValueAs<TPDFArray>(Dict, "W");
-    CIDWidths = ParseCIDWidths(w, DW, 1.0);
+    CIDWidths = ParseCIDWidths(w, DW, 1.0, Hooks);
     ReadVerticalMetrics(Dict, Hooks, DW2v, DW2w1, W2);
     TPDFObject* map = Dict->FindValueByKeyName("CIDToGIDMap");
     TPDFObject* resolved = Hooks.Resolve(map);
@@ -508,7 +582,7 @@ void TPDFFontCollection::Analysis::CIDWidthsStep() {
   } else if (Subtype == "CIDFontType0") {
     // The widths of the file; the built-in table of one Japanese font is
     // not available, so its W array serves.
-    CIDWidths = ParseCIDWidths(ValueAs<TPDFArray>(Dict, "W"), DW, 1.0);
+    CIDWidths = ParseCIDWidths(ValueAs<TPDFArray>(Dict, "W"), DW, 1.0, Hooks);
     ReadVerticalMetrics(Dict, Hooks, DW2v, DW2w1, W2);
     // A name-keyed program has no CIDs of its own: a CIDToGIDMap stream,
     // when the writer gave one, says which glyph each CID is.

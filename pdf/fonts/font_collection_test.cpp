@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <memory>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include "pdf/core/objects/pdf_document.h"
 #include "pdf/core/objects/pdf_page_tree.h"
 #include "pdf/fonts/charstring_test_fonts.h"
@@ -107,6 +110,21 @@ std::map<int, std::string> FixtureObjects() {
   objects[50] = "<< /Type /Font /Subtype /Type0 /BaseFont /Loop /Encoding /Identity-H /DescendantFonts [50 0 R] >>";
   objects[51] = "<< /Type /Font /Subtype /Type0 /BaseFont /Two /Encoding /Identity-H /DescendantFonts [21 0 R 21 0 R] >>";
   objects[52] = "(not a font)";
+  // Non-embedded fonts: one drawn by an installed CFF font, without /Widths;
+  // Symbol as a TrueType font with a descriptor; Helvetica naming glyphs
+  // it has no width for; a Type0 font over a simple Type 1 descendant.
+  objects[60] = "<< /Type /Font /Subtype /Type1 /BaseFont /BookAntiqua /Encoding /WinAnsiEncoding "
+                "/FontDescriptor 61 0 R >>";
+  objects[61] = "<< /Type /FontDescriptor /FontName /BookAntiqua /Flags 34 /FontBBox [-170 -300 1100 950] >>";
+  objects[62] = "<< /Type /Font /Subtype /TrueType /BaseFont /Symbol /FontDescriptor 63 0 R >>";
+  objects[63] = "<< /Type /FontDescriptor /FontName /Symbol /Flags 4 /FontBBox [-180 -293 1090 1010] >>";
+  objects[64] = "<< /Type /Font /Subtype /Type0 /BaseFont /Helvetica /Encoding /Identity-H /DescendantFonts [65 0 R] >>";
+  objects[65] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [66 /.notdef] >> >>";
+  objects[66] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [65 /.notdef /foo "
+                "32 /.notdef] >> >>";
+  objects[67] = "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /FontDescriptor 68 0 R "
+                "/Encoding << /Differences [65 /.notdef] >> >>";
+  objects[68] = "<< /Type /FontDescriptor /FontName /Times-Roman /Flags 34 /MissingWidth 400 >>";
   return objects;
 }
 
@@ -210,6 +228,67 @@ TEST_F(FontCollectionTest, DifferencesAndTheDingbatsAndSymbolNames) {
   RecordingCanvas symbolCanvas;
   symbol.Rasterizer->RenderToCanvas(0, 0, symbolCanvas, {1, 0, 0, 1, 0, 0}, "U+03B1", TPDFEncodingVector::peStandard);
   EXPECT_FALSE(symbolCanvas.commands.empty());
+}
+
+// A standard font's codes whose names have no standard width advance by
+// the missing width, code 32 by the blank; Symbol's by Symbol's widths.
+TEST_F(FontCollectionTest, GlyphsWithoutStandardWidths) {
+  struct Case {
+    int font;
+    int code;
+    double width;
+  };
+  const Case cases[] = {{66, 'A', 0},   {66, 'B', 0},     {66, ' ', 278},  {66, 'C', 722},
+                        {67, 'A', 400}, {67, ' ', 250},   {67, 'B', 667},  {7, 'a', 631},
+                        {7, ' ', 250},  {7, 0xAE, 987},   {7, 0x80, 0}};
+  for (const Case& c : cases) EXPECT_EQ(Font(c.font).Widths[size_t(c.code)], c.width) << c.font << " code " << c.code;
+}
+
+// A non-embedded Symbol font uses Symbol's encoding and widths whatever
+// its subtype and descriptor.
+TEST_F(FontCollectionTest, NonEmbeddedSymbolWithADescriptor) {
+  const auto& f = Font(62);
+  EXPECT_EQ(f.Encoding['a'], "U+03B1");
+  EXPECT_EQ(f.Encoding[0xAE], "U+2192");
+  EXPECT_EQ(f.Widths['a'], 631);
+  EXPECT_EQ(f.Widths[0xAE], 987);
+  ASSERT_NE(f.Rasterizer, nullptr);
+  RecordingCanvas canvas;
+  EXPECT_TRUE(f.Rasterizer->RenderToCanvas(0, 0, canvas, {1, 0, 0, 1, 0, 0}, "U+2192", TPDFEncodingVector::peStandard));
+  EXPECT_FALSE(canvas.commands.empty());
+}
+
+// A non-embedded font whose installed stand-in has PostScript outlines
+// advances by that font's own widths when it has no /Widths.
+TEST_F(FontCollectionTest, InstalledCFFStandInGivesTheWidths) {
+  const auto& f = Font(60);
+  ASSERT_NE(f.Rasterizer, nullptr);
+  ASSERT_EQ(f.Rasterizer->Kind(), TPDFRasterizerKind::rkType1);
+  const std::string file = "/usr/share/fonts/opentype/urw-base35/P052-Roman.otf";
+  ASSERT_EQ(f.Rasterizer->SystemFamily(), "P052");
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Face(library, file.c_str(), 0, &face), 0);
+  for (const char c : std::string("AW ai.")) {
+    ASSERT_EQ(FT_Load_Glyph(face, FT_Get_Char_Index(face, FT_ULong(uint8_t(c))), FT_LOAD_NO_SCALE), 0);
+    EXPECT_NEAR(f.Widths[uint8_t(c)], face->glyph->advance.x * 1000.0 / face->units_per_EM, 0.5) << c;
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+}
+
+// A Type0 font over a simple descendant: the descendant is analysed and
+// stays a simple font under the Type0 font's number.
+TEST_F(FontCollectionTest, Type0OverASimpleDescendant) {
+  const auto& f = Font(64);
+  EXPECT_EQ(f.ObjNum, 64);
+  EXPECT_FALSE(f.IsComposite);
+  EXPECT_EQ(f.SubType, "Type1");
+  EXPECT_EQ(f.Encoding['A'], "A");
+  EXPECT_EQ(f.Encoding['B'], ".notdef");
+  EXPECT_EQ(f.Widths['A'], 667);
+  EXPECT_NE(f.Rasterizer, nullptr);
 }
 
 TEST_F(FontCollectionTest, UnknownEncodingNamesKeepTheBuiltInEncoding) {

@@ -30,6 +30,10 @@ class TPDFInstalledCFFRasterizer : public TPDFFontRasterizer {
   TPDFRasterizerKind Kind() const override { return TPDFRasterizerKind::rkType1; }
   std::string SystemFamily() const override { return FTables->SystemFamily(); }
 
+  // The advance of the glyph each code's name draws (in 1/1000 em, from
+  // the font's hmtx table); codes whose name draws nothing keep their width.
+  void GetWidths(const TPDFCharsetNames& Names, TPDFCharsetWidths& Widths) const;
+
  private:
   std::unique_ptr<TPDFFontRasterizer> FOutlines;
   std::unique_ptr<TPDFTrueTypeRasterizer2> FTables;

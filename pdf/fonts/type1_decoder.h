@@ -133,6 +133,10 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   // The font DICT of the glyph interpreted last; -1 for none.
   int FDSel() const { return FFDSel; }
 
+  // The position of the glyph a name finds (as RenderToCanvas finds it);
+  // -1 for none.
+  int GlyphIndex(std::string_view Name) const { return FindGlyph(Name); }
+
   // The glyph's outline in glyph units (built once and cached); Found tells
   // whether the glyph exists (its command list ended with endchar).
   const TPDFGenericShape& GlyphShape(std::string_view Name, bool& Found);
