@@ -134,6 +134,10 @@ class TPDFContentRun {
   // whole clip, as sh does) and to the box, filled, and restored. False
   // (nothing done) when the fill is no shading with a box.
   bool FillShadingInBox(const TPDFFillMode* PathMode);
+  // Narrows the clip to the bounding box of the fill's shading; false
+  // (nothing done) when the fill is no shading with a box. The caller
+  // restores the clip.
+  bool ClipToShadingBox();
   void OpShading();
   void ApplyExtGState(std::string_view Name);
 

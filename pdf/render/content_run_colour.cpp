@@ -411,7 +411,7 @@ bool TPDFContentRun::FillWithCells(TPDFFillMode Mode) {
   return true;
 }
 
-bool TPDFContentRun::FillShadingInBox(const TPDFFillMode* PathMode) {
+bool TPDFContentRun::ClipToShadingBox() {
   TZJQPattern* pattern = FState.FillPattern;
   double box[4];
   if (!pattern || pattern->PDFPatternType() != TZJQPDFPatternType::ptShading || !pattern->GetShadingBox(box))
@@ -424,11 +424,6 @@ bool TPDFContentRun::FillShadingInBox(const TPDFFillMode* PathMode) {
                        pattern->GetMatrix(3), pattern->GetMatrix(4), pattern->GetMatrix(5)};
     toDevice = MultiplyXForm(pm, FPatternBase);
   }
-  const TPDFClipHandle outer = FCanvas.GetCurrentClipRegion();
-  if (PathMode) {
-    FCanvas.SetClippingPath(*PathMode);
-    FCanvas.NullPath();
-  }
   const TPDFDoublePoint p[4] = {TransformPoint(toDevice, {box[0], box[1]}), TransformPoint(toDevice, {box[2], box[1]}),
                                 TransformPoint(toDevice, {box[2], box[3]}), TransformPoint(toDevice, {box[0], box[3]})};
   FCanvas.BeginPath();
@@ -437,6 +432,20 @@ bool TPDFContentRun::FillShadingInBox(const TPDFFillMode* PathMode) {
   FCanvas.ClosePath();
   FCanvas.SetClippingPath(TPDFFillMode::pfWinding);
   FCanvas.NullPath();
+  return true;
+}
+
+bool TPDFContentRun::FillShadingInBox(const TPDFFillMode* PathMode) {
+  TZJQPattern* pattern = FState.FillPattern;
+  double box[4];
+  if (!pattern || pattern->PDFPatternType() != TZJQPDFPatternType::ptShading || !pattern->GetShadingBox(box))
+    return false;
+  const TPDFClipHandle outer = FCanvas.GetCurrentClipRegion();
+  if (PathMode) {
+    FCanvas.SetClippingPath(*PathMode);
+    FCanvas.NullPath();
+  }
+  ClipToShadingBox();
   ApplyFillState(TPDFFillMode::pfWinding);
   FCanvas.FillClippingPath();
   FCanvas.SetClippingRegion(outer);

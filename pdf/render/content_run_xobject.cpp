@@ -132,8 +132,11 @@ void TPDFContentRun::DrawImage(TPDFRenderImage& Image) {
   // A stencil mask under a pattern fill shows the pattern: the canvas gets
   // the fill state as a path fill would.
   const bool patterned = FState.FillPattern && Image.IsStencil();
+  const TPDFClipHandle outer = patterned ? FCanvas.GetCurrentClipRegion() : TPDFClipHandle{};
+  const bool boxed = patterned && ClipToShadingBox();
   if (patterned) ApplyFillState(TPDFFillMode::pfWinding);
   Image.Draw(FCanvas, R.CanvasMat, FState.FillColor);
+  if (boxed) FCanvas.SetClippingRegion(outer);
   if (patterned) {
     FCanvas.SetFillColor(FState.FillColor);
     FCanvas.SetCurrentXForm(R.CanvasMat);

@@ -130,17 +130,22 @@ std::vector<Fixture> Fixtures() {
                144});
   {
     // A shading's bounding box bounds what it paints, for sh (in user space)
-    // and for a shading pattern (in pattern space), filling a path or text.
+    // and for a shading pattern (in pattern space), filling a path, text or
+    // a stencil mask.
     const std::string axial =
         "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] /BBox [30 20 120 60] /Extend [true true] "
         "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>";
+    const std::string stencil("\x00\x7E\x42\x5A\x5A\x42\x7E\x00", 8);
     f.push_back({"shadings clipped to their bounding boxes",
                  OnePage("/Resources << /Shading << /Sh 5 0 R >> /Pattern << /P 6 0 R >> "
-                         "/Font << /H 7 0 R >> >>",
-                         "q 1 0 0 1 10 110 cm /Sh sh Q /Pattern cs /P scn 10 10 180 90 re f "
-                         "BT /H 60 Tf 0 100 Td (III) Tj ET",
+                         "/Font << /H 7 0 R >> /XObject << /St 8 0 R >> >>",
+                         "q 1 0 0 1 10 110 cm /Sh sh Q /Pattern cs /P scn 50 10 50 90 re f "
+                         "BT /H 60 Tf 105 10 Td (I) Tj ET q 40 0 0 40 125 25 cm /St Do Q",
                          {axial, "<< /PatternType 2 /Matrix [1 0 0 1 40 0] /Shading 5 0 R >>",
-                          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}),
+                          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                          StreamObject("/Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 1 "
+                                       "/ImageMask true",
+                                       stencil)}),
                  72});
   }
   // Cells of a few pixels: thin lines cover part of a pixel, as in the
