@@ -56,6 +56,60 @@ inline std::string BuildSfnt(const std::map<std::string, std::string>& tables, u
   return out.data;
 }
 
+// The tables of an sfnt file that starts at 0 (tag -> data), for tests
+// that reshape an installed font and write it again with BuildSfnt.
+inline std::map<std::string, std::string> SfntTables(const std::string& font) {
+  std::map<std::string, std::string> tables;
+  auto u32 = [&font](size_t at) {
+    return uint32_t(uint8_t(font[at])) << 24 | uint32_t(uint8_t(font[at + 1])) << 16 |
+           uint32_t(uint8_t(font[at + 2])) << 8 | uint32_t(uint8_t(font[at + 3]));
+  };
+  if (font.size() < 12) return tables;
+  const size_t count = (uint8_t(font[4]) << 8) | uint8_t(font[5]);
+  for (size_t k = 0; k < count && 12 + 16 * k + 16 <= font.size(); ++k) {
+    const size_t entry = 12 + 16 * k;
+    const uint32_t offset = u32(entry + 8), length = u32(entry + 12);
+    if (size_t(offset) + length <= font.size()) tables[font.substr(entry, 4)] = font.substr(offset, length);
+  }
+  return tables;
+}
+
+// The font with its glyph data stored in the reverse order of the glyph
+// indexes (as some subsetting libraries write it), long loca offsets
+// pointing at each glyph's start, so that most offsets decrease. An empty
+// glyph gets two equal offsets. Empty when the font has no glyphs.
+inline std::string WithGlyphsReversed(const std::string& font) {
+  auto tables = SfntTables(font);
+  const std::string &head = tables["head"], &maxp = tables["maxp"], &glyf = tables["glyf"], &loca = tables["loca"];
+  if (head.size() < 54 || maxp.size() < 6 || glyf.empty()) return {};
+  const bool shortLoca = head[50] == 0 && head[51] == 0;
+  const size_t n = (uint8_t(maxp[4]) << 8) | uint8_t(maxp[5]);
+  if (loca.size() < (n + 1) * (shortLoca ? 2 : 4)) return {};
+  auto offset = [&](size_t i) -> uint32_t {
+    if (shortLoca) return 2u * ((uint8_t(loca[2 * i]) << 8) | uint8_t(loca[2 * i + 1]));
+    return uint32_t(uint8_t(loca[4 * i])) << 24 | uint32_t(uint8_t(loca[4 * i + 1])) << 16 |
+           uint32_t(uint8_t(loca[4 * i + 2])) << 8 | uint32_t(uint8_t(loca[4 * i + 3]));
+  };
+  std::vector<uint32_t> starts(n + 1);
+  Bytes newGlyf;
+  for (size_t i = n; i-- > 0;) {
+    starts[i] = uint32_t(newGlyf.data.size());
+    const uint32_t a = offset(i), b = offset(i + 1);
+    if (b > a && b <= glyf.size()) newGlyf.Raw(glyf.substr(a, b - a));
+    while (newGlyf.data.size() % 4) newGlyf.U8(0);
+    if (starts[i] == newGlyf.data.size() && i + 1 < n) starts[i] = starts[i + 1];
+  }
+  starts[n] = uint32_t(newGlyf.data.size());
+  if (n > 0 && starts[n - 1] == 0 && !(offset(n) > offset(n - 1))) starts[n - 1] = starts[n];
+  Bytes newLoca;
+  for (uint32_t s : starts) newLoca.U32(s);
+  tables["glyf"] = newGlyf.data;
+  tables["loca"] = newLoca.data;
+  tables["head"][50] = 0;
+  tables["head"][51] = 1;  // long offsets
+  return BuildSfnt(tables);
+}
+
 // A simple glyph: contours of (x, y, on-curve) points, all coordinates as
 // 16-bit deltas.
 struct Pt {

@@ -337,9 +337,12 @@ void TPDFTrueTypeParser::GetGlyphData(int32_t Index, TPDFTTglyfTable& Glyph) con
   Glyph.Composites.clear();
   if (Index < 0 || Index >= GlyphCount() || size_t(Index) + 1 >= FGlyphOffsets.size()) return;
   const uint32_t a = FGlyphOffsets[size_t(Index)], b = FGlyphOffsets[size_t(Index) + 1];
-  const uint32_t start = std::min(a, b);
-  const uint32_t length = a > b ? a - b : b - a;
-  if (length < 1 || start >= FGlyfLength) return;
+  // Glyph i starts at loca[i]. Subsetting libraries store glyphs out of
+  // order, so the next offset may lie before it; the glyph then reaches at
+  // most to the end of the glyph data (its own counts end it).
+  const uint32_t start = a;
+  if (a == b || start >= FGlyfLength) return;
+  const uint32_t length = b > a ? b - a : FGlyfLength - a;
   Reader r(std::string_view(FData).substr(FGlyfOffset + start, std::min<size_t>(length, FGlyfLength - start)));
   const int16_t contours = r.I16();
   const int16_t xMin = r.I16(), yMin = r.I16(), xMax = r.I16(), yMax = r.I16();
@@ -494,16 +497,77 @@ void TPDFTrueTypeParser::Readcmap(std::string_view Data) {
     }
     return c;
   };
+  // Maps each still free code of First..Last (at most 0xFFFF; codes beyond
+  // the 16-bit range are not kept) through GlyphOf, skipping mapped codes.
+  auto resetFree = [&next] {
+    next.resize(0x10001);
+    for (uint32_t c = 0; c <= 0x10000; ++c) next[c] = c;
+  };
+  auto addRange = [&](TPDFTTEncodingRecord& rec, uint32_t First, uint32_t Last, auto GlyphOf) {
+    if (First > 0xFFFF || Last < First) return;
+    Last = std::min<uint32_t>(Last, 0xFFFF);
+    for (uint32_t code = findFree(First); code <= Last; code = findFree(code + 1)) {
+      next[code] = code + 1;
+      const uint32_t glyph = GlyphOf(code);
+      rec.Codes.push_back(static_cast<uint16_t>(code));
+      rec.GlyfID.push_back(static_cast<uint16_t>(glyph <= 0xFFFF ? glyph : 0));
+    }
+  };
+  auto word = [&table](size_t at) -> uint16_t {
+    if (at + 2 > table.size()) return 0;
+    return static_cast<uint16_t>((uint8_t(table[at]) << 8) | uint8_t(table[at + 1]));
+  };
+  // Every subtable maps each code at most once; many records naming the
+  // same large subtable stop adding mappings after a few million.
+  constexpr size_t kMaxMappings = size_t(1) << 22;
+  size_t mappings = 0;
   for (auto& rec : FEncodingRecords) {
+    if (mappings >= kMaxMappings) {
+      rec.BuildIndex();
+      continue;
+    }
     Reader s(table, rec.offset);
     rec.format = s.U16();
-    s.U16();  // length
-    rec.language = s.U16();
     if (rec.offset >= table.size()) rec.format = 0xFFFF;
+    if (rec.format >= 8 && rec.format <= 13) {
+      s.Skip(6);  // reserved, 32-bit length
+      rec.language = static_cast<uint16_t>(s.U32());
+    } else {
+      s.U16();  // length
+      rec.language = s.U16();
+    }
     if (rec.format == 0) {
       for (uint32_t code = 0; code < 256; ++code) {
         rec.Codes.push_back(static_cast<uint16_t>(code));
         rec.GlyfID.push_back(s.U8());
+      }
+    } else if (rec.format == 2) {
+      // High-byte mapping: the key of a first byte selects a subheader;
+      // subheader 0 maps single-byte codes, the others two-byte codes.
+      const size_t keysPos = s.Pos();
+      const size_t headersPos = keysPos + 512;
+      resetFree();
+      for (uint32_t high = 0; high < 256; ++high) {
+        const size_t header = word(keysPos + 2 * high) / 8;
+        const size_t at = headersPos + 8 * header;
+        if (at + 8 > table.size()) continue;
+        const uint16_t firstCode = word(at), entryCount = word(at + 2);
+        const uint16_t delta = word(at + 4);
+        const uint16_t rangeOffset = word(at + 6);
+        const size_t rangeAt = at + 6 + rangeOffset;  // idRangeOffset counts from its own place
+        auto glyphOf = [&](uint32_t low) -> uint16_t {
+          if (rangeOffset == 0) return 0;
+          const uint16_t entry = word(rangeAt + 2 * (low - firstCode));
+          return entry != 0 ? static_cast<uint16_t>(entry + delta) : 0;
+        };
+        const uint32_t last = std::min<uint32_t>(uint32_t(firstCode) + entryCount, 256) - 1;
+        if (entryCount == 0 || firstCode > 255) continue;
+        if (header == 0) {
+          if (high >= firstCode && high <= last) addRange(rec, high, high, glyphOf);
+        } else {
+          addRange(rec, high << 8 | firstCode, high << 8 | last,
+                   [&](uint32_t code) { return glyphOf(code & 0xFF); });
+        }
       }
     } else if (rec.format == 4) {
       const uint16_t segCount = s.U16() / 2;
@@ -514,47 +578,55 @@ void TPDFTrueTypeParser::Readcmap(std::string_view Data) {
       const size_t rangePos = deltaPos + size_t(segCount) * 2;
       const size_t glyphPos = rangePos + size_t(segCount) * 2;
       const size_t glyphCount = glyphPos < table.size() ? (table.size() - glyphPos) / 2 : 0;
-      auto word = [&table](size_t at) -> uint16_t {
-        if (at + 2 > table.size()) return 0;
-        return static_cast<uint16_t>((uint8_t(table[at]) << 8) | uint8_t(table[at + 1]));
-      };
-      next.resize(0x10001);
-      for (uint32_t c = 0; c <= 0x10000; ++c) next[c] = c;
+      resetFree();
       for (uint32_t seg = 0; seg < segCount; ++seg) {
         const uint16_t endCode = word(endPos + 2 * seg);
         if (endCode == 0xFFFF) continue;
         const uint16_t startCode = word(startPos + 2 * seg);
         const uint16_t delta = word(deltaPos + 2 * seg);
         const uint16_t rangeOffset = word(rangePos + 2 * seg);
-        for (uint32_t code = findFree(startCode); code <= endCode; code = findFree(code + 1)) {
-          next[code] = code + 1;
-          uint16_t glyph = 0;
-          if (rangeOffset == 0) {
-            glyph = static_cast<uint16_t>(code + delta);
-          } else {
-            const int64_t index = int64_t(rangeOffset / 2) + (int64_t(code) - startCode) - (int64_t(segCount) - seg);
-            if (index >= 0 && size_t(index) < glyphCount) {
-              const uint16_t entry = word(glyphPos + 2 * size_t(index));
-              if (entry != 0) glyph = static_cast<uint16_t>(entry + delta);
-            }
-          }
-          rec.Codes.push_back(static_cast<uint16_t>(code));
-          rec.GlyfID.push_back(glyph);
+        addRange(rec, startCode, endCode, [&](uint32_t code) -> uint16_t {
+          if (rangeOffset == 0) return static_cast<uint16_t>(code + delta);
+          const int64_t index = int64_t(rangeOffset / 2) + (int64_t(code) - startCode) - (int64_t(segCount) - seg);
+          if (index < 0 || size_t(index) >= glyphCount) return 0;
+          const uint16_t entry = word(glyphPos + 2 * size_t(index));
+          return entry != 0 ? static_cast<uint16_t>(entry + delta) : 0;
+        });
+      }
+    } else if (rec.format == 6 || rec.format == 10) {
+      // Trimmed arrays: 16-bit or 32-bit first code and count, then glyphs.
+      const uint32_t firstCode = rec.format == 6 ? s.U16() : s.U32();
+      const uint32_t entryCount = rec.format == 6 ? s.U16() : s.U32();
+      const size_t glyphsPos = s.Pos();
+      const uint32_t count = static_cast<uint32_t>(std::min<size_t>(entryCount, s.Remaining() / 2));
+      resetFree();
+      if (count > 0) {
+        // 16-bit first codes wrap around as the codes are Words.
+        const uint32_t last = rec.format == 6 ? std::min<uint32_t>(firstCode + count - 1, 0xFFFF) : firstCode + count - 1;
+        if (last >= firstCode) {
+          addRange(rec, firstCode, last, [&](uint32_t code) { return word(glyphsPos + 2 * size_t(code - firstCode)); });
+        }
+        if (rec.format == 6 && firstCode + count - 1 > 0xFFFF) {
+          addRange(rec, 0, firstCode + count - 1 - 0x10000,
+                   [&](uint32_t code) { return word(glyphsPos + 2 * size_t(code + 0x10000 - firstCode)); });
         }
       }
-    } else if (rec.format == 6) {
-      const uint16_t firstCode = s.U16();
-      const uint16_t entryCount = s.U16();
-      std::vector<bool> seen(0x10000, false);
-      for (uint32_t j = 0; j < entryCount && !s.AtEnd(); ++j) {
-        const uint16_t code = static_cast<uint16_t>(firstCode + j);
-        const uint16_t glyph = s.U16();
-        if (seen[code]) continue;
-        seen[code] = true;
-        rec.Codes.push_back(code);
-        rec.GlyfID.push_back(glyph);
+    } else if (rec.format == 12 || rec.format == 13) {
+      // Groups of (startCharCode, endCharCode, glyph): format 12 counts the
+      // glyph up through the group, format 13 maps the whole group to it.
+      const uint32_t numGroups = s.U32();
+      const size_t groups = std::min<size_t>(numGroups, s.Remaining() / 12);
+      resetFree();
+      for (size_t g = 0; g < groups; ++g) {
+        const uint32_t first = s.U32(), last = s.U32(), glyph = s.U32();
+        if (rec.format == 12) {
+          addRange(rec, first, last, [&](uint32_t code) { return glyph + (code - first); });
+        } else {
+          addRange(rec, first, last, [&](uint32_t) { return glyph; });
+        }
       }
     }
+    mappings += rec.Codes.size();
     rec.BuildIndex();
   }
 }

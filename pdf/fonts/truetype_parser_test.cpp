@@ -327,6 +327,77 @@ TEST(TrueTypeParser, OverlappingFormat4SegmentsMapEachCodeOnce) {
   EXPECT_EQ(rec.GlyphOfCode(0x42), 0x43);
 }
 
+// cmap subtables of the formats beyond 0, 4 and 6, as the OpenType
+// specification lays them out.
+std::string Format2() {
+  // Subheader 0 maps the single bytes 0x20..0x7F, subheader 1 the two-byte
+  // codes 0x8140..0x8145 (one entry 0: unmapped) with idDelta 100.
+  Bytes t;
+  t.U16(2).U16(0).U16(0);
+  for (int high = 0; high < 256; ++high) t.U16(high == 0x81 ? 8 : 0);
+  t.U16(0x20).U16(0x60).I16(0).U16(10);
+  t.U16(0x40).U16(6).I16(100).U16(2 + 2 * 0x60);
+  for (int code = 0x20; code < 0x80; ++code) t.U16(static_cast<unsigned>(code - 29));
+  for (unsigned g : {1, 2, 0, 4, 5, 6}) t.U16(g);
+  t.data[2] = char(t.data.size() >> 8);
+  t.data[3] = char(t.data.size() & 0xFF);
+  return t.data;
+}
+std::string Format10(uint32_t First, const std::vector<uint16_t>& Glyphs) {
+  Bytes t;
+  t.U16(10).U16(0).U32(20 + 2 * uint32_t(Glyphs.size())).U32(0).U32(First).U32(uint32_t(Glyphs.size()));
+  for (uint16_t g : Glyphs) t.U16(g);
+  return t.data;
+}
+struct Group {
+  uint32_t first, last, glyph;
+};
+std::string Format12Or13(int Format, const std::vector<Group>& Groups) {
+  Bytes t;
+  t.U16(static_cast<unsigned>(Format)).U16(0).U32(16 + 12 * uint32_t(Groups.size())).U32(0);
+  t.U32(uint32_t(Groups.size()));
+  for (const Group& g : Groups) t.U32(g.first).U32(g.last).U32(g.glyph);
+  return t.data;
+}
+
+TEST(TrueTypeParser, CmapFormatsMapEveryCodeAsFreeTypeDoes) {
+  struct Case {
+    const char* name;
+    uint16_t platform, encoding;
+    std::string subtable;
+  } cases[] = {
+      {"format 2", 3, 2, Format2()},
+      {"format 10", 3, 10, Format10(0x20, {3, 4, 5, 0, 7})},
+      {"format 12", 3, 10,
+       Format12Or13(12, {{0x20, 0x7E, 3}, {0x4E00, 0x4E05, 200}, {0xFFF0, 0x10005, 210}, {0x1F600, 0x1F601, 250}})},
+      {"format 12 on the Unicode platform", 0, 4, Format12Or13(12, {{0x41, 0x5A, 36}})},
+      {"format 13", 3, 10, Format12Or13(13, {{0x30, 0x39, 7}, {0x2000, 0x200A, 3}})},
+  };
+  for (const Case& c : cases) {
+    FontSpec spec;
+    spec.glyphs.assign(300, "");
+    spec.advances.assign(300, 500);
+    spec.cmap = Cmap({{c.platform, c.encoding, c.subtable}});
+    const std::string font = BuildFont(spec);
+    TPDFTrueTypeParser p;
+    ASSERT_TRUE(p.Load(font)) << c.name;
+    ASSERT_EQ(p.cmapCount(), 1) << c.name;
+    const TPDFTTEncodingRecord& rec = p.Getcmap(0);
+    FreeTypeFont ft(font, 0);
+    ASSERT_NE(ft.face, nullptr) << c.name;
+    ASSERT_EQ(ft.face->num_charmaps, 1) << c.name;
+    ASSERT_EQ(FT_Set_Charmap(ft.face, ft.face->charmaps[0]), 0) << c.name;
+    int mapped = 0, differing = 0;
+    for (uint32_t code = 0; code <= 0xFFFF; ++code) {
+      const int32_t theirs = int32_t(FT_Get_Char_Index(ft.face, code));
+      const int32_t ours = std::max(rec.GlyphOfCode(code), 0);
+      mapped += theirs != 0;
+      if (ours != theirs && ++differing < 5) ADD_FAILURE() << c.name << " code " << code << ": " << ours << " vs " << theirs;
+    }
+    EXPECT_GE(mapped, 4) << c.name;
+  }
+}
+
 TEST(TrueTypeParser, GlyphDataBeyondSixteenMebibytes) {
   FontSpec spec;
   spec.glyphs = {std::string(17 << 20, '\0'), SimpleGlyph({{{0, 0, true}, {7, 0, true}, {0, 7, true}}})};
@@ -352,12 +423,40 @@ TEST(TrueTypeParser, DecreasingLocaAndCompositeScales) {
   EXPECT_EQ(c.Composites[1].xscale, -1);
   EXPECT_EQ(c.Composites[1].scale01, 1);
   EXPECT_EQ(c.Composites[1].yscale, 1.75);
-  // Swap the loca offsets of glyph 1 (its start and end): still read.
+  // Glyphs 1 and 2 stored the other way round: loca[1] points at the
+  // composite, loca[2] (smaller) at the triangle, and each glyph is read
+  // from its own offset.
   const TPDFTTDirectoryEntry* loca = p.FindTable("loca");
   ASSERT_NE(loca, nullptr);
   std::swap_ranges(font.begin() + loca->offset + 4, font.begin() + loca->offset + 8, font.begin() + loca->offset + 8);
   ASSERT_TRUE(p.Load(font));
-  EXPECT_EQ(p.GetGlyphData(1).numberOfContours, 1);
+  EXPECT_EQ(p.GetGlyphData(1).Composites.size(), 2u);
+  EXPECT_EQ(p.GetGlyphData(2).numberOfContours, 1);
+  EXPECT_EQ(p.GetGlyphData(2).Points.size(), 3u);
+}
+
+TEST(TrueTypeParser, GlyphsStoredOutOfOrderEqualFreeType) {
+  for (const char* file : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                           "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf"}) {
+    const std::string font = ReadFile(file);
+    if (font.empty()) continue;
+    const std::string reversed = WithGlyphsReversed(font);
+    ASSERT_FALSE(reversed.empty()) << file;
+    EXPECT_GT(CompareWithFreeType(reversed, 0, 0, std::string(file) + " reversed"), 100) << file;
+    // And the reshaped font's glyphs are the original ones.
+    TPDFTrueTypeParser a, b;
+    ASSERT_TRUE(a.Load(font));
+    ASSERT_TRUE(b.Load(reversed));
+    int differing = 0;
+    for (int32_t gid = 0; gid < a.GlyphCount(); ++gid) {
+      const TPDFTTGlyph x = a.GetGlyphData(gid), y = b.GetGlyphData(gid);
+      const bool same = x.numberOfContours == y.numberOfContours && x.Points.size() == y.Points.size() &&
+                        x.Composites.size() == y.Composites.size() &&
+                        std::equal(x.Points.begin(), x.Points.end(), y.Points.begin(),
+                                   [](const TPDFTTPoint& p, const TPDFTTPoint& q) { return p.X == q.X && p.Y == q.Y; });
+      if (!same && ++differing < 5) ADD_FAILURE() << file << " glyph " << gid << " changed";
+    }
+  }
 }
 
 TEST(TrueTypeParser, GlyphsOfRepeatedFlagsDecodeOnRequest) {

@@ -108,8 +108,15 @@ void TPDFTrueTypeRasterizer2::GetWidths(const TPDFCharsetNames& CharSet, TPDFCha
   }
 }
 
+int32_t TPDFTrueTypeRasterizer2::UnicodeTable() const {
+  int32_t table = FParser->Findcmap(3, 1);
+  if (table < 0) table = FParser->Findcmap(3, 10);
+  if (table < 0) table = FParser->FindUnicodecmap();
+  return table;
+}
+
 int32_t TPDFTrueTypeRasterizer2::UnicodeGlyph(uint32_t Code) const {
-  const int32_t unicode = FParser->Findcmap(3, 1);
+  const int32_t unicode = UnicodeTable();
   if (unicode >= 0) return FParser->Getcmap(unicode).GlyphOfCode(Code);
   if (FParser->HasPostNames()) {
     const std::string name = UnicodeToGlyphName(static_cast<uint16_t>(Code));
@@ -137,16 +144,23 @@ int32_t TPDFTrueTypeRasterizer2::GlyphIndexOf(std::string_view CharName) const {
   if (FSymbolic) {
     const int32_t code = CharName.size() > 4 ? StrToIntDefA(CharName.substr(4), 0) : 0;
     if (code >= 0 && code <= 255) {
-      for (auto [platform, encoding] : {std::pair<uint16_t, uint16_t>{3, 0}, {1, 0}, {3, 1}}) {
+      const auto low = static_cast<uint8_t>(code);
+      for (auto [platform, encoding] : {std::pair<uint16_t, uint16_t>{3, 0}, {1, 0}}) {
         const int32_t table = p.Findcmap(platform, encoding);
-        if (table >= 0 && (glyph = p.Getcmap(table).GlyphOfLowByte(static_cast<uint8_t>(code))) >= 0) return glyph;
+        if (table >= 0 && (glyph = p.Getcmap(table).GlyphOfLowByte(low)) >= 0) return glyph;
+      }
+      // Then the Unicode subtable (a Unicode-platform one serves like (3,1)),
+      // then whatever subtable the font has.
+      const int32_t unicode = UnicodeTable();
+      if (unicode >= 0 && (glyph = p.Getcmap(unicode).GlyphOfLowByte(low)) >= 0) return glyph;
+      for (int32_t table = 0; table < p.cmapCount(); ++table) {
+        if ((glyph = p.Getcmap(table).GlyphOfLowByte(low)) >= 0) return glyph;
       }
     }
   }
   // 5. The Unicode cmap with the name's glyph-list value.
   {
-    int32_t table = p.Findcmap(3, 1);
-    if (table < 0) table = p.FindUnicodecmap();
+    const int32_t table = UnicodeTable();
     const uint16_t unicode = GlyphNameToUnicode(CharName);
     if (table >= 0 && unicode != 0 && (glyph = p.Getcmap(table).GlyphOfCode(unicode)) >= 0) return glyph;
   }

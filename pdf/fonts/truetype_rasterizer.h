@@ -115,6 +115,9 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
   int32_t OriginShift(const TPDFTTglyfTable& Glyph, int32_t GlyphIndex, int Depth) const;
   void ConvertContours(const TPDFTTglyfTable& Glyph, const TPDFXForm& GlyphMatrix, TPDFGlyphOutline& Shape) const;
   int32_t UnicodeGlyph(uint32_t Code) const;
+  // The subtable mapping Unicode values: (3,1), else (3,10), else the last
+  // of platform 0; -1 when the font has none.
+  int32_t UnicodeTable() const;
 
   bool FSymbolic = false;
   std::shared_ptr<const TPDFTrueTypeParser> FParser;
