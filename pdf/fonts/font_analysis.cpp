@@ -32,11 +32,6 @@ double DescriptorMetric(const TPDFNumeric* N) {
   return rounded >= -1 && rounded <= 1 ? v * 1000 : rounded;
 }
 
-// The first 100 bytes of a program hold a PostScript font header.
-bool IsPostScriptProgram(std::string_view Program) {
-  return Program.substr(0, 100).find("!PS-AdobeFont") != std::string_view::npos;
-}
-
 // The four renames of Adobe's CourierStd names to the standard Courier faces.
 void RenameCourierStd(std::string& Name) {
   if (Name == "CourierStd-Bold") Name = "Courier,Bold";
@@ -229,6 +224,8 @@ struct TPDFFontCollection::Analysis {
   void Run(TPDFObject* RefOrDict, TPDFDictionary* ParentDict);
   void TrueTypeBranch();
   void Type1Branch();
+  void EmbeddedTrueType(std::string Data);
+  void EmbeddedCFF(std::string Data);
   void StandardFont();
   void Fallback();
   void CIDWidthsStep();
@@ -413,36 +410,20 @@ void TPDFFontCollection::Analysis::TrueTypeBranch() {
   if (Install() && PDFObjAs<TPDFStream>(Hooks.Resolve(program))) {
     std::string data = Hooks.DecodeStream(program);
     Embedded = true;
-    if (IsPostScriptProgram(data)) {
+    const TPDFFontProgramFormat format = DetectFontProgram(data);
+    if (format == TPDFFontProgramFormat::Type1) {
       TPDFLoadedFontProgram type1 = LoadType1Program(data, Hooks);
       if (type1.Rasterizer && (EncodingName.empty() || (Flags & 4))) Names = type1.Encoding;
       Rasterizer = std::move(type1.Rasterizer);
       if (!Rasterizer) ProgramError = type1.Error;
-    } else if (IsOpenTypeCFFProgram(data)) {
-      // CFF outlines in an OpenType wrapper, as writers also put them into
-      // FontFile2: the CFF decoder draws them.
+    } else if (format == TPDFFontProgramFormat::OpenTypeCFF || format == TPDFFontProgramFormat::CFF) {
+      // CFF outlines, bare or in an OpenType wrapper, as writers also put
+      // them into FontFile2: the CFF decoder draws them.
       TPDFLoadedFontProgram cff = LoadCFFProgram(std::move(data), Hooks);
       Rasterizer = std::move(cff.Rasterizer);
       if (!Rasterizer) ProgramError = cff.Error;
     } else {
-      auto tt = std::make_unique<TPDFTrueTypeRasterizer2>();
-      tt->SetHooks(Hooks);
-      tt->LoadFromProgram(std::move(data));
-      if (tt->GlyphCount() <= 0) {
-        // Not a usable font program: an installed font stands in (step 8).
-        ProgramError = "TrueType program without glyphs";
-      } else if (tt->Parser() && tt->Parser()->GlyphsDamaged()) {
-        ProgramError = "TrueType program with damaged glyph data";
-      } else {
-        tt->SetFlags(Flags);
-        if (tt->Symbolic()) {
-          CodeAddressed = true;
-          for (size_t code = 0; code < 256; ++code) Names[code] = "CID:" + std::to_string(code);
-          SavedDifferences = Differences;
-          if (!Col.UsingTextFunnel()) Differences = nullptr;
-        }
-        Rasterizer = std::move(tt);
-      }
+      EmbeddedTrueType(std::move(data));
     }
     return;
   }
@@ -461,6 +442,35 @@ void TPDFFontCollection::Analysis::TrueTypeBranch() {
   }
 }
 
+void TPDFFontCollection::Analysis::EmbeddedTrueType(std::string Data) {
+  auto tt = std::make_unique<TPDFTrueTypeRasterizer2>();
+  tt->SetHooks(Hooks);
+  tt->LoadFromProgram(std::move(Data));
+  if (tt->GlyphCount() <= 0) {
+    // Not a usable font program: an installed font stands in (step 8).
+    ProgramError = "TrueType program without glyphs";
+  } else if (tt->Parser() && tt->Parser()->GlyphsDamaged()) {
+    ProgramError = "TrueType program with damaged glyph data";
+  } else {
+    tt->SetFlags(Flags);
+    if (tt->Symbolic()) {
+      CodeAddressed = true;
+      for (size_t code = 0; code < 256; ++code) Names[code] = "CID:" + std::to_string(code);
+      SavedDifferences = Differences;
+      if (!Col.UsingTextFunnel()) Differences = nullptr;
+    }
+    Rasterizer = std::move(tt);
+  }
+}
+
+void TPDFFontCollection::Analysis::EmbeddedCFF(std::string Data) {
+  TPDFLoadedFontProgram cff = LoadCFFProgram(std::move(Data), Hooks);
+  if (cff.Rasterizer && EncodingName.empty()) Names = cff.Encoding;
+  NameKeyedProgram = cff.Rasterizer && !cff.CIDKeyed;
+  Rasterizer = std::move(cff.Rasterizer);
+  if (!Rasterizer) ProgramError = cff.Error;
+}
+
 void TPDFFontCollection::Analysis::Type1Branch() {
   if (!Desc) {
     StandardFont();
@@ -472,22 +482,39 @@ void TPDFFontCollection::Analysis::Type1Branch() {
   if (const auto* flags = ValueAs<TPDFNumeric>(Desc, "Flags")) Flags = flags->AsInteger();
   TPDFObject* fontFile = Desc->FindValueByKeyName("FontFile");
   TPDFObject* fontFile3 = Desc->FindValueByKeyName("FontFile3");
+  // The program's own first bytes decide which loader reads it: CFF and
+  // TrueType programs turn up in every stream of the descriptor.
   if (PDFObjAs<TPDFStream>(Hooks.Resolve(fontFile))) {
     Embedded = true;
     if (Install()) {
-      TPDFLoadedFontProgram type1 = LoadType1FontFile(fontFile, Hooks);
-      if (type1.Rasterizer && EncodingName.empty()) Names = type1.Encoding;
-      Rasterizer = std::move(type1.Rasterizer);
-      if (!Rasterizer) ProgramError = type1.Error;
+      std::string data = Hooks.DecodeStream(fontFile);
+      const TPDFFontProgramFormat format = DetectFontProgram(data);
+      if (format == TPDFFontProgramFormat::CFF || format == TPDFFontProgramFormat::OpenTypeCFF) {
+        EmbeddedCFF(std::move(data));
+      } else if (format == TPDFFontProgramFormat::TrueType) {
+        EmbeddedTrueType(std::move(data));
+      } else {
+        TPDFLoadedFontProgram type1 = LoadType1FontFile(fontFile, Hooks);
+        if (type1.Rasterizer && EncodingName.empty()) Names = type1.Encoding;
+        Rasterizer = std::move(type1.Rasterizer);
+        if (!Rasterizer) ProgramError = type1.Error;
+      }
     }
   } else if (PDFObjAs<TPDFStream>(Hooks.Resolve(fontFile3))) {
     Embedded = true;
     if (Install()) {
-      TPDFLoadedFontProgram cff = LoadCFFProgram(Hooks.DecodeStream(fontFile3), Hooks);
-      if (cff.Rasterizer && EncodingName.empty()) Names = cff.Encoding;
-      NameKeyedProgram = cff.Rasterizer && !cff.CIDKeyed;
-      Rasterizer = std::move(cff.Rasterizer);
-      if (!Rasterizer) ProgramError = cff.Error;
+      std::string data = Hooks.DecodeStream(fontFile3);
+      const TPDFFontProgramFormat format = DetectFontProgram(data);
+      if (format == TPDFFontProgramFormat::TrueType) {
+        EmbeddedTrueType(std::move(data));
+      } else if (format == TPDFFontProgramFormat::Type1) {
+        TPDFLoadedFontProgram type1 = LoadType1Program(data, Hooks);
+        if (type1.Rasterizer && EncodingName.empty()) Names = type1.Encoding;
+        Rasterizer = std::move(type1.Rasterizer);
+        if (!Rasterizer) ProgramError = type1.Error;
+      } else {
+        EmbeddedCFF(std::move(data));
+      }
     }
   }
   if (Rasterizer || !Install()) return;

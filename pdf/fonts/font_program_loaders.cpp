@@ -78,6 +78,22 @@ TPDFLoadedFontProgram LoadCFFProgram(std::string Program, const TPDFFontHooks& H
 
 bool IsOpenTypeCFFProgram(std::string_view Program) { return FindOpenTypeCFFTable(Program) > 0; }
 
+TPDFFontProgramFormat DetectFontProgram(std::string_view Program) {
+  if (Program.size() < 4) return TPDFFontProgramFormat::Unknown;
+  const auto byte = [&Program](size_t i) { return static_cast<uint8_t>(Program[i]); };
+  const std::string_view tag = Program.substr(0, 4);
+  if (tag == std::string_view("\0\1\0\0", 4) || tag == "true" || tag == "ttcf" || tag == "OTTO" || tag == "typ1") {
+    return IsOpenTypeCFFProgram(Program) ? TPDFFontProgramFormat::OpenTypeCFF : TPDFFontProgramFormat::TrueType;
+  }
+  if ((byte(0) == 0x80 && byte(1) == 1) || Program.substr(0, 2) == "%!" ||
+      Program.substr(0, 100).find("!PS-AdobeFont") != std::string_view::npos) {
+    return TPDFFontProgramFormat::Type1;
+  }
+  // CFF header: major 1, minor, header size (at least 4), offset size 1..4.
+  if (byte(0) == 1 && byte(2) >= 4 && byte(3) >= 1 && byte(3) <= 4) return TPDFFontProgramFormat::CFF;
+  return TPDFFontProgramFormat::Unknown;
+}
+
 std::unique_ptr<TPDFFontRasterizer> LoadType3Font(TPDFDictionary* FontDict, const TPDFFontHooks& Hooks) {
   if (FontDict == nullptr) return nullptr;
   auto rasterizer = std::make_unique<TPDFType3Rasterizer>();

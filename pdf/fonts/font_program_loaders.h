@@ -54,6 +54,20 @@ TPDFLoadedFontProgram LoadCFFProgram(std::string Program, const TPDFFontHooks& H
 // font descriptor holds it.
 bool IsOpenTypeCFFProgram(std::string_view Program);
 
+// The formats of embedded font programs, told apart by their first bytes.
+enum class TPDFFontProgramFormat {
+  Unknown,
+  Type1,        // PFB segments or PostScript clear text
+  CFF,          // a bare CFF program (major version 1)
+  TrueType,     // an sfnt with TrueType outlines, or a collection
+  OpenTypeCFF,  // an sfnt whose outlines are a 'CFF ' table
+};
+
+// The format of Program, whatever stream of the font descriptor held it:
+// writers put CFF into FontFile and FontFile2, and TrueType into FontFile3
+// under any subtype.
+TPDFFontProgramFormat DetectFontProgram(std::string_view Program);
+
 // A Type 3 font from its font dictionary (FontMatrix, CharProcs,
 // Resources). The dictionary must outlive the rasterizer (it belongs to the
 // document). Null when the dictionary is unusable.
