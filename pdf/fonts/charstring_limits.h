@@ -6,8 +6,11 @@
 
 namespace pdf {
 
-// Nested subroutine calls a glyph may make (the Type 2 format's own limit).
+// Nested subroutine calls a Type 2 glyph may make (the format's own limit).
 inline constexpr int kCharstringMaxSubrDepth = 10;
+// Interpretations of a Type 1 glyph running at once: the glyph itself and
+// up to 18 nested levels of subroutines and accent components.
+inline constexpr int kType1CharstringMaxNesting = 19;
 // Accented glyphs (seac) may be built from plain glyphs only: a component
 // that is itself accented draws without its accent.
 inline constexpr int kCharstringMaxSeacDepth = 1;

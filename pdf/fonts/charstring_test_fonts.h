@@ -94,6 +94,7 @@ struct Type1TestFont {
   std::vector<std::string> Subrs;                           // charstring texts
   std::string Encoding = "StandardEncoding";                // or the text of an array definition
   std::string FontMatrix = "[0.001 0 0 0.001 0 0]";
+  std::string FontInfo = "2 dict dup begin\n/FullName (Test Font) readonly def\nend";  // or "<< ... >>"
   int LenIV = 4;
   std::string PrivateExtra;  // more Private entries
   // The procedure names (read-string, define, put).
@@ -101,8 +102,8 @@ struct Type1TestFont {
 
   // The clear text, the eexec part and the trailer.
   std::string ClearText() const {
-    return "%!PS-AdobeFont-1.0: TestFont 001\n12 dict begin\n/FontInfo 2 dict dup begin\n"
-           "/FullName (Test Font) readonly def\nend readonly def\n/FontName /TestFont def\n/Encoding " +
+    return "%!PS-AdobeFont-1.0: TestFont 001\n12 dict begin\n/FontInfo " + FontInfo +
+           " readonly def\n/FontName /TestFont def\n/Encoding " +
            Encoding + " def\n/PaintType 0 def\n/FontType 1 def\n/FontMatrix " + FontMatrix +
            " readonly def\n/FontBBox {0 -250 1000 900} readonly def\ncurrentdict end\ncurrentfile eexec\n";
   }

@@ -11,8 +11,8 @@ namespace pdf {
 
 namespace {
 
-// Nesting levels: the glyph, its subroutines, one seac component and its subroutines.
-constexpr size_t kMaxLevels = 2 * (kCharstringMaxSubrDepth + 1) + 2;
+// Decryption buffers, one per nesting level (level 0 decrypts the glyph).
+constexpr size_t kMaxLevels = kType1CharstringMaxNesting + 1;
 
 enum Type1Op {
   opHStem = 1, opVStem = 3, opVMoveTo = 4, opRLineTo = 5, opHLineTo = 6, opVLineTo = 7, opRRCurveTo = 8,
@@ -170,7 +170,7 @@ void TType1CharstringInterpreter::Operator(int Op, const std::string_view& Progr
     case opClosePath: Out().Add(TCharOp::coClosePath, {}); break;
     case opCallSubr: {
       const double number = Pop();
-      if (SubrDepth >= kCharstringMaxSubrDepth || FLevel >= FBuffers.size()) break;
+      if (FLevel >= size_t(kType1CharstringMaxNesting) || FLevel >= FBuffers.size()) break;
       if (!(number >= 0 && number < static_cast<double>(FFont.Subrs.size()))) break;
       const std::string_view subr = FFont.Subrs[static_cast<size_t>(number)];
       if (subr.empty()) break;
@@ -274,7 +274,7 @@ void TType1CharstringInterpreter::Seac(int SeacDepth) {
   if (baseName.empty() || accentName.empty()) return;
   const auto component = [&](std::string_view Name) {
     const int glyph = FFont.FindGlyph(Name);
-    if (glyph < 0 || FLevel >= FBuffers.size()) return;
+    if (glyph < 0 || FLevel >= size_t(kType1CharstringMaxNesting) || FLevel >= FBuffers.size()) return;
     const std::string_view program = Decrypt(FFont.CharString(glyph), FLevel);
     ++FLevel;
     Interpret(program, 0, SeacDepth + 1);

@@ -88,6 +88,30 @@ TEST_F(Type1Interpreter, DivisionsGiveSixDecimalsAndZeroForZero) {
   EXPECT_EQ(Lines(d, "a"), "0.333333\n5\n0\n-0.25\nendchar");
 }
 
+TEST_F(Type1Interpreter, SubroutinesNestEighteenLevelsBelowTheGlyph) {
+  // Chains of subroutines, each calling the next; the last draws a line.
+  // The glyph and 18 nested levels run, a 19th level does nothing.
+  struct Case {
+    int levels;
+    bool drawn;
+  } cases[] = {{10, true}, {11, true}, {18, true}, {19, false}, {25, false}};
+  for (const Case& c : cases) {
+    Type1TestFont f;
+    f.Subrs = kStandardSubrs;
+    const int first = int(f.Subrs.size());
+    for (int i = 0; i < c.levels; ++i) {
+      f.Subrs.push_back(i + 1 < c.levels ? std::to_string(first + i + 1) + " callsubr return" : "0 100 rlineto return");
+    }
+    f.Glyphs = {{".notdef", "0 0 hsbw endchar"},
+                {"a", "0 500 hsbw 0 0 rmoveto 100 0 rlineto " + std::to_string(first) + " callsubr closepath endchar"}};
+    TPDFType1Decoder d;
+    ASSERT_TRUE(d.LoadPFBFromString(f.Pfb()));
+    ASSERT_TRUE(d.DecodeFontDict());
+    ASSERT_TRUE(d.DecodeEncryptedPortion());
+    EXPECT_EQ(Lines(d, "a").find("rlineto(0,100)") != std::string::npos, c.drawn) << c.levels << " levels";
+  }
+}
+
 TEST_F(Type1Interpreter, OutlinesEqualFreeType) {
   testing::FreeTypeLibrary library;
   testing::FacePtr face = testing::OpenFace(library.Get(), file);

@@ -120,6 +120,13 @@ bool TPostScriptTokenizer::Next(TPSToken& Token) {
     }
     return false;
   }
+  // Dictionary brackets "<<" and ">>" are tokens of their own, so that the
+  // entries after an inline dictionary are read too.
+  if ((c == '<' || c == '>') && start + 1 < FText.size() && FText[start + 1] == c) {
+    Token = TPSToken{TPSTokenKind::tkDelimiter, FText.substr(start, 2)};
+    FPos += 2;
+    return true;
+  }
   if (c == '<' && start + 1 < FText.size()) {
     size_t end = FText.find('>', start + 1);
     if (end == std::string_view::npos) end = FText.size();

@@ -18,7 +18,7 @@
 namespace pdf {
 
 enum class TPSTokenKind : uint8_t {
-  tkDelimiter,  // "[", "]", "{" or "}"
+  tkDelimiter,  // "[", "]", "{", "}", "<<" or ">>"
   tkProcName,   // the current read-string, define or put name
   tkNumber,
   tkString,     // "(...)" with its parentheses

@@ -184,6 +184,23 @@ TEST(Type1Loading, EncodingArrayAndFontMatrix) {
   EXPECT_EQ(slanted.Log, "M165,120 L265,320 L515,-180 Z ");
 }
 
+TEST(Type1Loading, EntriesAfterAnInlineDictionaryAreRead) {
+  // Programs converted from TrueType write their FontInfo with << >>; the
+  // FontMatrix and Encoding after it still count.
+  for (const char* info : {"<< /FullName (Test Font) >>", "<< /FullName (Test Font) /Sub << /A 1 >> >>",
+                           "<<>>", "<< /Weight (Bold) /isFixedPitch false /UnderlinePosition -100 >>"}) {
+    Type1TestFont font = SmallFont();
+    font.FontInfo = info;
+    font.FontMatrix = "[0.00048828 0 0 0.00048828 0 0]";
+    font.Encoding = "256 array\n0 1 255 {1 index exch /.notdef put} for\ndup 65 /B put\nreadonly";
+    TPDFType1Decoder decoder;
+    ASSERT_TRUE(LoadType1(decoder, font)) << info;
+    EXPECT_NEAR(decoder.FontMatrixScaling(), 0.48828, 1e-9) << info;
+    EXPECT_EQ(decoder.GetEncoding()[65], "B") << info;
+    ASSERT_NE(decoder.FontBBox(), nullptr) << info;
+  }
+}
+
 TEST(Type1Loading, ClearTextWithoutDictionaryKeepsDefaults) {
   TPDFType1Decoder decoder;
   ASSERT_TRUE(decoder.LoadPFBFromString(Segment(1, "%!PS\n/x 1 def\n") + Segment(2, "\x01\x02\x03\x04\x05") +
