@@ -45,10 +45,10 @@ void TPDFImageDecoder::DecodeCCITTImage(const TZerpaPDFStringList& Parms) {
   const int w = FWidth, h = FHeight;
   const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(FImageData.data()), FImageData.size());
 
-  // The rows are decoded Columns wide (a sound width, within the pixel
-  // budget) and cut to the image width below.
+  // The rows are decoded Columns wide (a sound width, within the sample
+  // byte budget) and cut to the image width below.
   const int columns = parms.Columns;
-  if (columns < 1 || columns > TBitmap::kMaxSide || int64_t(columns) * h > kMaxImagePixels) {
+  if (columns < 1 || columns > TBitmap::kMaxSide || (int64_t(columns) + 7) / 8 * h > kMaxSampleBytes) {
     if (columns >= 1) FLoadException = true;
     FValidImage = false;
     DropImageData();

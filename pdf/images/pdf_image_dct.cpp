@@ -1,5 +1,9 @@
 // DCTDecode images: JPEG data decoded through the DCT wrapper into the
 // decoder's bitmap, then the colour post-conversions.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "pdf/images/pdf_image_decoder.h"
 #include "pdf/images/pdf_image_pixels.h"
 #include "pdf/images/pdf_jpeg_image.h"
@@ -10,6 +14,23 @@ namespace {
 
 bool DecodeIs(const std::string& Decode, std::initializer_list<double> Values) {
   return NumbersOfArrayText(Decode) == std::vector<double>(Values);
+}
+
+// Applies the tables to decoded JPEG pixels: one component through the
+// palette of an 8-bit bitmap, three to the blue, green, red bytes.
+void ApplyDecodeTables(const std::vector<std::array<uint8_t, 256>>& Tables, TBitmap& Bitmap) {
+  if (Tables.size() == 1 && Bitmap.PixelFormat() == TPixelFormat::pf8bit) {
+    std::vector<TPaletteEntry> palette = Bitmap.Palette();
+    for (TPaletteEntry& e : palette) e.Red = e.Green = e.Blue = Tables[0][e.Blue];
+    Bitmap.SetPalette(std::move(palette));
+    return;
+  }
+  if (Tables.size() != 3 || Bitmap.PixelFormat() != TPixelFormat::pf24bit) return;
+  for (int y = 0; y < Bitmap.Height(); ++y) {
+    uint8_t* p = Bitmap.ScanLine(y);
+    for (int x = 0; x < Bitmap.Width(); ++x, p += 3)
+      p[0] = Tables[2][p[0]], p[1] = Tables[1][p[1]], p[2] = Tables[0][p[2]];
+  }
 }
 
 }  // namespace
@@ -36,9 +57,19 @@ void TPDFImageDecoder::DecodeDCTImage() {
   try {
     const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(FImageData.data()), FImageData.size());
     if (cmykRoute) options.Quantize = ReadJPEGHeader(FImageData).Components == 1;
+    // Drawn smaller, the image is decoded at 1/2, 1/4 or 1/8 of its size
+    // when that still covers the size drawn; any further reduction is made
+    // by averaging afterwards.
+    const int reduction = std::min(ReductionX(FWidth), ReductionY(FHeight));
+    const int denominator = reduction >= 8 ? 8 : reduction >= 4 ? 4 : reduction >= 2 ? 2 : 1;
+    options.Scale = denominator == 8   ? TJPEGScale::jsEighth
+                    : denominator == 4 ? TJPEGScale::jsQuarter
+                    : denominator == 2 ? TJPEGScale::jsHalf
+                                       : TJPEGScale::jsFullSize;
+    if (denominator > 1) FReduced = true;
     DecodeJPEG(data, options, *bitmap);
-    if (bitmap->Width() != FWidth || bitmap->Height() != FHeight)
-      *bitmap = ScaleBitmapNearest(*bitmap, FWidth, FHeight);
+    const int width = (FWidth + denominator - 1) / denominator, height = (FHeight + denominator - 1) / denominator;
+    if (bitmap->Width() != width || bitmap->Height() != height) *bitmap = ScaleBitmapNearest(*bitmap, width, height);
   } catch (const std::exception&) {
     // A damaged JPEG drops the image; the page goes on.
     FLoadException = true;
@@ -48,6 +79,14 @@ void TPDFImageDecoder::DecodeDCTImage() {
   }
   DropImageData();
   FBitmap = std::move(bitmap);
+
+  // A Decode array maps the samples before their colour space sees them.
+  // CMYK data takes its ranges in the conversion above (inverted or not);
+  // Lab ranges are the space's own.
+  if (!cmykRoute && FColorSpace != "DeviceCMYK" && FColorSpace != "Lab") {
+    const int components = FBitmap->PixelFormat() == TPixelFormat::pf8bit ? 1 : 3;
+    ApplyDecodeTables(DecodeByteTables(FDecode, components), *FBitmap);
+  }
 
   if (FColorSpace == "Lab") ConvertLabBitmap(*FBitmap);
   if (FColorSpace == "Separation") ConvertSeparationBitmap(*FBitmap);

@@ -148,15 +148,26 @@ void TPDFImageDecoder::ReadImageDictionary() {
   if (const auto* interpolate = PDFObjAs<TPDFBoolean>(resolved("Interpolate")))
     FInterpolate = interpolate->AsBoolean();
 
+  // A soft mask that cannot be decoded leaves /Mask to be read.
+  bool maskFailed = false;
   if (!FChildMask) {
-    if (FMaskType == TPDFMaskType::mtNone) ReadMask(dict->FindValueByKeyName("SMask"), TPDFMaskType::mtSoft);
-    if (FMaskType == TPDFMaskType::mtNone) ReadMask(dict->FindValueByKeyName("Mask"), TPDFMaskType::mtExplicit);
+    if (FMaskType == TPDFMaskType::mtNone && !ReadMask(dict->FindValueByKeyName("SMask"), TPDFMaskType::mtSoft))
+      maskFailed = true;
+    if (FMaskType == TPDFMaskType::mtNone && !ReadMask(dict->FindValueByKeyName("Mask"), TPDFMaskType::mtExplicit))
+      maskFailed = true;
+  }
+  if (maskFailed && FMaskType == TPDFMaskType::mtNone) {
+    // Drawn without its mask the image would cover what the mask keeps clear.
+    FValidImage = false;
+    DropImageData();
+    return;
   }
 
   DecodeImageData();
+  ReduceToDrawnSize();
 }
 
-void TPDFImageDecoder::ReadMask(TPDFObject* Value, TPDFMaskType Kind) {
+bool TPDFImageDecoder::ReadMask(TPDFObject* Value, TPDFMaskType Kind) {
   auto* ref = PDFObjAs<TPDFIndRef>(Value);
   TPDFObject* obj = ref ? FindObject(ref) : Value;
   if (auto* stream = PDFObjAs<TPDFStream>(obj)) {
@@ -167,17 +178,22 @@ void TPDFImageDecoder::ReadMask(TPDFObject* Value, TPDFMaskType Kind) {
     child.SetColorManager(FColorManager);
     child.IgnoreICCProfiles = true;  // a mask's samples are alpha values, not colours
     child.FChildMask = true;
+    // The mask covers the image's square: it is drawn at the same size.
+    child.SetDrawnSize(FDrawnWidth, FDrawnHeight);
     if (ref && OnDecrypt) OnDecrypt(stream, ref);
     child.LoadFromPDFStream(stream);
     if (ref && OnEncrypt) OnEncrypt(stream, ref);
-    if (child.FBitmap && !child.FBitmap->Empty()) {
-      FMaskBitmap = std::move(child.FBitmap);
-      FMaskDecode = child.FDecode;
-      FMaskType = Kind;
+    if (!child.FValidImage || !child.FBitmap || child.FBitmap->Empty()) {
+      FLoadException = FLoadException || child.FLoadException;
+      return false;
     }
-    return;
+    FMaskBitmap = std::move(child.FBitmap);
+    FMaskDecode = child.FDecode;
+    FReduced = FReduced || child.FReduced;
+    FMaskType = Kind;
+    return true;
   }
-  if (Kind != TPDFMaskType::mtExplicit) return;
+  if (Kind != TPDFMaskType::mtExplicit) return true;
   if (auto* array = PDFObjAs<TPDFArray>(obj)) {
     FMaskColor.clear();
     const int count = std::min<int>(array->Count(), int(kMaxMaskColors));
@@ -189,6 +205,7 @@ void TPDFImageDecoder::ReadMask(TPDFObject* Value, TPDFMaskType Kind) {
       if (FMaskColor[i] > FMaskColor[i + 1]) std::swap(FMaskColor[i], FMaskColor[i + 1]);
     FMaskType = TPDFMaskType::mtColorKey;
   }
+  return true;
 }
 
 std::string TPDFImageDecoder::ReadImageColorSpace(TPDFObject* Obj, int Depth) {
@@ -316,6 +333,7 @@ void TPDFImageDecoder::LoadFromInlineImage(const TPDFInlineImage& Img, TPDFObjec
 
   FIsInlineImage = true;
   DecodeImageData();
+  ReduceToDrawnSize();
 }
 
 // ---------------------------------------------------------------------------
@@ -347,8 +365,9 @@ int64_t TPDFImageDecoder::ExpectedSampleBytes() const {
 
 bool TPDFImageDecoder::CheckImageSize() {
   if (FWidth <= 0 || FHeight <= 0) return false;
-  if (FWidth > TBitmap::kMaxSide || FHeight > TBitmap::kMaxSide ||
-      int64_t(FWidth) * int64_t(FHeight) > kMaxImagePixels) {
+  const int64_t bits = std::clamp<int64_t>(FBitsPerComponent, 1, 16);
+  const int64_t rowBytes = (int64_t(FWidth) * ComponentCount() * bits + 7) / 8;
+  if (FWidth > TBitmap::kMaxSide || FHeight > TBitmap::kMaxSide || rowBytes * int64_t(FHeight) > kMaxSampleBytes) {
     FLoadException = true;
     return false;
   }
@@ -470,7 +489,7 @@ void TPDFImageDecoder::DecodeImageData() {
 }
 
 std::unique_ptr<TBitmap> TPDFImageDecoder::MakeBitmap(int32_t W, int32_t H, TPixelFormat Format) {
-  if (W <= 0 || H <= 0 || int64_t(W) * int64_t(H) > kMaxImagePixels) {
+  if (W <= 0 || H <= 0) {
     FLoadException = true;
     return nullptr;
   }
@@ -481,6 +500,37 @@ std::unique_ptr<TBitmap> TPDFImageDecoder::MakeBitmap(int32_t W, int32_t H, TPix
   }
   FLoadException = true;
   return nullptr;
+}
+
+int TPDFImageDecoder::ReductionX(int Side) const { return WholeReduction(Side, FDrawnWidth); }
+
+int TPDFImageDecoder::ReductionY(int Side) const { return WholeReduction(Side, FDrawnHeight); }
+
+void TPDFImageDecoder::ReduceToDrawnSize() {
+  // Colour keys are matched against the image's own colours: averaged
+  // colours would match none.
+  const bool reducible = FMaskType != TPDFMaskType::mtColorKey;
+  auto reduce = [&](std::unique_ptr<TBitmap>& b) {
+    if (!reducible || !b || b->Empty()) return;
+    const int fx = ReductionX(b->Width()), fy = ReductionY(b->Height());
+    if (fx == 1 && fy == 1) return;
+    FReduced = true;
+    try {
+      *b = ReduceBitmapBox(*b, fx, fy);
+    } catch (const std::exception&) {
+      FLoadException = true;
+      b.reset();
+    }
+  };
+  reduce(FBitmap);
+  reduce(FMaskBitmap);
+  FDecodedWidth = FBitmap ? FBitmap->Width() : 0;
+  FDecodedHeight = FBitmap ? FBitmap->Height() : 0;
+}
+
+bool TPDFImageDecoder::ResolutionSuffices(double Width, double Height) const {
+  // Pixels reduced for a smaller size are too coarse for a larger one.
+  return !FReduced || (Width <= FDrawnWidth + 1 && Height <= FDrawnHeight + 1);
 }
 
 size_t TPDFImageDecoder::ImageDataSize() const {

@@ -11,10 +11,18 @@
 // colour space, an unsupported codec, undecodable data) draws nothing.
 //
 // Loading never raises. Hostile parameters are bounded: a non-positive or
-// huge /Width or /Height, or more pixels than kMaxImagePixels, set
-// LoadException before any pixel memory is allocated; filter output is
+// huge /Width or /Height, or samples of more than kMaxSampleBytes (counted
+// with their bits per component), set LoadException before any pixel
+// memory is allocated; filter output is
 // capped near the size the image needs; short sample data reads as zeros;
 // an Indexed base that refers back to Indexed gives no colour space.
+//
+// With the size it is drawn at known before the load (SetDrawnSize), an
+// image and its mask are decoded reduced by whole factors to no less than
+// that size (JPEG data through the codec's own scaling, other data by
+// averaging blocks of pixels), so that memory follows the output rather
+// than the file. An image whose mask stream cannot be decoded draws
+// nothing (it is never drawn unmasked).
 //
 // Pixels are kept decoded, not re-encoded: the loaded image is a bitmap
 // (24-bit, or 1-bit for bilevel grey images and stencils) plus an optional
@@ -62,9 +70,10 @@ enum class TPDFImageListItemType { nitUnknown, nitJPEG, nitBMP, nitTIFF, nitPNG 
 
 class TPDFImageDecoder {
  public:
-  // Images with more pixels than this (width x height) are refused with
-  // LoadException; so are sides beyond the bitmap's limit.
-  static constexpr int64_t kMaxImagePixels = int64_t{1} << 27;
+  // Images whose samples (rows of width x components x bits per
+  // component) need more bytes than this are refused with LoadException;
+  // so are sides beyond the bitmap's limit.
+  static constexpr int64_t kMaxSampleBytes = int64_t{1} << 30;
 
   TPDFImageDecoder();
   ~TPDFImageDecoder();
@@ -79,6 +88,16 @@ class TPDFImageDecoder {
   // Resolves a reference through OnFindObject when set, else through the
   // reference itself.
   TPDFObject* FindObject(TPDFIndRef* IndRef) const;
+
+  // The device pixels the sides of the image's unit square span where it is
+  // drawn (not positive: unknown, the image is decoded at full size). Set
+  // before the load.
+  void SetDrawnSize(double Width, double Height) { FDrawnWidth = Width, FDrawnHeight = Height; }
+  // Whether the decoded pixels are fine enough to be drawn at that size.
+  bool ResolutionSuffices(double Width, double Height) const;
+  // The size of the decoded pixels (the image's own size unless reduced).
+  int32_t DecodedWidth() const { return FDecodedWidth; }
+  int32_t DecodedHeight() const { return FDecodedHeight; }
 
   // Loads an image XObject (its data already decrypted by the caller).
   void LoadFromPDFStream(TPDFStream* Source);
@@ -152,13 +171,21 @@ class TPDFImageDecoder {
   // ---- Loading (pdf_image_decoder.cpp)
   void ReadImageDictionary();
   std::string ReadImageColorSpace(TPDFObject* Obj, int Depth);
-  void ReadMask(TPDFObject* Value, TPDFMaskType Kind);
+  // False when Value is a mask stream that cannot be decoded.
+  bool ReadMask(TPDFObject* Value, TPDFMaskType Kind);
   void DecodeImageData();
   // Checks width and height against the limits; sets LoadException when
   // they fail. Non-positive sizes leave the image invalid without a mark.
   bool CheckImageSize();
   // Bytes of the decoded samples the image needs (rows x row bytes).
   int64_t ExpectedSampleBytes() const;
+  // The whole factors the pixels are reduced by for the size drawn (1, 1
+  // when nothing is reduced).
+  int ReductionX(int Side) const;
+  int ReductionY(int Side) const;
+  // Reduces FBitmap and FMaskBitmap to the size drawn by averaging blocks,
+  // then notes the decoded size.
+  void ReduceToDrawnSize();
   // Frees the image data once the pixels are made (clear() would keep its
   // memory for as long as the decoder is cached).
   void DropImageData() { std::string().swap(FImageData); }
@@ -166,6 +193,9 @@ class TPDFImageDecoder {
 
   // ---- Samples and colour (pdf_image_samples.cpp)
   void ConvertRawSamples();
+  // Grey samples and stencils drawn smaller than they are, reduced while
+  // they are read; false (nothing done) for other samples.
+  bool ConvertRawSamplesReduced(bool Inverted);
   // 8-bit device RGB samples with no mask or profile: their bitmap is
   // 32-bit with alpha ignored, the canvas's surface format.
   bool SamplesInSurfaceFormat() const;
@@ -229,6 +259,9 @@ class TPDFImageDecoder {
   bool FDrawException = false;
   bool FInterpolate = true;
   bool FIsInlineImage = false;
+  double FDrawnWidth = 0, FDrawnHeight = 0;
+  int32_t FDecodedWidth = 0, FDecodedHeight = 0;
+  bool FReduced = false;  // the image or its mask was decoded reduced
   // Filter output caps: the expected size of the decoded data when known.
   size_t FFilterCap = 0;
 

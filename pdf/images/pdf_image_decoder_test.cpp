@@ -513,3 +513,134 @@ TEST(ImageDecoderDCT, RoutesOfCMYKData) {
 
 }  // namespace
 }  // namespace pdf
+
+namespace pdf {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Decoding reduced for the size drawn
+
+// An image decoded from a stream dictionary and its data, drawn Width x
+// Height device pixels.
+struct LoadedForSize {
+  ObjectBook book;
+  TPDFImageDecoder decoder;
+  LoadedForSize(std::string_view dict, const std::string& data, double width, double height,
+                std::vector<std::pair<int, std::string>> more = {}) {
+    for (auto& [number, object] : more) book.Define(number, book.Stream(object, std::string(64, '\xFF')));
+    decoder.SetDrawnSize(width, height);
+    decoder.LoadFromPDFStream(book.Stream(dict, data));
+  }
+};
+
+TEST(ImageDecoderReduced, SizesFollowTheSizeDrawn) {
+  const std::string jpeg = image_testing::MakeJpeg(800, 600, 3, [](int x, int y, int c) { return uint8_t(x + y + c); });
+  const std::string jpegDict =
+      "<< /Width 800 /Height 600 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode >>";
+  struct Case {
+    const char* name;
+    std::string dict, data;
+    double drawnWidth, drawnHeight;
+    int width, height;
+  } cases[] = {
+      // JPEG data: the codec's scaling (1/2, 1/4, 1/8), then averaged blocks.
+      {"JPEG at its size", jpegDict, jpeg, 800, 600, 800, 600},
+      {"JPEG at a third", jpegDict, jpeg, 267, 200, 400, 300},
+      {"JPEG at a fifth", jpegDict, jpeg, 160, 120, 200, 150},
+      {"JPEG at a tenth", jpegDict, jpeg, 80, 60, 100, 75},
+      {"JPEG at a fortieth", jpegDict, jpeg, 20, 15, 20, 15},
+      {"JPEG, size unknown", jpegDict, jpeg, 0, 0, 800, 600},
+      // One-bit and grey samples: averaged while they are read.
+      {"one-bit at a tenth", "<< /Width 1000 /Height 500 /ColorSpace /DeviceGray /BitsPerComponent 1 >>",
+       std::string(125 * 500, '\x0F'), 100, 50, 100, 50},
+      {"grey at a third across", "<< /Width 30 /Height 30 /ColorSpace /DeviceGray /BitsPerComponent 8 >>",
+       std::string(900, '\x40'), 10, 30, 10, 30},
+      {"RGB drawn larger", "<< /Width 30 /Height 30 /ColorSpace /DeviceRGB /BitsPerComponent 8 >>",
+       std::string(2700, '\x40'), 300, 300, 30, 30},
+      // Beyond the pixels once accepted: 12000 x 12000 one-bit pixels are 18 MB.
+      {"one-bit scan of 144 million pixels", "<< /Width 12000 /Height 12000 /ColorSpace /DeviceGray /BitsPerComponent 1 >>",
+       "", 120, 120, 120, 120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadedForSize l(c.dict, c.data, c.drawnWidth, c.drawnHeight);
+    ASSERT_TRUE(l.decoder.ValidImage());
+    EXPECT_FALSE(l.decoder.LoadException());
+    ASSERT_NE(l.decoder.Bitmap(), nullptr);
+    EXPECT_EQ(l.decoder.Bitmap()->Width(), c.width);
+    EXPECT_EQ(l.decoder.Bitmap()->Height(), c.height);
+    // Pixels reduced for this size are fine enough for it, not for more.
+    EXPECT_TRUE(l.decoder.ResolutionSuffices(c.drawnWidth, c.drawnHeight));
+    EXPECT_EQ(l.decoder.ResolutionSuffices(c.drawnWidth * 2 + 2, c.drawnHeight * 2 + 2),
+              c.width == 800 || c.drawnWidth >= 300);
+  }
+}
+
+TEST(ImageDecoderReduced, AveragedSamplesAndStencilCoverage) {
+  // 0x0F: four black and four white pixels a byte: a reduction by 8 gives grey.
+  LoadedForSize grey("<< /Width 16 /Height 4 /ColorSpace /DeviceGray /BitsPerComponent 1 >>", std::string(8, '\x0F'),
+                     2, 1);
+  ASSERT_NE(grey.decoder.Bitmap(), nullptr);
+  EXPECT_EQ(grey.decoder.Bitmap()->GetPixel(0, 0), 0x808080u);
+  // A stencil (bit 0 paints) reduced: the painted share becomes the alpha of the fill colour.
+  LoadedForSize stencil("<< /Width 16 /Height 4 /ImageMask true >>", std::string("\x00\x0F\xFF\xFF\x3F\xFF\xFF\xFF", 8),
+                        2, 1);
+  TBitmap drawn;
+  ASSERT_TRUE(stencil.decoder.GetDrawnBitmap(0x0000FF, drawn));
+  ASSERT_EQ(drawn.Width(), 2);
+  EXPECT_EQ(drawn.GetPixel(0, 0), 0x0000FFu);
+  EXPECT_EQ(AlphaAt(drawn, 0, 0), 80);  // 10 of 32 pixels painted
+  EXPECT_EQ(AlphaAt(drawn, 1, 0), 32);  // 4 of 32
+}
+
+TEST(ImageDecoderReduced, LargeMasksAndMasksThatCannotBeDecoded) {
+  // A one-bit soft mask of 34862 x 4332 pixels over 2 x 2 pixels: decoded
+  // at the size drawn, the image keeps its mask.
+  const std::string image = "<< /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 7 0 R >>";
+  LoadedForSize masked(image, std::string(12, '\x80'), 349, 43,
+                       {{7, "<< /Width 34862 /Height 4332 /ColorSpace /DeviceGray /BitsPerComponent 1 >>"}});
+  ASSERT_TRUE(masked.decoder.ValidImage());
+  ASSERT_NE(masked.decoder.MaskBitmap(), nullptr);
+  EXPECT_EQ(masked.decoder.MaskType(), TPDFMaskType::mtSoft);
+  EXPECT_EQ(masked.decoder.MaskBitmap()->Width(), 353);  // reduced by 98 and 100: no less than drawn
+  EXPECT_EQ(masked.decoder.MaskBitmap()->Height(), 44);
+
+  // Masks that cannot be decoded: the image is not drawn at all.
+  struct Case {
+    const char* name;
+    std::string imageEntries, mask;
+  } cases[] = {
+      {"soft mask without a width", "/SMask 7 0 R", "<< /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8 >>"},
+      {"soft mask with samples beyond the budget", "/SMask 7 0 R",
+       "<< /Width 60000 /Height 60000 /ColorSpace /DeviceRGB /BitsPerComponent 16 >>"},
+      {"explicit mask of damaged JPEG data", "/Mask 7 0 R",
+       "<< /Width 2 /Height 2 /ImageMask true /Filter /DCTDecode >>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadedForSize l("<< /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 " + c.imageEntries + " >>",
+                    std::string(12, '\x80'), 100, 100, {{7, c.mask}});
+    EXPECT_FALSE(l.decoder.ValidImage());
+    TBitmap page = DrawOnPage(l.decoder, 20, 20, TPDFXForm{20, 0, 0, -20, 0, 20});
+    EXPECT_EQ(page.GetPixel(10, 10), 0xFFFFFFu);
+  }
+}
+
+TEST(ImageDecoderReduced, SampleBytesCountBitsPerComponent) {
+  struct Case {
+    const char* dict;
+    bool loadException;
+  } cases[] = {
+      {"<< /Width 40000 /Height 40000 /ColorSpace /DeviceGray /BitsPerComponent 1 >>", false},  // 200 MB
+      {"<< /Width 20000 /Height 20000 /ColorSpace /DeviceRGB /BitsPerComponent 8 >>", true},    // 1.2 GB
+      {"<< /Width 30000 /Height 20000 /ColorSpace /DeviceGray /BitsPerComponent 16 >>", true},  // 1.2 GB
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dict);
+    LoadedForSize l(c.dict, "", 100, 100);
+    EXPECT_EQ(l.decoder.LoadException(), c.loadException);
+  }
+}
+
+}  // namespace
+}  // namespace pdf

@@ -76,6 +76,17 @@ bool TPDFImageDecoder::ComposeDrawnBitmap(TColor FillColor, TBitmap& Out) {
   if (!FBitmap || FBitmap->Empty()) return false;
   const TBitmap& image = *FBitmap;
 
+  if (FMaskType == TPDFMaskType::mtStencil && image.PixelFormat() == TPixelFormat::pf8bit) {
+    // A stencil reduced for its size: each entry's grey is the share of
+    // the block it paints.
+    std::vector<TPaletteEntry> palette = image.Palette();
+    for (TPaletteEntry& e : palette)
+      e = TPaletteEntry{uint8_t(FillColor >> 16), uint8_t(FillColor >> 8), uint8_t(FillColor), e.Blue};
+    Out = image;
+    Out.SetPalette(std::move(palette));
+    return true;
+  }
+
   if (FMaskType == TPDFMaskType::mtStencil) {
     // The entry that is not black paints; the other one is transparent.
     std::vector<TPaletteEntry> palette = image.Palette();
@@ -155,12 +166,15 @@ bool TPDFImageDecoder::PrepareDrawImage(TColor FillColor) {
     const bool plain = !stencil && FMaskType != TPDFMaskType::mtColorKey &&
                        !(FMaskBitmap && (FMaskType == TPDFMaskType::mtSoft || FMaskType == TPDFMaskType::mtExplicit));
     // The canvas draws images of at most kMaxDrawableSide pixels a side:
-    // larger ones are drawn from a copy scaled down to that.
+    // larger ones (whatever the resolution) are drawn from a copy reduced
+    // by whole factors, each block of pixels averaged.
     auto drawable = [](const TBitmap& b) {
       return b.Width() <= gfx::kMaxDrawableSide && b.Height() <= gfx::kMaxDrawableSide;
     };
     auto fitted = [](const TBitmap& b) {
-      return ScaleBitmapNearest(b, std::min(b.Width(), gfx::kMaxDrawableSide), std::min(b.Height(), gfx::kMaxDrawableSide));
+      const int fx = (b.Width() + gfx::kMaxDrawableSide - 1) / gfx::kMaxDrawableSide;
+      const int fy = (b.Height() + gfx::kMaxDrawableSide - 1) / gfx::kMaxDrawableSide;
+      return ReduceBitmapBox(b, fx, fy);
     };
     if (plain && drawable(*FBitmap) && Opaque(*FBitmap)) {
       // Kept as the canvas's surface alone: the pixels are converted once

@@ -9,12 +9,14 @@
 // profile 32-bit (alpha ignored), the others 24-bit.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "pdf/canvas/pdf_icc_profile.h"
 #include "pdf/core/filters/pdf_filters.h"
 #include "pdf/images/pdf_cmyk_converter.h"
 #include "pdf/images/pdf_image_decoder.h"
+#include "pdf/images/pdf_image_pixels.h"
 
 namespace pdf {
 
@@ -92,7 +94,7 @@ class TRowReader {
 
 bool TPDFImageDecoder::SamplesInSurfaceFormat() const {
   return FBitsPerComponent == 8 && FColorSpace == "DeviceRGB" && FICCProfile.empty() &&
-         FMaskType == TPDFMaskType::mtNone;
+         FMaskType == TPDFMaskType::mtNone && DecodeByteTables(FDecode, 3).empty();
 }
 
 void TPDFImageDecoder::InflateToSurfacePixels() {
@@ -123,6 +125,57 @@ void TPDFImageDecoder::InflateToSurfacePixels() {
   FDecode = "[ 0 1 0 1 0 1 ]";
 }
 
+bool TPDFImageDecoder::ConvertRawSamplesReduced(bool Inverted) {
+  const bool stencil = FMaskType == TPDFMaskType::mtStencil;
+  const int bpc = FBitsPerComponent;
+  const int w = FWidth, h = FHeight;
+  const int fx = ReductionX(w), fy = ReductionY(h);
+  if ((fx == 1 && fy == 1) || FMaskType == TPDFMaskType::mtColorKey) return false;
+  const bool grey = FColorSpace == "DeviceGray" || FColorSpace == "Separation" || stencil;
+  if (!grey || !(bpc == 1 || bpc == 2 || bpc == 4 || bpc == 8 || bpc == 16)) return false;
+
+  // One byte a pixel (grey, or 255 where a stencil paints) into the reducer,
+  // row by row: the full-size pixels are never held.
+  std::unique_ptr<TBoxReducer> reducer;
+  try {
+    reducer = std::make_unique<TBoxReducer>(w, h, fx, fy, 1);
+  } catch (const std::exception&) {
+    FLoadException = true;
+    DropImageData();
+    return true;
+  }
+  std::array<uint8_t, 256> map;
+  const std::array<uint8_t, 256> scale = ScaleTable(bpc);
+  for (int v = 0; v < 256; ++v) {
+    uint8_t g = Inverted ? uint8_t(255 - scale[size_t(v)]) : scale[size_t(v)];
+    if (stencil) g = g >= 128 ? 255 : 0;
+    map[size_t(v)] = g;
+  }
+  // Eight one-bit samples of a byte at a time.
+  std::vector<std::array<uint8_t, 8>> bits(bpc == 1 ? 256 : 0);
+  for (size_t b = 0; b < bits.size(); ++b)
+    for (int k = 0; k < 8; ++k) bits[b][size_t(k)] = map[(b >> (7 - k)) & 1];
+  TRowReader rows(FImageData, RowBytes(1, w, bpc));
+  std::vector<uint8_t> values(size_t(w) + 8);
+  for (int r = 0; r < h; ++r) {
+    const uint8_t* src = rows.Row(r);
+    if (bpc == 1) {
+      for (int i = 0; i < (w + 7) / 8; ++i) std::memcpy(&values[size_t(i) * 8], bits[src[i]].data(), 8);
+    } else {
+      UnpackRow(src, bpc, size_t(w), values.data());
+      for (int x = 0; x < w; ++x) values[size_t(x)] = map[values[size_t(x)]];
+    }
+    reducer->AddRow(values.data());
+  }
+  DropImageData();
+  FBitmap = std::make_unique<TBitmap>(reducer->Result());
+  FDecode = "[ 0 1 ]";
+  FReduced = true;
+  FValidImage = true;
+  if (FColorSpace == "Separation") ConvertSeparationBitmap(*FBitmap);
+  return true;
+}
+
 void TPDFImageDecoder::ConvertRawSamples() {
   FValidImage = true;
   const bool stencil = FMaskType == TPDFMaskType::mtStencil;
@@ -130,6 +183,8 @@ void TPDFImageDecoder::ConvertRawSamples() {
   if (stencil) inverted = !inverted;
   const int bpc = FBitsPerComponent;
   const int w = FWidth, h = FHeight;
+
+  if (ConvertRawSamplesReduced(inverted)) return;
 
   // Bilevel grey: the sample bits are the pixels (bit 1 white).
   if (FColorSpace == "DeviceGray" && bpc == 1 && !stencil) {
@@ -206,6 +261,8 @@ void TPDFImageDecoder::ConvertRawSamples() {
     // pixels (alpha ignored): the canvas's surface format, which the drawing
     // image takes over as it is instead of converting a copy.
     const bool surfaceFormat = SamplesInSurfaceFormat();
+    // Lab ranges are the space's own; other Decode arrays map the samples.
+    const auto decode = FColorSpace == "Lab" ? std::vector<std::array<uint8_t, 256>>() : DecodeByteTables(FDecode, 3);
     FBitmap = MakeBitmap(w, h, surfaceFormat ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
     if (!FBitmap) return;
     for (int r = 0; r < h; ++r) {
@@ -213,6 +270,13 @@ void TPDFImageDecoder::ConvertRawSamples() {
       uint8_t* dst = FBitmap->ScanLine(r);
       if (surfaceFormat) {
         for (int x = 0; x < w; ++x, src += 3, dst += 4) dst[0] = src[2], dst[1] = src[1], dst[2] = src[0], dst[3] = 255;
+        continue;
+      }
+      if (!decode.empty()) {
+        UnpackRow(src, bpc, size_t(3) * size_t(w), samples.data());
+        const uint8_t* s = samples.data();
+        for (int x = 0; x < w; ++x, s += 3, dst += 3)
+          dst[0] = decode[2][scale[s[2]]], dst[1] = decode[1][scale[s[1]]], dst[2] = decode[0][scale[s[0]]];
         continue;
       }
       if (bpc == 8) {
@@ -229,11 +293,14 @@ void TPDFImageDecoder::ConvertRawSamples() {
     FBitmap = MakeBitmap(w, h, TPixelFormat::pf24bit);
     if (!FBitmap) return;
     const TPDFCMYKConverter converter(*FColorManager);
+    const auto decode = DecodeByteTables(FDecode, 4);
     for (int r = 0; r < h; ++r) {
       const uint8_t* src = rows.Row(r);
-      if (bpc != 8) {
+      if (bpc != 8 || !decode.empty()) {
         UnpackRow(src, bpc, size_t(4) * size_t(w), samples.data());
         for (uint8_t& s : samples) s = scale[s];
+        if (!decode.empty())
+          for (size_t k = 0; k < samples.size(); ++k) samples[k] = decode[k & 3][samples[k]];
         src = samples.data();
       }
       converter.ToBGR(src, FBitmap->ScanLine(r), size_t(w));
@@ -312,6 +379,17 @@ void TPDFImageDecoder::ConvertRawSamples() {
     if (!painted) {
       FBitmap->SetPalette(std::vector<TPaletteEntry>(256, TPaletteEntry{255, 255, 255, 255}));
     } else {
+      // A Decode array maps each sample to the index it selects (the
+      // pixels keep the samples, the palette is reordered).
+      const std::vector<double> decode = NumbersOfArrayText(FDecode);
+      if (decode.size() >= 2 && bpc <= 8) {
+        const int maxSample = (1 << bpc) - 1;
+        const std::vector<TPaletteEntry> byIndex = palette;
+        for (int s = 0; s <= maxSample; ++s) {
+          const double index = decode[0] + s * (decode[1] - decode[0]) / maxSample;
+          palette[size_t(s)] = byIndex[size_t(std::clamp<long>(std::lround(index), 0, 255))];
+        }
+      }
       FBitmap->SetPalette(palette);
       const bool keyed = FMaskType == TPDFMaskType::mtColorKey && FMaskColor.size() >= 2;
       if (keyed) {

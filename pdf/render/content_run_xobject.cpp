@@ -92,12 +92,16 @@ void TPDFContentRun::PaintForm(TPDFStream* Stream, TPDFIndRef* Ref) {
 
 void TPDFContentRun::PaintImage(TPDFStream* Stream, TPDFIndRef* Ref) {
   const int64_t hash = Ref ? TPDFImageCache::HashOf(Ref->ObjNum, Ref->GenNum) : 0;
+  const TPDFDoublePoint ul = TransformToDevice(0, 1), ur = TransformToDevice(1, 1), ll = TransformToDevice(0, 0);
+  const double drawnWidth = std::hypot(ur.X - ul.X, ur.Y - ul.Y), drawnHeight = std::hypot(ll.X - ul.X, ll.Y - ul.Y);
   TPDFRenderImage* image = Ref ? R.FImageCache.Find(hash) : nullptr;
+  // Decoded reduced for a smaller size before: decoded again, finer.
+  const bool finer = image && !image->ResolutionSuffices(drawnWidth, drawnHeight);
+  if (finer) image = nullptr;
   FCanvas.SetCurrentXForm(R.CanvasMat);
   std::unique_ptr<TPDFRenderImage> uncached;
   uint64_t decoded = 0;
   if (!image) {
-    const TPDFDoublePoint ul = TransformToDevice(0, 1), ur = TransformToDevice(1, 1), ll = TransformToDevice(0, 0);
     const double dpi = TPDFPageGeometry::SaneDPI(R.FDPI);
     TPDFImageLoadContext context;
     context.ColorManager = R.FColorManager.get();
@@ -108,6 +112,8 @@ void TPDFContentRun::PaintImage(TPDFStream* Stream, TPDFIndRef* Ref) {
     context.IgnoreICCProfiles = R.FGDIPlusSettings.IgnoreICCProfiles;
     context.HorizontalSize = std::fabs(ul.X - ur.X) / dpi;
     context.VerticalSize = std::fabs(ul.Y - ll.Y) / dpi;
+    context.DrawnWidth = drawnWidth;
+    context.DrawnHeight = drawnHeight;
     context.ICCProfileMemo = &FICCMemo;
     context.ICCProfileMemoObject = &FICCMemoObject;
     std::unique_ptr<TPDFRenderImage> loaded = R.FImageFactory->LoadXObject(Stream, Ref, context);
@@ -118,7 +124,7 @@ void TPDFContentRun::PaintImage(TPDFStream* Stream, TPDFIndRef* Ref) {
     }
     decoded = loaded->ImageDataSize();
     if (Ref) {
-      image = R.FImageCache.Add(hash, std::move(loaded));
+      image = finer ? R.FImageCache.Replace(hash, std::move(loaded)) : R.FImageCache.Add(hash, std::move(loaded));
     } else {
       uncached = std::move(loaded);
       image = uncached.get();
@@ -151,6 +157,9 @@ void TPDFContentRun::InlineImage() {
   context.IgnoreICCProfiles = R.FGDIPlusSettings.IgnoreICCProfiles;
   context.ICCProfileMemo = &FICCMemo;
   context.ICCProfileMemoObject = &FICCMemoObject;
+  const TPDFDoublePoint ul = TransformToDevice(0, 1), ur = TransformToDevice(1, 1), ll = TransformToDevice(0, 0);
+  context.DrawnWidth = std::hypot(ur.X - ul.X, ur.Y - ul.Y);
+  context.DrawnHeight = std::hypot(ll.X - ul.X, ll.Y - ul.Y);
   TPDFObjectOwner* store = FResources ? FResources->Owner() : (FSource ? FSource->Owner() : nullptr);
   size_t position = FTokens.Position();
   std::unique_ptr<TPDFRenderImage> image =

@@ -40,6 +40,17 @@ TPDFRenderImage* TPDFImageCache::Add(int64_t Hash, std::unique_ptr<TPDFRenderIma
   return added;
 }
 
+TPDFRenderImage* TPDFImageCache::Replace(int64_t Hash, std::unique_ptr<TPDFRenderImage> Image) {
+  for (size_t i = FImages.size(); i-- > 0;) {
+    if (FImages[i].Hash != Hash) continue;
+    FImages[i] = std::move(FImages.back());
+    FImages.pop_back();
+  }
+  FByHash.clear();
+  for (size_t i = 0; i < FImages.size(); ++i) FByHash.emplace(FImages[i].Hash, i);
+  return Add(Hash, std::move(Image));
+}
+
 void TPDFImageCache::Clear() {
   FByHash.clear();
   FImages.clear();

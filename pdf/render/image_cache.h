@@ -32,6 +32,9 @@ class TPDFImageCache {
   void Trim();
   // Trims, then adds Image under Hash; returns it.
   TPDFRenderImage* Add(int64_t Hash, std::unique_ptr<TPDFRenderImage> Image);
+  // Lets go of every image added under Hash, then adds Image under it (an
+  // image decoded again, finer, for a larger size).
+  TPDFRenderImage* Replace(int64_t Hash, std::unique_ptr<TPDFRenderImage> Image);
   void Clear();
 
   size_t Count() const { return FImages.size(); }

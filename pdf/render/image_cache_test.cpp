@@ -17,8 +17,11 @@ struct Counts {
 
 class CountingImage : public TPDFRenderImage {
  public:
-  CountingImage(Counts& C, uint64_t Size, bool Fail) : FCounts(C), FSize(Size), FFail(Fail) {}
+  CountingImage(Counts& C, uint64_t Size, bool Fail, double DrawnWidth = 0)
+      : FCounts(C), FSize(Size), FFail(Fail), FDrawnWidth(DrawnWidth) {}
   bool LoadFailed() const override { return FFail; }
+  // Decoded for a drawn width when told one: fine enough up to that width.
+  bool ResolutionSuffices(double Width, double) const override { return FDrawnWidth <= 0 || Width <= FDrawnWidth; }
   uint64_t ImageDataSize() const override { return FSize; }
   void Draw(TPDFRenderCanvas& Canvas, const TPDFXForm&, TColor) override {
     ++FCounts.draws;
@@ -29,14 +32,18 @@ class CountingImage : public TPDFRenderImage {
   Counts& FCounts;
   uint64_t FSize;
   bool FFail;
+  double FDrawnWidth;
 };
 
 class CountingFactory : public TPDFRenderImageFactory {
  public:
-  std::unique_ptr<TPDFRenderImage> LoadXObject(TPDFStream* Stream, TPDFIndRef*, const TPDFImageLoadContext&) override {
+  std::unique_ptr<TPDFRenderImage> LoadXObject(TPDFStream* Stream, TPDFIndRef*,
+                                              const TPDFImageLoadContext& Context) override {
     ++counts.loads;
+    drawnWidths.push_back(Context.DrawnWidth);
     const int size = Stream->Dictionary()->IntValue("Size", 1);
-    return std::make_unique<CountingImage>(counts, uint64_t(size), size < 0);
+    const bool sized = Stream->Dictionary()->IntValue("Sized", 0) == 1;
+    return std::make_unique<CountingImage>(counts, uint64_t(size), size < 0, sized ? Context.DrawnWidth : 0);
   }
   std::unique_ptr<TPDFRenderImage> LoadInline(std::string_view Content, size_t& Position, TPDFDictionary*,
                                               TPDFObjectOwner*, const TPDFImageLoadContext&) override {
@@ -45,6 +52,7 @@ class CountingFactory : public TPDFRenderImageFactory {
     return std::make_unique<CountingImage>(counts, 1, false);
   }
   Counts counts;
+  std::vector<double> drawnWidths;
 };
 
 struct ImageRunner : ContentRunner {
@@ -65,6 +73,20 @@ TEST(ImageCache, AnImageDrawnTwiceIsDecodedOnce) {
   other.DefineStream(5, "<< /Subtype /Image /Size 10 >>", "");
   other.Run("/Im Do", "<< /XObject << /Im 5 0 R >> >>");
   EXPECT_EQ(other.factory->counts.loads, 1);
+}
+
+TEST(ImageCache, AnImageDecodedForASmallerSizeIsDecodedAgainWhenDrawnLarger) {
+  ImageRunner r;
+  r.DefineStream(5, "<< /Subtype /Image /Size 10 /Sized 1 >>", "");
+  // Drawn 20, 10 (the pixels suffice), 50 (decoded again), 30.
+  r.Run("q 20 0 0 20 0 0 cm /Im Do Q q 10 0 0 10 0 0 cm /Im Do Q q 50 0 0 5 0 0 cm /Im Do Q "
+        "q 0 30 -30 0 0 0 cm /Im Do Q",
+        "<< /XObject << /Im 5 0 R >> >>");
+  EXPECT_EQ(r.factory->counts.loads, 2);
+  EXPECT_EQ(r.factory->counts.draws, 4);
+  EXPECT_EQ(r.Renderer.FImageCache.Count(), 1u);
+  ASSERT_EQ(r.factory->drawnWidths.size(), 2u);
+  EXPECT_GT(r.factory->drawnWidths[1], r.factory->drawnWidths[0] * 2);
 }
 
 TEST(ImageCache, TrimmedByCountBeforeAnAddition) {

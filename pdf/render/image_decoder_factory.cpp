@@ -16,6 +16,9 @@ class TDecodedImage : public TPDFRenderImage {
   bool LoadFailed() const override { return FDecoder->LoadException(); }
   uint64_t ImageDataSize() const override { return FDecoder->ImageDataSize(); }
   bool IsStencil() const override { return FDecoder->MaskType() == TPDFMaskType::mtStencil; }
+  bool ResolutionSuffices(double Width, double Height) const override {
+    return FDecoder->ResolutionSuffices(Width, Height);
+  }
 
   void Draw(TPDFRenderCanvas& Canvas, const TPDFXForm& Mat, TColor FillColor) override {
     if (TPDFPicasso* picasso = Canvas.Picasso()) {
@@ -45,6 +48,7 @@ std::unique_ptr<TPDFImageDecoder> NewDecoder(const TPDFImageLoadContext& Context
   decoder->IgnoreICCProfiles = Context.IgnoreICCProfiles;
   decoder->HorizontalSize = Context.HorizontalSize;
   decoder->VerticalSize = Context.VerticalSize;
+  decoder->SetDrawnSize(Context.DrawnWidth, Context.DrawnHeight);
   if (Context.ICCProfileMemo) decoder->LastFICCProfile = *Context.ICCProfileMemo;
   if (Context.ICCProfileMemoObject) decoder->LastFICCProfileIndObj = *Context.ICCProfileMemoObject;
   return decoder;

@@ -29,6 +29,9 @@ struct TPDFImageLoadContext {
   TColor FillColor = 0;            // the fill colour when the image is loaded
   bool IgnoreICCProfiles = false;
   double HorizontalSize = 0, VerticalSize = 0;  // the image's extent on the page, inches
+  // The device pixels the sides of the image's unit square span (0:
+  // unknown); large images are decoded reduced towards this size.
+  double DrawnWidth = 0, DrawnHeight = 0;
   // The ICC profile the last decoder of the run reported, handed on to the
   // next; a decoder updates it.
   std::string* ICCProfileMemo = nullptr;
@@ -48,6 +51,10 @@ class TPDFRenderImage {
   // A stencil mask: paints the fill colour, or the canvas's fill pattern
   // when one is set.
   virtual bool IsStencil() const { return false; }
+  // Whether the decoded pixels are fine enough to be drawn with the unit
+  // square's sides spanning Width x Height device pixels (an image decoded
+  // reduced for a smaller size is not).
+  virtual bool ResolutionSuffices(double Width, double Height) const { return true; }
 };
 
 class TPDFRenderImageFactory {

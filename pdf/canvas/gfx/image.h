@@ -26,8 +26,10 @@ extern const TGUID kBmpEncoder;
 extern const TGUID kJpegEncoder;
 extern const TGUID kPngEncoder;
 
-// Images wider or higher than this cannot be drawn (the back-end's limit).
-inline constexpr int kMaxDrawableSide = 32767;
+// Images wider or higher than this are not drawn: the back-end's sources
+// reach source coordinates in 16.16 fixed point, and an image near 32767
+// pixels a side (with the offsets and filter taps added) draws nothing.
+inline constexpr int kMaxDrawableSide = 16384;
 
 class Image {
  public:
