@@ -7,14 +7,24 @@
 //     (DCTDecode, DeviceCMYK: decode and CMYK conversion), beside
 //     "djpeg -dct int -pnm", which converts CMYK to RGB as well;
 //  3. the peak memory of the photo's decoding (in a fresh process) beside
-//     the size of the decoded image.
+//     the size of the decoded image;
+//  4. pages made here with a one-bit scan of 12000 x 12000 pixels and with a
+//     2 x 2 image under a one-bit soft mask of 34862 x 4332 pixels, rendered
+//     at 150 DPI by the engine (through the facade, in a fresh process) and
+//     by pdftoppm: wall time and peak memory of each process, their ratios,
+//     and the memory goal (twice the page pixmap plus the compressed data).
 // Prints the times and the ratios ours / peer (lower is better).
 //
 //   image_decode [DIR...]
 
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,11 +36,15 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <zlib.h>
 
+#include "pdf/core/base/pdf_byte_stream.h"
 #include "pdf/core/objects/pdf_document.h"
+#include "pdf/core/pdf_facade.h"
 #include "pdf/core/objects/pdf_objects.h"
 #include "pdf/images/pdf_image_decoder.h"
 #include "pdf/images/pdf_page_images.h"
+#include "pdf/render/page_render_entry.h"
 
 #ifndef QUENDRAL_CORPUS_DIR
 #define QUENDRAL_CORPUS_DIR ""
@@ -127,9 +141,123 @@ long ResidentKB() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// Deflated one-bit samples of W x H pixels, a bit set where Ink(x, y) says;
+// rows are made and compressed one at a time.
+template <typename F>
+std::string DeflatedBits(int W, int H, F Ink) {
+  z_stream z{};
+  deflateInit(&z, 6);
+  std::string out;
+  std::vector<uint8_t> row((size_t(W) + 7) / 8);
+  uint8_t buffer[65536];
+  for (int y = 0; y < H; ++y) {
+    std::fill(row.begin(), row.end(), 0);
+    for (int x = 0; x < W; ++x)
+      if (Ink(x, y)) row[size_t(x) >> 3] |= uint8_t(0x80 >> (x & 7));
+    z.next_in = row.data();
+    z.avail_in = uInt(row.size());
+    const int flush = y + 1 == H ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = buffer;
+      z.avail_out = sizeof buffer;
+      deflate(&z, flush);
+      out.append(reinterpret_cast<char*>(buffer), sizeof buffer - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+// A one-page file: the page's size, content and image objects numbered from 5.
+std::string PageFile(int W, int H, const std::string& Content, const std::vector<std::string>& Objects) {
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(W) + " " + std::to_string(H) +
+          "] /Contents 4 0 R /Resources << /XObject << /Im 5 0 R >> >> >>",
+      "<< /Length " + std::to_string(Content.size()) + " >>\nstream\n" + Content + "\nendstream"};
+  objects.insert(objects.end(), Objects.begin(), Objects.end());
+  std::string file = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(file.size());
+    file += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t xref = file.size();
+  file += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t offset : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    file += line;
+  }
+  return file + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+}
+
+std::string ImageStream(const std::string& Entries, const std::string& Data) {
+  return "<< /Type /XObject /Subtype /Image " + Entries + " /Length " + std::to_string(Data.size()) +
+         " >>\nstream\n" + Data + "\nendstream";
+}
+
+// Runs the program with its arguments and waits: wall time and peak
+// resident memory of the process (MB); time -1 when it failed. Called in a
+// fresh, small process (--measure): a child's peak memory starts from that
+// of the process it is forked from.
+struct TRun {
+  double Seconds = -1, PeakMB = 0;
+};
+
+TRun RunMeasured(char** Argv) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  TRun run;
+  if (posix_spawnp(&pid, Argv[0], &actions, nullptr, Argv, environ) == 0) {
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+      run.Seconds = Seconds(start);
+      run.PeakMB = usage.ru_maxrss / 1024.0;
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return run;
+}
+
+// The same through a fresh process of this program.
+TRun RunMeasuredFresh(const std::string& Self, const std::vector<std::string>& Args) {
+  std::string command = Quoted(Self) + " --measure";
+  for (const auto& a : Args) command += " " + Quoted(a);
+  TRun run;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    if (std::fscanf(pipe, "%lf %lf", &run.Seconds, &run.PeakMB) != 2) run.Seconds = -1;
+    pclose(pipe);
+  }
+  return run;
+}
+
+// Renders page 1 of the file through the facade into a BMP in memory.
+int RenderPage(const std::string& File, double DPI) {
+  pdf::RegisterPageRenderer();
+  pdf::TVelcaniPDFLibrary1311 engine;
+  pdf::TMemoryStream source(ReadFile(File));
+  if (engine.LoadFromStream(source, u"") != 1) return 1;
+  pdf::TMemoryStream bmp;
+  if (engine.RenderPageToStream(DPI, 1, 0, bmp) != 1) return 1;
+  return engine.FLastRenderError.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--render") return RenderPage(argv[2], std::atof(argv[3]));
+  if (argc >= 3 && std::string(argv[1]) == "--measure") {
+    const TRun run = RunMeasured(argv + 2);
+    std::printf("%.4f %.1f\n", run.Seconds, run.PeakMB);
+    return 0;
+  }
   if (argc == 3 && std::string(argv[1]) == "--photo-peak") {
     // The resident memory the decoding adds, in MB, on standard output.
     const std::string jpeg = ReadFile(argv[2]);
@@ -231,6 +359,68 @@ int main(int argc, char** argv) {
   const double peakMB = std::atof(report.c_str());
   std::printf("  peak memory of the decoding:     %.1f MB for %.1f MB decoded (ratio %.2f)\n", peakMB, decoded,
               peakMB / decoded);
+  // 4. Large one-bit images drawn on a page.
+  struct TPageCase {
+    const char* Name;
+    int Width, Height;  // the page, points
+    std::string File;
+    size_t Compressed;
+  };
+  std::vector<TPageCase> pages;
+  {
+    const std::string scan = DeflatedBits(12000, 12000, [](int x, int y) {
+      return (y % 150 < 100 && (x / 37 + y / 150) % 5 != 0 && x > 900 && x < 11100) || (x % 3000 < 40);
+    });
+    pages.push_back({"one-bit scan 12000 x 12000", 612, 792,
+                     PageFile(612, 792, "q 612 0 0 792 0 0 cm /Im Do Q",
+                              {ImageStream("/Width 12000 /Height 12000 /ColorSpace /DeviceGray /BitsPerComponent 1 "
+                                           "/Decode [1 0] /Filter /FlateDecode",
+                                           scan)}),
+                     scan.size()});
+    const std::string mask = DeflatedBits(34862, 4332, [](int x, int y) {
+      return (y % 1400 < 60 && x % 5000 < 4000) || (x > 20000 && x < 26000 && y > 2000);
+    });
+    pages.push_back({"2 x 2 image under a 34862 x 4332 mask", 792, 612,
+                     PageFile(792, 612, "q 720 0 0 90 36 400 cm /Im Do Q",
+                              {ImageStream("/Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 6 0 R",
+                                           std::string(12, '\x40')),
+                               ImageStream("/Width 34862 /Height 4332 /ColorSpace /DeviceGray /BitsPerComponent 1 "
+                                           "/Filter /FlateDecode",
+                                           mask)}),
+                     mask.size()});
+  }
+  const double pageDpi = 150;
+  const std::string self = "/proc/" + std::to_string(getpid()) + "/exe";
+  std::printf("large one-bit images on a page at %.0f DPI, engine (fresh process) beside pdftoppm, best of 3:\n",
+              pageDpi);
+  for (const TPageCase& c : pages) {
+    const std::string path = (scratch / "page.pdf").string();
+    std::ofstream(path, std::ios::binary).write(c.File.data(), std::streamsize(c.File.size()));
+    TRun ours, peer;
+    for (int r = 0; r < 3; ++r) {
+      const TRun o = RunMeasuredFresh(self, {self, "--render", path, std::to_string(pageDpi)});
+      const TRun p = RunMeasuredFresh(self, {"pdftoppm", "-r", std::to_string(int(pageDpi)), "-singlefile", path,
+                                             (scratch / "ref").string()});
+      if (o.Seconds >= 0 && (ours.Seconds < 0 || o.Seconds < ours.Seconds)) ours.Seconds = o.Seconds;
+      if (p.Seconds >= 0 && (peer.Seconds < 0 || p.Seconds < peer.Seconds)) peer.Seconds = p.Seconds;
+      ours.PeakMB = std::max(ours.PeakMB, o.PeakMB);
+      peer.PeakMB = std::max(peer.PeakMB, p.PeakMB);
+    }
+    const double pixmapMB = (c.Width * pageDpi / 72) * (c.Height * pageDpi / 72) * 4 / (1024.0 * 1024.0);
+    const double goalMB = 2 * pixmapMB + c.Compressed / (1024.0 * 1024.0);
+    std::printf("  %s (%.1f MB compressed):\n", c.Name, c.Compressed / (1024.0 * 1024.0));
+    if (ours.Seconds < 0) {
+      std::printf("    engine failed to render the page\n");
+      continue;
+    }
+    std::printf("    engine:   %.3f s, peak %.1f MB\n", ours.Seconds, ours.PeakMB);
+    std::printf("    pdftoppm: %.3f s, peak %.1f MB\n", peer.Seconds, peer.PeakMB);
+    std::printf("    ratio engine / pdftoppm: time %.3f, peak memory %.3f\n",
+                peer.Seconds > 0 ? ours.Seconds / peer.Seconds : 0.0, peer.PeakMB > 0 ? ours.PeakMB / peer.PeakMB : 0.0);
+    std::printf("    peak memory / goal (2 x %.1f MB pixmap + compressed data): %.3f\n", pixmapMB,
+                ours.PeakMB / goalMB);
+  }
+
   std::error_code ec;
   fs::remove_all(scratch, ec);
   return 0;
