@@ -6,6 +6,8 @@
 #include <iterator>
 #include <limits>
 
+#include "pdf/core/base/pdf_huge_pages.h"
+
 namespace pdf {
 
 namespace {
@@ -50,10 +52,16 @@ TBitmap::TBitmap(int Width, int Height, TPixelFormat Format, uint8_t FillByte) {
   fFormat = Format;
   fStride = StrideFor(Width, Format);
   // Zeros come with the memory; other fill bytes are written in one pass.
-  if (FillByte == 0)
-    fBits = TPixelBytes(fStride * size_t(Height));
-  else
-    fBits.assign(fStride * size_t(Height), FillByte);
+  const size_t size = fStride * size_t(Height);
+  if (FillByte == 0) {
+    fBits = TPixelBytes(size);
+  } else {
+    // A filled bitmap is written whole at once (a white page): huge pages
+    // make that one fault per 2 MB.
+    fBits = TPixelBytes(size);
+    AdviseHugePages(fBits.data(), size);
+    std::fill(fBits.begin(), fBits.end(), FillByte);
+  }
   fPalette = DefaultPalette(Format);
 }
 

@@ -58,6 +58,24 @@ TEST(Bitmap, FillByteConstructorSetsEveryByteIncludingPadding) {
   EXPECT_EQ(grey.GetPixel(2, 1), 0x070707u);
 }
 
+TEST(Bitmap, PageSizedBitmapsFilledCopiedAndMoved) {
+  // Large enough for the pixel memory to be mapped on its own.
+  TBitmap white(1300, 1700, TPixelFormat::pf32bit, 0xFF);
+  TBitmap zero(1300, 1700, TPixelFormat::pf32bit);
+  for (const int y : {0, 850, 1699}) {
+    EXPECT_EQ(white.ScanLine(y)[0], 0xFF);
+    EXPECT_EQ(white.ScanLine(y)[white.Stride() - 1], 0xFF);
+    EXPECT_EQ(zero.ScanLine(y)[zero.Stride() - 1], 0);
+  }
+  white.SetPixel(1299, 1699, 0x123456);
+  TBitmap copy(white);
+  TBitmap moved(std::move(white));
+  EXPECT_EQ(copy.GetPixel(1299, 1699), 0x123456u);
+  EXPECT_EQ(moved.GetPixel(1299, 1699), 0x123456u);
+  zero = copy;
+  EXPECT_EQ(zero.GetPixel(0, 0), 0xFFFFFFu);
+}
+
 TEST(Bitmap, BmpRoundTripKeepsFormatPaletteAndPixels) {
   for (TPixelFormat pf : {TPixelFormat::pf1bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
     for (int w : {1, 13, 32}) {

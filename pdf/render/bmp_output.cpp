@@ -17,6 +17,19 @@ void Put32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
+// Width pixels of 4 bytes to 3 bytes each: every pixel is stored whole and
+// the next one overwrites its fourth byte; the last one goes byte by byte,
+// so nothing is written past Width x 3 bytes.
+void DropAlpha(const uint8_t* Src, uint8_t* Dst, int Width) {
+  int x = 0;
+  for (; x + 1 < Width; ++x, Src += 4, Dst += 3) std::memcpy(Dst, Src, 4);
+  if (x < Width) {
+    Dst[0] = Src[0];
+    Dst[1] = Src[1];
+    Dst[2] = Src[2];
+  }
+}
+
 }  // namespace
 
 uint32_t TPDFBMPOutput::PixelsPerMetre(double DPI) {
@@ -59,8 +72,9 @@ bool TPDFBMPOutput::Write(const TBitmap& Bitmap, double DPI, TStream& Target, st
     Put32(header + 34, uint32_t(imageSize));
     Target.WriteBuffer(header, sizeof header);
 
-    // Rows bottom-up, several at a time.
-    const int rowsPerChunk = std::max(1, int((1u << 20) / std::max<uint32_t>(stride, 1)));
+    // Rows bottom-up, several at a time, through a buffer small enough to
+    // stay in the cache between the conversion and the copy.
+    const int rowsPerChunk = std::max(1, int((256u << 10) / std::max<uint32_t>(stride, 1)));
     std::vector<uint8_t> chunk(size_t(stride) * size_t(std::min(rowsPerChunk, std::max(height, 1))), 0);
     for (int y = height - 1; y >= 0;) {
       size_t used = 0;
@@ -70,11 +84,7 @@ bool TPDFBMPOutput::Write(const TBitmap& Bitmap, double DPI, TStream& Target, st
         if (bpp == 3) {
           std::memcpy(dst, src, size_t(width) * 3);
         } else {
-          for (int x = 0; x < width; ++x, src += 4, dst += 3) {
-            dst[0] = src[0];
-            dst[1] = src[1];
-            dst[2] = src[2];
-          }
+          DropAlpha(src, dst, width);
         }
         used += stride;
       }

@@ -78,6 +78,41 @@ TEST(BMPOutputAlone, ResolutionsAndPadding) {
   EXPECT_EQ(std::string(b.substr(54 + 9, 3)), std::string(3, '\0'));
 }
 
+TEST(BMPOutputAlone, EveryPixelOfEveryWidthInOrder) {
+  // Widths around the padding cases; each pixel its own colour, the alpha
+  // byte set, which must not leak into the next pixel or the padding.
+  for (const int width : {1, 2, 3, 4, 5, 7, 8, 13}) {
+    SCOPED_TRACE(width);
+    TBitmap bitmap(width, 3, TPixelFormat::pf32bit);
+    for (int y = 0; y < 3; ++y) {
+      uint8_t* row = bitmap.ScanLine(y);
+      for (int x = 0; x < width; ++x) {
+        const uint8_t v = uint8_t(y * 64 + x * 4);
+        row[4 * x] = v;
+        row[4 * x + 1] = uint8_t(v + 1);
+        row[4 * x + 2] = uint8_t(v + 2);
+        row[4 * x + 3] = 0xEE;
+      }
+    }
+    TMemoryStream target;
+    std::string error;
+    ASSERT_TRUE(TPDFBMPOutput::Write(bitmap, 72, target, error));
+    const std::string_view b = target.Bytes();
+    const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+    ASSERT_EQ(b.size(), 54 + stride * 3);
+    for (int y = 0; y < 3; ++y) {
+      const std::string_view row = b.substr(54 + size_t(2 - y) * stride, stride);
+      for (int x = 0; x < width; ++x) {
+        const uint8_t v = uint8_t(y * 64 + x * 4);
+        EXPECT_EQ(uint8_t(row[3 * size_t(x)]), v);
+        EXPECT_EQ(uint8_t(row[3 * size_t(x) + 1]), uint8_t(v + 1));
+        EXPECT_EQ(uint8_t(row[3 * size_t(x) + 2]), uint8_t(v + 2));
+      }
+      for (size_t pad = size_t(width) * 3; pad < stride; ++pad) EXPECT_EQ(row[pad], '\0');
+    }
+  }
+}
+
 TEST_F(BMPOutput, AppendedBMPIsPatchedAtItsOwnStart) {
   TMemoryStream target;
   target.WriteBytes("0123456789");

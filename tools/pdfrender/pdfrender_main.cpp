@@ -9,7 +9,9 @@
 // Exit status: 0 rendered, 1 the load or a render failed, 2 bad usage. A
 // content error of a page is reported on stderr; the page is still written.
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -52,24 +54,49 @@ bool WriteFile(const std::string& name, const void* data, size_t size) {
   return bool(f);
 }
 
+uint32_t Le32(std::string_view b, size_t at) {
+  return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+         uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+// The facade's BMP (24 bits, rows bottom-up, as TPDFBMPOutput writes it) as
+// a PPM file: rows top-down, red-green-blue, written a block of rows at a
+// time. False when the bytes are not such a BMP or the file cannot be
+// written.
+bool WritePPM(const std::string& name, std::string_view bmp) {
+  if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M') return false;
+  const uint32_t offset = Le32(bmp, 10), width = Le32(bmp, 18), height = Le32(bmp, 22);
+  const uint16_t bits = uint16_t(uint8_t(bmp[28]) | uint8_t(bmp[29]) << 8);
+  if (bits != 24 || Le32(bmp, 30) != 0 || width == 0 || height == 0 || width > 65535 || height > 65535) return false;
+  const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3), row = size_t(width) * 3;
+  if (offset > bmp.size() || (bmp.size() - offset) / stride < height) return false;
+  std::FILE* f = std::fopen(name.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fprintf(f, "P6\n%u %u\n255\n", width, height) > 0;
+  const size_t rowsPerBlock = std::max<size_t>(1, (256u << 10) / row);
+  std::vector<uint8_t> block(row * std::min<size_t>(rowsPerBlock, height));
+  for (uint32_t y = 0; ok && y < height;) {
+    size_t used = 0;
+    for (size_t n = 0; n < rowsPerBlock && y < height; ++n, ++y, used += row) {
+      const uint8_t* src = reinterpret_cast<const uint8_t*>(bmp.data()) + offset + size_t(height - 1 - y) * stride;
+      uint8_t* dst = block.data() + used;
+      for (uint32_t x = 0; x < width; ++x, src += 3, dst += 3) {
+        dst[0] = src[2];
+        dst[1] = src[1];
+        dst[2] = src[0];
+      }
+    }
+    ok = std::fwrite(block.data(), 1, used, f) == used;
+  }
+  return std::fclose(f) == 0 && ok;
+}
+
 // Writes the BMP bytes of the facade as the format OUT's extension names.
 bool Save(const std::string& out, std::string_view bmp) {
   if (EndsWith(out, ".bmp")) return WriteFile(out, bmp.data(), bmp.size());
+  if (EndsWith(out, ".ppm")) return WritePPM(out, bmp);
   pdf::TBitmap bitmap;
   bitmap.LoadFromBytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size()));
-  if (EndsWith(out, ".ppm")) {
-    std::string data = "P6\n" + std::to_string(bitmap.Width()) + " " + std::to_string(bitmap.Height()) + "\n255\n";
-    data.reserve(data.size() + size_t(bitmap.Width()) * bitmap.Height() * 3);
-    for (int y = 0; y < bitmap.Height(); ++y) {
-      const uint8_t* row = bitmap.ScanLine(y);
-      for (int x = 0; x < bitmap.Width(); ++x) {
-        data += char(row[x * 3 + 2]);
-        data += char(row[x * 3 + 1]);
-        data += char(row[x * 3]);
-      }
-    }
-    return WriteFile(out, data.data(), data.size());
-  }
   std::vector<uint8_t> png;
   if (pdf::gfx::Image::FromBitmap(bitmap)->Save(png, pdf::gfx::kPngEncoder) != pdf::TGPStatus::gsOk) return false;
   return WriteFile(out, png.data(), png.size());

@@ -226,6 +226,10 @@ struct PngJob {
 bool WritePng(const TBitmap& bitmap, PngJob& job, WriteStruct& ws, ReadSource& errors, std::string* error) {
   if (setjmp(png_jmpbuf(ws.png))) return Fail(error, errors.message[0] ? errors.message : "PNG-Fehler");
   png_set_write_fn(ws.png, &job.result, WriteFn, FlushFn);
+  // The fastest deflate level: a rendered page is written in a few
+  // milliseconds and is only some per cent larger than at the default.
+  png_set_compression_level(ws.png, 1);
+  png_set_filter(ws.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_set_IHDR(ws.png, ws.info, png_uint_32(bitmap.Width()), png_uint_32(bitmap.Height()), job.depth,
                job.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (job.colorType == PNG_COLOR_TYPE_PALETTE) {

@@ -11,6 +11,7 @@
 
 #include "pdf/core/base/pdf_errors.h"
 #include "pdf/core/base/pdf_file_helpers.h"
+#include "pdf/core/base/pdf_huge_pages.h"
 
 namespace pdf {
 
@@ -88,7 +89,10 @@ void TMemoryStream::SetSize(int64_t NewSize) {
 }
 
 void TMemoryStream::Reserve(int64_t Capacity) {
-  if (Capacity > static_cast<int64_t>(FData.capacity())) FData.reserve(static_cast<size_t>(Capacity));
+  if (Capacity <= static_cast<int64_t>(FData.capacity())) return;
+  FData.reserve(static_cast<size_t>(Capacity));
+  // A page file's worth of room is written once, page by page.
+  AdviseHugePages(FData.data(), FData.capacity());
 }
 
 void TMemoryStream::Clear() {
