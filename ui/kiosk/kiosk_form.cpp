@@ -475,17 +475,18 @@ void TfrmKiosk::resizeEvent(QResizeEvent* event) {
 
 // ---- Rendering ---------------------------------------------------------------------
 
-void TfrmKiosk::showNoPicture() {
+void TfrmKiosk::keepPreviousPicture() {
   interaction_.setElements(nullptr);
   elemente_.reset();
-  interaction_.setPicture(QImage());
+  // The page shown before stays, without the drawings that belonged to it.
+  interaction_.setPicture(QImage(interaction_.cleanPicture()));
   updateElementButtons();
 }
 
 void TfrmKiosk::renderActivePage() {
   const bool keepChanged = elemente_ && elemente_->changed();
   if (!fActivePage || bildTyp != TBildTyp::btPDF) {
-    showNoPicture();
+    keepPreviousPicture();
     return;
   }
   std::unique_ptr<TPDFRenderer> renderer = rendererFactory ? rendererFactory() : std::make_unique<TPDFRenderer>();
@@ -496,7 +497,7 @@ void TfrmKiosk::renderActivePage() {
   const std::string path = catalog::sys::joinPath(imageLoadingPath, fActivePage->fileNameHiRes());
   const std::string file = catalog::sys::resolveCaseless(path).value_or(path);
   if (renderer->loadFromFile(qs(file)) != 1) {
-    if (!elemente_) showNoPicture();
+    if (!elemente_) keepPreviousPicture();
     return;
   }
   QImage picture;
@@ -506,13 +507,13 @@ void TfrmKiosk::renderActivePage() {
       renderer->renderPage(&picture, cmbZoom->currentText());
     } catch (const std::exception& e) {
       picture = QImage();
-      if (!elemente_) showNoPicture();
+      if (!elemente_) keepPreviousPicture();
       platform::reportException(QString::fromUtf8(e.what()));
       return;
     }
   }
   if (picture.isNull()) {
-    if (!elemente_) showNoPicture();
+    if (!elemente_) keepPreviousPicture();
     return;
   }
   imgKiosk->move(0, 0);
@@ -625,8 +626,10 @@ void TfrmKiosk::changePage(int direction) {
   const int index = fActivePage ? pageList->indexOf(fActivePage) : -1;
   catalog::TPageInfo* target = pageList->pageInfoFromIndex(index + direction);
   if (!target) {
-    // The first or the last page: the drawings are saved, and they stay.
-    saveElements();
+    // The first or the last page: the drawings are saved and the list let
+    // go. Drawings that have nowhere to be written stay in the list.
+    if (elemente_ && elemente_->changed() && (fUserFileName.empty() || fPersonalFilesFolder.empty())) return;
+    saveAndDropElements();
     return;
   }
   if (!saveAndDropElements()) return;
@@ -699,7 +702,7 @@ void TfrmKiosk::layoutPanels() {
   panelKiosk->setGeometry(page);
   if (horizontal) {
     toolBarPaintTools->move(4, 2);
-    toolbarClose->move(W - pages.width() - 25, std::max(0, (kToolPanelHeight - pages.height()) / 2));
+    toolbarClose->move(W - pages.width() - 25, 0);
     // The zoom list in the middle of the screen, or right of the drawing
     // tools when the three would not fit side by side.
     const int centred = (W - kZoomListWidth) / 2;
@@ -738,14 +741,14 @@ bool TfrmKiosk::toolPanelMouse(QEvent* event) {
       toolPanelOldPos = global;
       toolPanelIsHorizontal = true;
       toolPanelMoved_ = true;
-      placeDockHint(mapFromGlobal(global));
+      placeDockHint();
       return true;
     case QEvent::MouseButtonPress:
       if (mouse->button() != Qt::LeftButton) return false;
       toolPanelInReposition = true;
       toolPanelMoved_ = false;
       toolPanelOldPos = global;
-      placeDockHint(mapFromGlobal(global));
+      placeDockHint();
       shapeDockHint->show();
       shapeDockHint->raise();
       return true;
@@ -772,17 +775,11 @@ bool TfrmKiosk::toolPanelMouse(QEvent* event) {
   }
 }
 
-void TfrmKiosk::placeDockHint(QPoint cursor) {
+void TfrmKiosk::placeDockHint() {
   const int W = width(), H = height();
-  // Near the left or right edge the tool bar docks there; elsewhere at the
-  // top or the bottom, by where the dragged panel's top is.
-  if (cursor.x() < W / 8) {
-    dockTarget_ = TKToolBarPosition::tbpLeft;
-    shapeDockHint->setGeometry(0, 0, kDockHintSize, H);
-  } else if (cursor.x() >= W - W / 8) {
-    dockTarget_ = TKToolBarPosition::tbpRight;
-    shapeDockHint->setGeometry(W - kDockHintSize, 0, kDockHintSize, H);
-  } else if (panelTop->y() < (H - panelTop->height()) / 2) {
+  // A dragged tool bar docks at the top or the bottom, by where the
+  // panel's top is; the sides come only from the stored position.
+  if (panelTop->y() < (H - panelTop->height()) / 2) {
     dockTarget_ = TKToolBarPosition::tbpTop;
     shapeDockHint->setGeometry(0, 0, W, kDockHintSize);
   } else {
@@ -856,7 +853,9 @@ void TfrmKiosk::groupButtonClicked(QToolButton* button) {
 
 void TfrmKiosk::setKioskTool(TWerkzeug tool) {
   interaction_.setTool(tool);
-  resetSelectorBorders();
+  // The line selector's border is left as it is.
+  for (QToolButton* s : {colorSelector, markerSelector, rectangleSelector, ellipseSelector, penSelector})
+    setSelectorBorder(s, false);
   for (QToolButton* b : {gBtnMove, gBtnSelect, gBtnNotiz}) b->setChecked(false);
   switch (tool) {
     case TWerkzeug::wzMove:

@@ -207,7 +207,7 @@ class TfrmKiosk : public platform::Form, private KioskInteractionHost {
   void colorChosen(WinColor color);
   void updateStatus();
   void loadDrawingFile();
-  void showNoPicture();
+  void keepPreviousPicture();
   bool ensureFolder();
   // Reports a failed write; with `askToLeave` asks whether to go on anyway.
   bool reportSaveFailure(const std::string& error, bool askToLeave);
@@ -217,7 +217,7 @@ class TfrmKiosk : public platform::Form, private KioskInteractionHost {
   void updateElementButtons();
   void showMessage(const QString& title, const QStringList& lines);
   bool toolPanelMouse(QEvent* event);
-  void placeDockHint(QPoint cursor);
+  void placeDockHint();
   QString suggestedExportName() const;
   static TBildTyp bildTypOf(const catalog::TPageInfo* page);
 

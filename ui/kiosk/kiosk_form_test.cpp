@@ -189,12 +189,14 @@ TEST_F(KioskFormTest, PagesFilesAndTheLastPage) {
   chooseItem(k.penSelector, 32);
   dragOn(k.imgKiosk, {10, 10}, {90, 40});
   ASSERT_EQ(k.elemente()->polygonCount(), 1);
-  // The next page is a JPEG: no list, no picture, the tools do nothing.
+  // The next page is a JPEG: no list, the tools do nothing, and the
+  // previous page stays on the screen without its drawings.
+  const QImage page9 = k.interaction().cleanPicture();
   k.gBtnNextPage->click();
   EXPECT_TRUE(fs::exists(pageFile(9)));
   EXPECT_EQ(k.bildTyp, TBildTyp::btJPG);
   EXPECT_FALSE(k.elemente());
-  EXPECT_TRUE(k.interaction().shownPicture().isNull());
+  EXPECT_EQ(k.interaction().shownPicture(), page9);
   dragOn(k.imgKiosk, {10, 10}, {90, 40});
   k.gBtnPrevPage->click();
   ASSERT_TRUE(k.elemente());
@@ -202,17 +204,19 @@ TEST_F(KioskFormTest, PagesFilesAndTheLastPage) {
   k.gBtnPrevPage->click();
   k.gBtnPrevPage->click();
   ASSERT_EQ(k.activePage()->seitenNummer(), 7);
-  // On the first page the previous-page button saves the drawings and keeps
-  // them; nothing is rendered.
+  // On the first page the previous-page button saves the drawings and drops
+  // the list; nothing is rendered. A new zoom reads them back.
   chooseItem(k.lineSelector, 41);
   dragOn(k.imgKiosk, {10, 10}, {90, 40});
   const int before = renderings_;
   k.gBtnPrevPage->click();
   EXPECT_EQ(renderings_, before);
   EXPECT_EQ(k.activePage()->seitenNummer(), 7);
+  EXPECT_FALSE(k.elemente());
+  EXPECT_TRUE(fs::exists(pageFile(7)));
+  k.cmbZoom->setCurrentIndex(k.cmbZoom->currentIndex() == 3 ? 4 : 3);
   ASSERT_TRUE(k.elemente());
   EXPECT_EQ(k.elemente()->lineCount(), 1);
-  EXPECT_TRUE(fs::exists(pageFile(7)));
   const int number = 1234;
   EXPECT_EQ(userFileNameOf(kGuid, &number), std::string(kGuid) + "_1234.xml");
 }
@@ -240,22 +244,39 @@ TEST_F(KioskFormTest, ToolBarDocking) {
   EXPECT_GE(k.cmbZoom->x(), k.toolBarPaintTools->x() + k.toolBarPaintTools->width());
   EXPECT_LE(k.cmbZoom->x() + k.cmbZoom->width(), k.toolbarClose->x());
 
-  // Dragging the panel: the hint follows, the release docks there.
+  // Dragging the panel: the hint follows, the release docks at the top or
+  // the bottom by where the panel's top is, also near a side edge.
+  struct Drag {
+    QPoint to;  // where the cursor is released, in window pixels
+    TKToolBarPosition docked;
+    QRect hint;
+  };
+  const Drag drags[] = {
+      {{600, 620}, TKToolBarPosition::tbpBottom, QRect(0, 768 - 24, 1024, 24)},
+      {{1010, 20}, TKToolBarPosition::tbpTop, QRect(0, 0, 1024, 24)},
+      {{10, 700}, TKToolBarPosition::tbpBottom, QRect(0, 768 - 24, 1024, 24)},
+      {{10, 30}, TKToolBarPosition::tbpTop, QRect(0, 0, 1024, 24)},
+  };
   QWidget* panel = k.panelTop;
-  const QPoint grip(k.toolbarClose->x() - 10, 20);
-  mouse(panel, QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
-  ASSERT_TRUE(k.dockHint());
-  mouse(panel, QEvent::MouseMove, grip + QPoint(0, 600), Qt::NoButton, Qt::LeftButton);
-  EXPECT_EQ(k.dockHint()->geometry(), QRect(0, 768 - 24, 1024, 24));
-  mouse(panel, QEvent::MouseButtonRelease, grip + QPoint(0, 600), Qt::LeftButton, Qt::NoButton);
-  EXPECT_EQ(k.toolbarPos(), TKToolBarPosition::tbpBottom);
-  EXPECT_FALSE(k.dockHint());
-  const QPoint grip2 = QPoint(k.toolbarClose->x() - 10, 20);
-  mouse(panel, QEvent::MouseButtonPress, grip2, Qt::LeftButton, Qt::LeftButton);
-  mouse(panel, QEvent::MouseMove, QPoint(1010 - panel->x(), 20), Qt::NoButton, Qt::LeftButton);
-  mouse(panel, QEvent::MouseButtonRelease, QPoint(1010 - panel->x(), 20), Qt::LeftButton, Qt::NoButton);
-  EXPECT_EQ(k.toolbarPos(), TKToolBarPosition::tbpRight);
+  for (const Drag& d : drags) {
+    SCOPED_TRACE(d.to.x() * 10000 + d.to.y());
+    const QPoint grip(k.toolbarClose->x() - 10, 20);
+    mouse(panel, QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(k.dockHint());
+    const QPoint release = d.to - panel->pos();
+    mouse(panel, QEvent::MouseMove, release, Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(k.dockHint());
+    EXPECT_EQ(k.dockHint()->geometry(), d.hint);
+    mouse(panel, QEvent::MouseButtonRelease, d.to - panel->pos(), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(k.toolbarPos(), d.docked);
+    EXPECT_FALSE(k.dockHint());
+  }
+  // A side comes from the stored position; a click on that panel keeps it.
+  k.setToolbarPos(TKToolBarPosition::tbpRight);
   EXPECT_EQ(k.panelTop->geometry(), QRect(1024 - 97, 0, 97, 768));
+  mouse(panel, QEvent::MouseButtonPress, QPoint(40, 700), Qt::LeftButton, Qt::LeftButton);
+  mouse(panel, QEvent::MouseButtonRelease, QPoint(40, 700), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(k.toolbarPos(), TKToolBarPosition::tbpRight);
 
   key(k.imgKiosk, Qt::Key_F1, Qt::ControlModifier);
   EXPECT_TRUE(k.statusbar->isVisible());

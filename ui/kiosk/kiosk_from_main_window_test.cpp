@@ -4,6 +4,7 @@
 // list; the books of the other layouts never open it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMouseEvent>
 
 #include "catalog/base/catalog_test_util.h"
@@ -18,6 +19,7 @@
 #include "ui/main/main_window.h"
 #include "ui/platform/image_view.h"
 #include "ui/platform/modal_host.h"
+#include "ui/platform/tool_bar.h"
 #include "ui/platform/test_app.h"
 
 namespace ui {
@@ -87,6 +89,13 @@ TEST_F(KioskFromMainWindowTest, OnlyThePrimarySchoolLayoutOpensTheView) {
     ASSERT_NE(page, nullptr);
     w.gotoSeite(page);
     const bool grundschule = w.formLayout == TFormLayout::flOderlinGrundschule;
+    // The full-screen button stands in the primary-school layout only.
+    ASSERT_TRUE(w.toolbarKiosk);
+    EXPECT_EQ(w.toolbarKiosk->isVisible(), grundschule);
+    if (grundschule) {
+      EXPECT_TRUE(w.atnLWShowKiosk->isEnabled());
+      EXPECT_EQ(w.atnLWShowKiosk->hint(), "Vollbild/Präsentation");
+    }
     views = 0;
     pageShown = -1;
     withDrawings = false;
@@ -98,6 +107,8 @@ TEST_F(KioskFromMainWindowTest, OnlyThePrimarySchoolLayoutOpensTheView) {
       EXPECT_EQ(views, 1);
       EXPECT_EQ(pageShown, page->seitenNummer());
       EXPECT_TRUE(withDrawings);
+      // Closed, the view hands the keys back to the main window.
+      EXPECT_EQ(QApplication::activeWindow(), &w);
       // A double click on the page preview opens it as well.
       ASSERT_TRUE(w.imagePage);
       const QPoint centre = w.imagePage->rect().center();

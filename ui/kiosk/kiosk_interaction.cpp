@@ -400,9 +400,11 @@ int KioskInteraction::currentPixelWidth() const {
 
 // ---- Previews -----------------------------------------------------------------------
 
-void KioskInteraction::beginPreview(const TUserPageWidget* except) {
+void KioskInteraction::beginPreview(const TUserPageWidget* except, bool clean) {
   preview_ = std::make_unique<Preview>();
-  if (!except || !elements_) {
+  if (clean) {
+    preview_->base = clean_.copy();
+  } else if (!except || !elements_) {
     preview_->base = shown_;
   } else {
     preview_->base = clean_.copy();
@@ -580,7 +582,8 @@ void KioskInteraction::movePage(int x, int y) {
 
 void KioskInteraction::previewElementDrag(int x, int y) {
   if (!draggingElement_) return;
-  if (!preview_) beginPreview(draggingElement_);
+  // The outline is dragged over the page without its drawings.
+  if (!preview_) beginPreview(draggingElement_, true);
   const QSize size = dragSize(*draggingElement_);
   const QRect box(x - mouseOffsetX_, y - mouseOffsetY_, std::max(size.width(), 1), std::max(size.height(), 1));
   showPreview(box.adjusted(-1, -1, 1, 1), [&](KioskCanvas& canvas) {

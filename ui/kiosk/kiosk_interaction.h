@@ -141,9 +141,9 @@ class KioskInteraction {
   void releaseSizing(int x, int y);
   void releaseSpanning(int x, int y);
   void restyleMarked(bool colourChoice);
-  // The base of the previews of this drag: the clean picture with every
-  // element but `except` (null: all).
-  void beginPreview(const TUserPageWidget* except);
+  // The base of the previews of this drag: the clean picture, or with
+  // every element but `except` (null: all) drawn on it.
+  void beginPreview(const TUserPageWidget* except, bool clean = false);
   // Restores the last preview's area and the given one from the base, then
   // paints into the shown picture; the painting stays inside `area`.
   template <class Paint>

@@ -208,12 +208,19 @@ TEST_F(KioskInteractionTest, MovingAndSizingBoxes) {
   kiosk.setTool(TWerkzeug::wzSelect);
   click(150, 150);
   ASSERT_TRUE(rect->marked());
+  TKioskRectangle* other = list.addRectangle();
+  other->setLeft(500), other->setTop(500), other->setWidth(50), other->setHeight(50);
+  other->setFillColor(WinColor::fromRgb(255, 0, 0));
+  kiosk.redraw();
+  ASSERT_EQ(kiosk.shownPicture().pixel(525, 525), qRgb(255, 0, 0));
   host.changes.clear();
-  // Dragging the inside moves the element by the mouse's way at the release.
+  // Dragging the inside moves the element by the mouse's way at the release;
+  // meanwhile the outline is shown over the page without its drawings.
   kiosk.press(150, 150, Qt::LeftButton, Qt::NoModifier);
   EXPECT_EQ(kiosk.dragMode(), TKDragMode::kdmElementDragging);
   kiosk.move(170, 180, Qt::LeftButton, Qt::NoModifier);
   EXPECT_EQ(rect->left(), 100);  // not moved before the release
+  EXPECT_EQ(kiosk.shownPicture().pixel(525, 525), qRgb(255, 255, 255));
   EXPECT_EQ(host.status[1], "L/T = 120/130");
   kiosk.move(180, 190, Qt::LeftButton, Qt::NoModifier);
   // Later previews refresh only around the outline.
@@ -221,6 +228,7 @@ TEST_F(KioskInteractionTest, MovingAndSizingBoxes) {
   kiosk.release(180, 190, Qt::LeftButton);
   EXPECT_EQ(rect->bounds(), (catalog::TRect{130, 140, 330, 240}));
   EXPECT_TRUE(rect->changed());
+  EXPECT_EQ(kiosk.shownPicture().pixel(525, 525), qRgb(255, 0, 0));
 
   // The right grip dragged 30 pixels left of the left edge: width 30.
   host.saves = 0;

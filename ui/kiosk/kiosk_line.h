@@ -40,6 +40,10 @@ class TKioskLine : public TUserPageWidget {
     fStrokeWidth = w;
     fBorderWidth = w;
   }
+  // Kept with the line; it neither changes how the line is drawn nor is
+  // it written to the drawing file.
+  int opacity() const { return fFillOpacity; }
+  void setOpacity(int v) { fFillOpacity = v; }
   // The x (and y) distance of the ends; 1 when they are equal.
   int width() const;
   int height() const;

@@ -1,6 +1,7 @@
 #include "ui/kiosk/kiosk_open.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 
 #include "catalog/model/lehrwerk.h"
 #include "catalog/model/lehrwerk_details.h"
@@ -35,6 +36,14 @@ bool showKioskView(QWidget* owner, const catalog::TLehrwerk& lehrwerk, catalog::
   if (prepare) prepare(kiosk);
   kiosk.showModal();
   preferences.setKioskToolBarPosition(kiosk.toolbarPos());
+  // The keys go back to the window the view was opened from, so that its
+  // shortcuts work again without a click.
+  if (owner) {
+    QWidget* window = owner->window();
+    window->raise();
+    window->activateWindow();
+    if (!window->focusWidget()) window->setFocus(Qt::ActiveWindowFocusReason);
+  }
   return true;
 }
 

@@ -112,7 +112,12 @@ void TUserPageAttachedElements::setLwGUID(const std::string& guid) {
     fWasChanged = true;                                                         \
     return int(fElements.list.size());                                          \
   }                                                                             \
-  Type* TUserPageAttachedElements::get##Name(int i) const { return at(fElements.list, i); }
+  Type* TUserPageAttachedElements::get##Name(int i) const { return at(fElements.list, i); } \
+  void TUserPageAttachedElements::set##Name(int i, std::unique_ptr<Type> e) {   \
+    if (!e || i < 0 || i >= int(fElements.list.size())) return;                \
+    fElements.list[std::size_t(i)] = std::move(e);                              \
+    fWasChanged = true;                                                         \
+  }
 
 QUENDRAL_KIOSK_ADD(Rectangle, TKioskRectangle, rects)
 QUENDRAL_KIOSK_ADD(Ellipse, TKioskEllipse, ellipses)

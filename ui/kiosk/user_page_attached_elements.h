@@ -93,6 +93,13 @@ class TUserPageAttachedElements {
   TKioskPolygon* getPolygon(int i) const;
   TNotiz* getNotiz(int i) const;
   TKioskLine* getLine(int i) const { return fElements.lines.getLine(i); }
+  // Replace an entry; indices out of range
+  // and null elements are ignored.
+  void setRectangle(int i, std::unique_ptr<TKioskRectangle> e);
+  void setEllipse(int i, std::unique_ptr<TKioskEllipse> e);
+  void setTextMarker(int i, std::unique_ptr<TTextMarker> e);
+  void setPolygon(int i, std::unique_ptr<TKioskPolygon> e);
+  void setNotiz(int i, std::unique_ptr<TNotiz> e);
 
   int rectCount() const { return int(fElements.rects.size()); }
   int ellipseCount() const { return int(fElements.ellipses.size()); }

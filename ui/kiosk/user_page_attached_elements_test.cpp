@@ -345,5 +345,44 @@ TEST(UserPageAttachedElementsTest, ElementOrders) {
   EXPECT_TRUE(list->changed());
 }
 
+TEST(UserPageAttachedElementsTest, SettersReplaceEntriesInRange) {
+  auto list = page();
+  fill(*list);
+  list->setUnchanged();
+  // Out of range and null: nothing changes.
+  list->setRectangle(1, std::make_unique<TKioskRectangle>());
+  list->setEllipse(-1, std::make_unique<TKioskEllipse>());
+  list->setNotiz(0, nullptr);
+  EXPECT_FALSE(list->changed());
+  auto rect = std::make_unique<TKioskRectangle>();
+  TKioskRectangle* newRect = rect.get();
+  list->setRectangle(0, std::move(rect));
+  auto ellipse = std::make_unique<TKioskEllipse>();
+  TKioskEllipse* newEllipse = ellipse.get();
+  list->setEllipse(0, std::move(ellipse));
+  auto marker = std::make_unique<TTextMarker>();
+  TTextMarker* newMarker = marker.get();
+  list->setTextMarker(0, std::move(marker));
+  auto pen = std::make_unique<TKioskPolygon>();
+  TKioskPolygon* newPen = pen.get();
+  list->setPolygon(0, std::move(pen));
+  auto note = std::make_unique<TNotiz>();
+  TNotiz* newNote = note.get();
+  list->setNotiz(0, std::move(note));
+  EXPECT_TRUE(list->changed());
+  EXPECT_EQ(list->getRectangle(0), newRect);
+  EXPECT_EQ(list->getEllipse(0), newEllipse);
+  EXPECT_EQ(list->getTextMarker(0), newMarker);
+  EXPECT_EQ(list->getPolygon(0), newPen);
+  EXPECT_EQ(list->getNotiz(0), newNote);
+  EXPECT_EQ(list->rectCount(), 1);
+
+  // A line keeps its opacity; it is not drawn with it nor written.
+  TKioskLine* line = list->addLine();
+  line->setOpacity(70);
+  EXPECT_EQ(line->opacity(), 70);
+  for (const std::string& text : line->asXMLText()) EXPECT_EQ(text.find("opacity"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace ui
