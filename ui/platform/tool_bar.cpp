@@ -237,6 +237,10 @@ void ToolBar::resizeEvent(QResizeEvent* event) {
 void ToolBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
   fillGradient(p, rect(), styler_.color, styler_.colorTo);
+  if (!styler_.picture.isNull()) {
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(rect(), styler_.picture);
+  }
   if (styler_.borderColor.isValid()) {
     p.setPen(styler_.borderColor);
     p.drawRect(rect().adjusted(0, 0, -1, -1));

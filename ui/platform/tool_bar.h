@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -28,6 +29,7 @@ struct ToolBarStyler {
   QColor buttonBorderColor;  // invalid: no border around hot or chosen buttons
   QColor borderColor;        // invalid: no border around the bar
   QColor captionColor{Qt::black};
+  QImage picture;  // when not null: drawn stretched over the background
 };
 
 class ToolBar;

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include <QImage>
 #include <QSlider>
 
 namespace ui::platform {
@@ -21,8 +22,17 @@ class TrackBar : public QSlider {
   // With `notify` false the change handler does not run.
   void setPosition(int position, bool notify = true);
 
+  // The picture of the thumb; a null picture draws the platform's slider.
+  void setThumbPicture(const QImage& picture);
+
   // Runs when the position changes (user or setPosition with notify).
   std::function<void(int position)> onChange;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage thumb_;
 };
 
 }  // namespace ui::platform

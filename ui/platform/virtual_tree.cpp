@@ -319,6 +319,71 @@ QRect VirtualTreeBase::cellRect(const VirtualNode* node, int column) const {
   return QRect(columnLeft(column), row.top(), columnWidth(column), row.height());
 }
 
+// ---- Expand buttons and tree lines -------------------------------------------------
+
+namespace {
+
+constexpr int kButtonSize = 9;
+
+bool hasVisibleChild(const VirtualNode* node) {
+  for (int i = 0; i < node->childCount(); ++i)
+    if (!node->child(i)->isHidden()) return true;
+  return false;
+}
+
+}  // namespace
+
+int VirtualTreeBase::decorationSteps() const { return options_.showButtons || options_.showTreeLines ? 1 : 0; }
+
+bool VirtualTreeBase::hasNextVisibleSibling(const VirtualNode* node) const {
+  const VirtualNode* parent = node->parent() ? node->parent() : root_.get();
+  for (int i = node->index() + 1; i < parent->childCount(); ++i)
+    if (!parent->child(i)->isHidden()) return true;
+  return false;
+}
+
+QRect VirtualTreeBase::expandButtonRect(const VirtualNode* node) const {
+  if (!options_.showButtons || !node || !hasVisibleChild(node)) return {};
+  const QRect cell = cellRect(node, mainColumn_);
+  if (cell.isEmpty()) return {};
+  const int cx = cell.left() + margin_ + node->level() * indent_ + indent_ / 2;
+  const int cy = cell.top() + cell.height() / 2;
+  return QRect(cx - kButtonSize / 2, cy - kButtonSize / 2, kButtonSize, kButtonSize);
+}
+
+void VirtualTreeBase::paintDecorations(QPainter& p, const VirtualNode* node, const QRect& cell) const {
+  const int cy = cell.top() + cell.height() / 2;
+  const auto slotCentre = [&](int level) { return cell.left() + margin_ + level * indent_ + indent_ / 2; };
+  if (options_.showTreeLines) {
+    p.setPen(QPen(options_.treeLineColor, 1, Qt::DotLine));
+    const int level = node->level();
+    const int cx = slotCentre(level);
+    // The node's own elbow: up to its previous sibling or parent, on to the
+    // next sibling, and across to its content.
+    const bool first = !node->parent() && node->index() == 0;
+    p.drawLine(cx, first ? cy : cell.top(), cx, hasNextVisibleSibling(node) ? cell.bottom() : cy);
+    p.drawLine(cx, cy, cx + indent_ / 2, cy);
+    // The lines of the ancestors that have siblings below.
+    int l = level - 1;
+    for (const VirtualNode* a = node->parent(); a; a = a->parent(), --l)
+      if (hasNextVisibleSibling(a)) p.drawLine(slotCentre(l), cell.top(), slotCentre(l), cell.bottom());
+  }
+  const QRect button = expandButtonRect(node);
+  if (!button.isEmpty()) {
+    const QRect box = button.translated(0, cell.top() - cellRect(node, mainColumn_).top());
+    p.setPen(QColor(0x80, 0x80, 0x80));
+    p.setBrush(Qt::white);
+    p.drawRect(box.adjusted(0, 0, -1, -1));
+    p.setPen(Qt::black);
+    const int mid = box.top() + box.height() / 2;
+    p.drawLine(box.left() + 2, mid, box.right() - 2, mid);
+    if (!node->isExpanded()) {
+      const int centre = box.left() + box.width() / 2;
+      p.drawLine(centre, box.top() + 2, centre, box.bottom() - 2);
+    }
+  }
+}
+
 VirtualHit VirtualTreeBase::hitAt(const QPoint& pos) const {
   VirtualHit hit;
   hit.pos = pos;
@@ -549,7 +614,7 @@ void VirtualTreeBase::paintEvent(QPaintEvent* event) {
         p.fillRect(cell, palette().color(hasFocus() ? QPalette::Active : QPalette::Inactive,
                                          QPalette::Highlight));
       }
-      const int indentation = c == mainColumn_ ? node->level() * indent_ : 0;
+      const int indentation = c == mainColumn_ ? (node->level() + decorationSteps()) * indent_ : 0;
       const QRect content = cell.adjusted(margin_ + indentation, 0, -margin_, 0);
       p.save();
       p.setClipRect(cell.intersected(rowsArea), Qt::IntersectClip);
@@ -566,6 +631,12 @@ void VirtualTreeBase::paintEvent(QPaintEvent* event) {
                    p.fontMetrics().elidedText(text, Qt::ElideRight, content.width()));
       }
       p.restore();
+      if (c == mainColumn_ && decorationSteps() > 0) {
+        p.save();
+        p.setClipRect(cell.intersected(rowsArea), Qt::IntersectClip);
+        paintDecorations(p, node, cell);
+        p.restore();
+      }
       if (options_.verticalGridLines) {
         p.setPen(QColor(0xE0, 0xE0, 0xE0));
         p.drawLine(cell.right(), cell.top(), cell.right(), cell.bottom());
@@ -645,6 +716,10 @@ void VirtualTreeBase::mousePressEvent(QMouseEvent* event) {
     }
   }
   const VirtualHit hit = hitAt(pos);
+  if (hit.node && event->button() == Qt::LeftButton && expandButtonRect(hit.node).contains(pos)) {
+    setExpanded(hit.node, !hit.node->isExpanded());
+    return;
+  }
   if (hit.node && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)) {
     int column = hit.column;
     if (column >= 0 && !columns_.empty() && !columns_[size_t(column)].focusable) column = -1;

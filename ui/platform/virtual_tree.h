@@ -26,9 +26,12 @@
 #include <QFont>
 #include <QWidget>
 
+class QPainter;
+
 namespace ui::platform {
 
 class VirtualTreeBase;
+
 
 class VirtualNode {
  public:
@@ -98,6 +101,11 @@ class VirtualTreeBase : public QWidget {
     bool paintSelection = true;        // selected rows and the focus are drawn by the tree
     bool fullRowSelect = true;         // the selection covers all columns
     bool columnsResizable = false;     // header dividers can be dragged
+    // Expand buttons (on nodes with children) and dotted tree lines in the
+    // main column; either takes one indent step before a node's content.
+    bool showButtons = false;
+    bool showTreeLines = false;
+    QColor treeLineColor{0x80, 0x80, 0x80};
   };
 
   explicit VirtualTreeBase(QWidget* parent = nullptr);
@@ -157,6 +165,9 @@ class VirtualTreeBase : public QWidget {
   // The node's row in control coordinates; empty when not visible.
   QRect nodeRect(const VirtualNode* node) const;
   QRect cellRect(const VirtualNode* node, int column) const;
+  // The expand button of a node with visible children (with the option
+  // showButtons); empty without one.
+  QRect expandButtonRect(const VirtualNode* node) const;
 
   // ---- Columns and header -------------------------------------------------
   int columnCount() const { return int(columns_.size()); }
@@ -276,6 +287,9 @@ class VirtualTreeBase : public QWidget {
   void forgetSubtree(const VirtualNode* node);
   bool isInSubtree(const VirtualNode* node, const VirtualNode* subtreeRoot) const;
   VirtualHit hitAt(const QPoint& pos) const;
+  int decorationSteps() const;
+  bool hasNextVisibleSibling(const VirtualNode* node) const;
+  void paintDecorations(QPainter& p, const VirtualNode* node, const QRect& cell) const;
   void setHot(VirtualNode* node, int column);
   void navigate(int rowDelta, int columnDelta, bool toEnd, bool toStart);
   int firstFocusableColumn(int from, int step) const;
