@@ -1,5 +1,8 @@
 #include "ui/platform/tab_control.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QToolTip>
@@ -13,6 +16,28 @@
 
 namespace ui::platform {
 
+namespace {
+// Room a close button takes beside the caption.
+constexpr int kCloseRoom = 16;
+// Room beside a caption, and what is left of it when the tabs are crowded.
+constexpr int kPadding = 28;
+constexpr int kTightPadding = 14;
+constexpr int kMinTabWidth = 40;
+
+// The caption shortened to a width; a count in brackets at its end stays.
+QString fitCaption(const QString& caption, const QFontMetrics& fm, int width) {
+  if (fm.horizontalAdvance(caption) <= width) return caption;
+  const qsizetype open = caption.lastIndexOf(QStringLiteral(" ["));
+  if (open > 0 && caption.endsWith(QLatin1Char(']'))) {
+    const QString count = caption.mid(open);
+    const int room = width - fm.horizontalAdvance(count);
+    if (room > fm.horizontalAdvance(QStringLiteral("W…")))
+      return fm.elidedText(caption.left(open), Qt::ElideRight, room) + count;
+  }
+  return fm.elidedText(caption, Qt::ElideRight, width);
+}
+}  // namespace
+
 TabControl::TabControl(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   style_.activeFont = font();
@@ -25,7 +50,7 @@ void TabControl::setStyle(const TabStyle& style) {
 }
 
 int TabControl::addTab(const QString& name, const QString& caption, int tag) {
-  tabs_.push_back({name, caption, tag, true});
+  tabs_.push_back({name, caption, tag, true, false, false});
   if (active_ < 0) active_ = 0;
   update();
   return count() - 1;
@@ -57,8 +82,28 @@ int TabControl::indexOfName(const QString& name) const {
   return -1;
 }
 
+void TabControl::setTabClosable(int index, bool closable) {
+  if (index < 0 || index >= count()) return;
+  tabs_[std::size_t(index)].closable = closable;
+  update();
+}
+
+void TabControl::setTabClosed(int index, bool closed) {
+  if (index < 0 || index >= count() || tabs_[std::size_t(index)].closed == closed) return;
+  tabs_[std::size_t(index)].closed = closed;
+  if (closed && index == active_) {
+    for (int i = 0; i < count(); ++i)
+      if (!tabs_[std::size_t(i)].closed) {
+        setActiveIndex(i, true);
+        break;
+      }
+  }
+  update();
+}
+
 bool TabControl::setActiveIndex(int index, bool notify) {
   if (index < 0 || index >= count() || index == active_) return index == active_ && index >= 0;
+  if (tabs_[std::size_t(index)].closed) return false;
   if (notify && onCanChange && !guardedOr(false, [&] { return onCanChange(index); })) return false;
   active_ = index;
   update();
@@ -66,30 +111,52 @@ bool TabControl::setActiveIndex(int index, bool notify) {
   return true;
 }
 
-int TabControl::naturalWidth(int index) const {
+int TabControl::naturalWidth(int index, int padding) const {
   if (style_.tabWidth > 0) return style_.tabWidth;
   const QFontMetrics fm(index == active_ ? style_.activeFont : style_.inactiveFont);
   const QFontMetrics fmActive(style_.activeFont);
+  const int closeRoom = tabs_[std::size_t(index)].closable ? kCloseRoom : 0;
   return std::max(fm.horizontalAdvance(tabs_[std::size_t(index)].caption),
-                  fmActive.horizontalAdvance(tabs_[std::size_t(index)].caption)) + 28 + style_.overlap;
+                  fmActive.horizontalAdvance(tabs_[std::size_t(index)].caption)) + padding + closeRoom + style_.overlap;
 }
 
 int TabControl::tabWidth(int index) const {
-  // Tabs that do not fit side by side share the room, each keeping a part
-  // of its natural width.
-  int total = 0;
-  for (int i = 0; i < count(); ++i) total += naturalWidth(i) - style_.overlap;
-  total += style_.overlap;
-  const int room = width() - style_.marginLeft - style_.marginRight;
-  const int natural = naturalWidth(index);
-  if (total <= room || total <= 0 || room <= 0) return natural;
-  return std::max(48, natural * room / total);
+  // Tabs that do not fit side by side first give up some of their padding;
+  // when that is not enough, the widest are made narrower, down to the
+  // width of the next ones, so that short captions stay whole.
+  const int room = width() - style_.marginLeft - style_.marginRight - style_.overlap;
+  const auto total = [&](int padding) {
+    int sum = 0;
+    for (int i = 0; i < count(); ++i)
+      if (!tabs_[std::size_t(i)].closed) sum += naturalWidth(i, padding) - style_.overlap;
+    return sum;
+  };
+  if (style_.tabWidth > 0 || room <= 0 || total(kPadding) <= room) return naturalWidth(index, kPadding);
+  if (total(kTightPadding) <= room) return naturalWidth(index, kTightPadding);
+  std::vector<int> widths;
+  for (int i = 0; i < count(); ++i)
+    if (!tabs_[std::size_t(i)].closed) widths.push_back(naturalWidth(i, kTightPadding) - style_.overlap);
+  std::sort(widths.begin(), widths.end());
+  // The cap c with the sum of min(width, c) equal to the room.
+  int cap = 0;
+  int rest = room;
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    const int left = int(widths.size() - i);
+    if (widths[i] * left >= rest) {
+      cap = rest / left;
+      break;
+    }
+    rest -= widths[i];
+    cap = widths[i];
+  }
+  return std::max(kMinTabWidth, std::min(naturalWidth(index, kTightPadding) - style_.overlap, cap) + style_.overlap);
 }
 
 QRect TabControl::tabRect(int index) const {
-  if (index < 0 || index >= count()) return {};
+  if (index < 0 || index >= count() || tabs_[std::size_t(index)].closed) return {};
   int x = style_.marginLeft;
-  for (int i = 0; i < index; ++i) x += tabWidth(i) - style_.overlap;
+  for (int i = 0; i < index; ++i)
+    if (!tabs_[std::size_t(i)].closed) x += tabWidth(i) - style_.overlap;
   const int lower = index == active_ ? style_.lowerActive : 0;
   return QRect(x, style_.marginTop, tabWidth(index), style_.tabHeight + lower);
 }
@@ -102,12 +169,42 @@ int TabControl::tabAt(const QPoint& pos) const {
   return -1;
 }
 
+QRect TabControl::closeButtonRect(int index) const {
+  if (index < 0 || index >= count() || !tabs_[std::size_t(index)].closable) return {};
+  const QRect tab = tabRect(index);
+  if (tab.isEmpty()) return {};
+  const int side = 11;
+  return QRect(tab.right() - 6 - side, tab.top() + (style_.tabHeight - side) / 2, side, side);
+}
+
 QSize TabControl::sizeHint() const { return QSize(200, style_.marginTop + style_.tabHeight + style_.lowerActive); }
+
+namespace {
+
+// A picture drawn into a rectangle with its corners kept and the rest
+// stretched.
+void drawNinePatch(QPainter& painter, const QRect& target, const QImage& picture, int corner) {
+  const int c = std::max(0, std::min({corner, picture.width() / 2, picture.height() / 2, target.width() / 2,
+                                      target.height() / 2}));
+  const int pw = picture.width(), ph = picture.height();
+  const int xs[4] = {0, c, pw - c, pw}, ys[4] = {0, c, ph - c, ph};
+  const int xt[4] = {target.left(), target.left() + c, target.right() + 1 - c, target.right() + 1};
+  const int yt[4] = {target.top(), target.top() + c, target.bottom() + 1 - c, target.bottom() + 1};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) {
+      const QRect from(xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]);
+      const QRect to(xt[col], yt[row], xt[col + 1] - xt[col], yt[row + 1] - yt[row]);
+      if (!from.isEmpty() && !to.isEmpty()) painter.drawImage(to, picture, from);
+    }
+}
+
+}  // namespace
 
 void TabControl::paintTab(QPainter& painter, int index) {
   const Tab& t = tabs_[std::size_t(index)];
   const bool active = index == active_;
   const QRectF r = QRectF(tabRect(index)).adjusted(0.5, 0.5, -0.5, active ? 2 : -0.5);
+  const QImage& picture = active ? style_.activeTabPicture : style_.tabPicture;
   QPainterPath path;
   const double k = style_.rounding;
   path.moveTo(r.left(), r.bottom());
@@ -126,15 +223,35 @@ void TabControl::paintTab(QPainter& painter, int index) {
   } else {
     painter.setBrush(style_.inactiveColor);
   }
-  painter.setPen(QPen(style_.borderColor, 1));
-  painter.drawPath(path);
-  painter.setFont(active ? style_.activeFont : style_.inactiveFont);
+  if (picture.isNull()) {
+    painter.setPen(QPen(style_.borderColor, 1));
+    painter.drawPath(path);
+  } else {
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    drawNinePatch(painter, tabRect(index).adjusted(0, 0, 0, active ? 2 : 0), picture, style_.pictureCorner);
+    painter.restore();
+  }
+  QFont font = active ? style_.activeFont : style_.inactiveFont;
   QColor text = active ? style_.activeFontColor : style_.inactiveFontColor;
   if (!t.enabled) text.setAlpha(110);
   painter.setPen(text);
-  const QRectF textRect = r.adjusted(6, 0, -6, active ? -2 - style_.lowerActive : 0);
+  const QRectF textRect = r.adjusted(5, 0, t.closable ? -5 - kCloseRoom : -5, active ? -2 - style_.lowerActive : 0);
+  // A crowded tab first takes a font up to two points smaller, then its
+  // caption is shortened.
+  for (int step = 0; step < 2 && QFontMetrics(font).horizontalAdvance(t.caption) > textRect.width() &&
+                     font.pointSizeF() > 7;
+       ++step)
+    font.setPointSizeF(font.pointSizeF() - 1);
+  painter.setFont(font);
   painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
-                   painter.fontMetrics().elidedText(t.caption, Qt::ElideMiddle, int(textRect.width())));
+                   fitCaption(t.caption, painter.fontMetrics(), int(textRect.width())));
+  if (t.closable) {
+    const QRectF x = QRectF(closeButtonRect(index)).adjusted(2.5, 2.5, -2.5, -2.5);
+    painter.setPen(QPen(text, 1.5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(x.topLeft(), x.bottomRight());
+    painter.drawLine(x.topRight(), x.bottomLeft());
+  }
 }
 
 void TabControl::paintEvent(QPaintEvent*) {
@@ -142,13 +259,13 @@ void TabControl::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), style_.background);
   painter.setRenderHint(QPainter::Antialiasing);
   for (int i = count() - 1; i >= 0; --i)
-    if (i != active_) paintTab(painter, i);
+    if (i != active_ && !tabs_[std::size_t(i)].closed) paintTab(painter, i);
   // The line the tabs stand on; the active tab covers it.
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(style_.borderColor);
   painter.drawLine(0, height() - 1, width() - 1, height() - 1);
   painter.setRenderHint(QPainter::Antialiasing, true);
-  if (active_ >= 0) paintTab(painter, active_);
+  if (active_ >= 0 && !tabs_[std::size_t(active_)].closed) paintTab(painter, active_);
 }
 
 bool TabControl::event(QEvent* event) {
@@ -165,7 +282,13 @@ bool TabControl::event(QEvent* event) {
 
 void TabControl::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
-    const int index = tabAt(event->position().toPoint());
+    const QPoint pos = event->position().toPoint();
+    const int index = tabAt(pos);
+    if (index >= 0 && closeButtonRect(index).contains(pos)) {
+      setTabClosed(index, true);
+      if (onClose) guarded([&] { onClose(index); });
+      return;
+    }
     if (index >= 0) setActiveIndex(index, true);
   }
   QWidget::mousePressEvent(event);

@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -33,6 +34,11 @@ struct TabStyle {
   int marginRight = 4;
   int tabWidth = 0;      // fixed tab width; 0: from the caption
   int rounding = 5;
+  // When not null, the tabs are drawn from these pictures instead: their
+  // corners (`pictureCorner` pixels) kept, the rest stretched.
+  QImage tabPicture;
+  QImage activeTabPicture;
+  int pictureCorner = 6;
 };
 
 class TabControl : public QWidget {
@@ -44,6 +50,8 @@ class TabControl : public QWidget {
     QString caption;
     int tag = 0;
     bool enabled = true;
+    bool closable = false;  // shows a close button
+    bool closed = false;    // closed by its button: not shown until reopened
   };
 
   explicit TabControl(QWidget* parent = nullptr);
@@ -58,6 +66,13 @@ class TabControl : public QWidget {
   void setCaption(int index, const QString& caption);
   void setTabEnabled(int index, bool enabled);
   int indexOfName(const QString& name) const;
+  // A closable tab carries a close button; closing keeps the tab so that it
+  // can be reopened, and a closed active tab hands over to the first tab.
+  void setTabClosable(int index, bool closable);
+  void setTabClosed(int index, bool closed);
+  bool isTabClosed(int index) const { return tab(index).closed; }
+  // The close button of a closable tab.
+  QRect closeButtonRect(int index) const;
 
   int activeIndex() const { return active_; }
   // Makes a tab active; with `notify` the change veto and the change
@@ -71,6 +86,8 @@ class TabControl : public QWidget {
   // Returning false keeps the active tab.
   std::function<bool(int newIndex)> onCanChange;
   std::function<void()> onChange;
+  // A tab was closed by its button.
+  std::function<void(int index)> onClose;
   // The pointer moved; the tab under it or -1.
   std::function<void(QMouseEvent& event, int index)> onMouseMove;
   // A context menu was asked for over a tab (-1: none).
@@ -87,7 +104,7 @@ class TabControl : public QWidget {
 
  private:
   void paintTab(QPainter& painter, int index);
-  int naturalWidth(int index) const;
+  int naturalWidth(int index, int padding) const;
   int tabWidth(int index) const;
 
   TabStyle style_;
