@@ -25,9 +25,9 @@
 #include "catalog/model/lehrwerk_details.h"
 #include "catalog/model/page_info.h"
 #include "catalog/sys/paths.h"
-#include "catalog/sys/special_folders.h"
 #include "catalog/user/data_module.h"
 #include "tools/demo/demo_catalog.h"
+#include "ui/main/sandbox_data_module.h"
 #include "ui/kiosk/kiosk_form.h"
 #include "ui/kiosk/kiosk_open.h"
 #include "ui/kiosk/user_page_attached_elements.h"
@@ -109,18 +109,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "demo catalog not written: %s\n", error.c_str());
     return 1;
   }
-  const std::string home = dir.path("home");
-  catalog::TdModuleEnvironment environment;
-  environment.folders = std::make_shared<catalog::sys::XdgSpecialFolders>(
-      [home](const std::string& name) -> std::optional<std::string> {
-        if (name == "HOME") return home;
-        return std::nullopt;
-      },
-      home + "/bin/");
-  environment.workingFolder = home + "/";
-  environment.scanFolders = {dir.path("demo/products")};
-  auto module = std::make_unique<catalog::TdModule>(environment);
-  catalog::dModule = module.get();
+  ui::SandboxDataModule sandbox(dir.path("home"), {dir.path("demo/products")});
+  catalog::TdModule* module = &sandbox.module();
 
   // The primary-school title, whose pages open in the presentation view.
   module->fr2Projekte().scanDirectories();
@@ -226,6 +216,5 @@ int main(int argc, char** argv) {
     std::printf("ratio (turn / pdftoppm): %.2f  [%.2f]\n", oursCpu.median / peerCpu.median, ours.median / peer.median);
   }
   std::fflush(stdout);
-  catalog::dModule = nullptr;
   return result;
 }

@@ -17,9 +17,9 @@
 #include "bench/catalog_bench_util.h"
 #include "catalog/model/lehrwerk.h"
 #include "catalog/model/lehrwerk_details.h"
-#include "catalog/sys/special_folders.h"
 #include "catalog/user/data_module.h"
 #include "tools/demo/demo_catalog.h"
+#include "ui/main/sandbox_data_module.h"
 #include "tools/demo/page_painter.h"
 #include "ui/main/main_window.h"
 #include "ui/platform/application.h"
@@ -43,18 +43,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "demo catalog not written: %s\n", error.c_str());
     return 1;
   }
-  const std::string home = dir.path("home");
-  catalog::TdModuleEnvironment environment;
-  environment.folders = std::make_shared<catalog::sys::XdgSpecialFolders>(
-      [home](const std::string& name) -> std::optional<std::string> {
-        if (name == "HOME") return home;
-        return std::nullopt;
-      },
-      home + "/bin/");
-  environment.workingFolder = home + "/";
-  environment.scanFolders = {dir.path("demo/products")};
-  auto module = std::make_unique<catalog::TdModule>(environment);
-  catalog::dModule = module.get();
+  ui::SandboxDataModule sandbox(dir.path("home"), {dir.path("demo/products")});
+  catalog::TdModule* module = &sandbox.module();
   int result = 0;
   {
     ui::TfrmMain window;
@@ -131,6 +121,5 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     window.close();
   }
-  catalog::dModule = nullptr;
   return result;
 }

@@ -15,11 +15,11 @@
 #include "catalog/model/lehrwerk.h"
 #include "catalog/model/lehrwerk_details.h"
 #include "catalog/model/page_info.h"
-#include "catalog/sys/special_folders.h"
 #include "catalog/threads/thumb_thread.h"
 #include "catalog/user/data_module.h"
 #include "ui/main/catalog_text_painter.h"
 #include "ui/main/main_window.h"
+#include "ui/main/sandbox_data_module.h"
 #include "ui/platform/application.h"
 #include "ui/platform/form.h"
 #include "ui/platform/modal_host.h"
@@ -54,23 +54,9 @@ int main(int argc, char** argv) {
   const int height = args.size() > 4 ? args[4].toInt() : 1000;
 
   QTemporaryDir home;
-  const std::string homePath = home.path().toStdString();
-  catalog::TdModuleEnvironment environment;
-  environment.folders = std::make_shared<catalog::sys::XdgSpecialFolders>(
-      [homePath](const std::string& name) -> std::optional<std::string> {
-        if (name == "HOME") return homePath;
-        if (name == "XDG_DATA_DIRS") {
-          const QByteArray value = qgetenv("XDG_DATA_DIRS");
-          if (!value.isEmpty()) return value.toStdString();
-        }
-        return std::nullopt;
-      },
-      homePath + "/bin/");
-  environment.workingFolder = homePath + "/";
-  environment.scanFolders = {args[1].toStdString()};
   ui::installCatalogTextPainter();
-  auto module = std::make_unique<catalog::TdModule>(environment);
-  catalog::dModule = module.get();
+  ui::SandboxDataModule sandbox(home.path().toStdString(), {args[1].toStdString()}, true);
+  catalog::TdModule* module = &sandbox.module();
   {
     ui::TfrmMain window;
     window.setBounds(QRect(0, 0, width, height));
@@ -138,6 +124,5 @@ int main(int argc, char** argv) {
       window.switchToTitleSelect();
     }
   }
-  catalog::dModule = nullptr;
   return 0;
 }

@@ -17,7 +17,6 @@
 #include "catalog/model/lehrwerk_details.h"
 #include "catalog/model/materialien.h"
 #include "catalog/model/projekt.h"
-#include "catalog/sys/special_folders.h"
 #include "catalog/threads/search_thread.h"
 #include "catalog/threads/thumb_thread.h"
 #include "catalog/user/data_module.h"
@@ -28,6 +27,7 @@
 #include "ui/dialogs/search_options_dlg.h"
 #include "ui/main/catalog_text_painter.h"
 #include "ui/main/main_window.h"
+#include "ui/main/sandbox_data_module.h"
 #include "ui/platform/application.h"
 #include "ui/platform/edit.h"
 #include "ui/platform/modal_host.h"
@@ -73,19 +73,9 @@ int main(int argc, char** argv) {
   QDir().mkpath(out);
 
   QTemporaryDir home;
-  const std::string homePath = home.path().toStdString();
-  catalog::TdModuleEnvironment environment;
-  environment.folders = std::make_shared<catalog::sys::XdgSpecialFolders>(
-      [homePath](const std::string& name) -> std::optional<std::string> {
-        if (name == "HOME") return homePath;
-        return std::nullopt;
-      },
-      homePath + "/bin/");
-  environment.workingFolder = homePath + "/";
-  environment.scanFolders = {args[1].toStdString()};
   ui::installCatalogTextPainter();
-  auto module = std::make_unique<catalog::TdModule>(environment);
-  catalog::dModule = module.get();
+  ui::SandboxDataModule sandbox(home.path().toStdString(), {args[1].toStdString()});
+  catalog::TdModule* module = &sandbox.module();
   // Boxes (such as "no hits") are answered at once.
   ui::platform::ModalHost answer([](ui::platform::Form& form) { form.setModalResult(ui::platform::Form::mrOk); });
   {
@@ -141,12 +131,12 @@ int main(int argc, char** argv) {
       if (window.pgcLWMaubrechtOderlinRight && window.pgcLWMaubrechtOderlinRight->isVisible())
         window.pgcLWMaubrechtOderlinRight->setActiveIndex(1, true);
       for (int m = 0; m < 2; ++m) {
-        window.atnBookmarkSet->setTag(m);
+        window.atnMainMenuBearbLesezeichenSetzen->setTag(m);
         window.atnBookmarkSetExecute(true);
       }
       window.showRightContent(-1);
       if (window.vdtInhalt->rootCount() > 0) window.selectChapter(window.vdtInhalt->root(0));
-      window.atnBookmarkSet->setTag(-1);
+      window.atnMainMenuBearbLesezeichenSetzen->setTag(-1);
       window.atnBookmarkSetExecute(false);
       ui::TfrmDlgBookmarkManager manager(&window, module->bookmarkList());
       manager.setSelectedLehrwerkGUID(QString::fromStdString(window.lehrwerkDetailsSelected->GUID()));
@@ -194,6 +184,5 @@ int main(int argc, char** argv) {
       window.switchToTitleSelect();
     }
   }
-  catalog::dModule = nullptr;
   return 0;
 }
