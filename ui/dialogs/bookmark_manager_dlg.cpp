@@ -16,7 +16,7 @@
 #include "catalog/user/bookmark_list.h"
 #include "ui/dialogs/message_dlg_linux.h"
 #include "ui/platform/std_text.h"
-#include "ui/res/program_resources.h"
+#include "ui/res/resource_manager.h"
 
 namespace ui {
 namespace {
@@ -155,8 +155,8 @@ void TfrmDlgBookmarkManager::openRow(QTreeWidgetItem* row) {
   if (!b || b->typ() != catalog::TBookmarkType::bmkBookmark) return;
   if (qs(b->lehrwerkGUID()) != selectedGUID_ && qs(b->lehrwerkISBN()) != selectedLehrwerkISBN) {
     TfrmMessageDlgLinux box(this);
-    box.init(programResources().string(1451));
-    box.addLine(programResources().string(1454), true);
+    box.init(TResourceManager::GetString(1451));
+    box.addLine(TResourceManager::GetString(1454), true);
     box.showModal();
     return;
   }

@@ -33,7 +33,7 @@
 #include "ui/platform/tab_control.h"
 #include "ui/platform/tool_bar.h"
 #include "ui/platform/track_bar.h"
-#include "ui/res/program_resources.h"
+#include "ui/res/resource_manager.h"
 
 namespace ui {
 namespace {
@@ -187,8 +187,8 @@ void TfrmMain::createMenus() {
   }
 
   // "&Bearbeiten": bookmarks, page jump, search.
-  atnBookmarkSet = newAction(this, "atnBookmarkSet", "Lesezeichen setzen");
-  atnBookmarkManager = newAction(this, "atnBookmarkManager", "Lesezeichen-Manager");
+  atnMainMenuBearbLesezeichenSetzen = newAction(this, "atnMainMenuBearbLesezeichenSetzen", "Lesezeichen setzen");
+  atnMainMenuBearbLesezeichenMgr = newAction(this, "atnMainMenuBearbLesezeichenMgr", "Lesezeichen-Manager");
   atnMainMenuBearbGoTopage = newAction(this, "atnMainMenuBearbGoTopage", "Gehe zu Seite");
   atnMainMenuBearbGoTopage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   atnMainMenuBearbGoTopage->onExecute = [this](platform::Action&) {
@@ -200,8 +200,8 @@ void TfrmMain::createMenus() {
   };
   // "Gehe zu Seite" takes Ctrl+G before "Vorschau groß" when both are enabled.
   shortcuts().add(atnMainMenuBearbGoTopage, 1);
-  atnSearchExtended = newAction(this, "atnSearchExtended", "Erweiterte Suche");
-  atnSearchExtended->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  atnMainMenuBearbFinder = newAction(this, "atnMainMenuBearbFinder", "Erweiterte Suche");
+  atnMainMenuBearbFinder->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
 
   // "&Extras".
   atnMainMenuExtrasEinstellungen = newAction(this, "atnMainMenuExtrasEinstellungen", "Einstellungen");
@@ -215,7 +215,7 @@ void TfrmMain::createMenus() {
   atnMainMenuOpenHelpFile->onExecute = [this](platform::Action&) { atnMainMenuOpenHelpFileExecute(); };
   shortcuts().add(atnMainMenuOpenHelpFile);
   atnMainMenuOpenURL = newAction(this, "atnMainMenuOpenURL", "H&omepage Verlag");
-  atnMainMenuOpenURL->setText(programResources().string(1173));
+  atnMainMenuOpenURL->setText(TResourceManager::GetString(1173));
   atnMainMenuOpenURL->onExecute = [this](platform::Action&) { atnMainMenuOpenURLExecute(); };
   atnMainMenuOpenImprint = newAction(this, "atnMainMenuOpenImprint", "&Impressum");
   atnMainMenuOpenImprint->onExecute = [this](platform::Action&) { atnMainMenuOpenImprintExecute(); };
@@ -262,7 +262,7 @@ void TfrmMain::createMenus() {
   atnMatOpen->onExecute = [this](platform::Action& a) {
     if (a.tag() < 0) return;
     if (onMaterialOpen) onMaterialOpen(a.tag());
-    else openMaterial(a.tag());
+    else atnMatOpenExecute(a.tag());
   };
   atnMatCopyToClip = newAction(this, "atnMatCopyToClip", "in Zwischenablage");
   atnMatCopyToClip->onExecute = [this](platform::Action& a) { atnMatCopyToClipExecute(a.tag()); };
@@ -270,8 +270,9 @@ void TfrmMain::createMenus() {
   atnMatListProperties = newAction(this, "atnMatListProperties", "Eigenschaften");
   atnZusatzInfoEigenschaften = newAction(this, "atnZusatzInfoEigenschaften", "Eigenschaften");
   atnZusatzInfoEigenschaften->setTag(-1);
+  atnZusatzInfoEigenschaften->onExecute = [this](platform::Action& a) { atnZusatzInfoEigenschaftenExecute(a.tag()); };
   // What these commands open is built with the subjects they belong to.
-  for (platform::Action* a : {atnBookmarkSet, atnBookmarkManager, atnSearchExtended, atnMainMenuExtrasEinstellungen,
+  for (platform::Action* a : {atnMainMenuBearbLesezeichenSetzen, atnMainMenuBearbLesezeichenMgr, atnMainMenuBearbFinder, atnMainMenuExtrasEinstellungen,
                               atnMatProperties, atnMatListProperties, atnZusatzInfoEigenschaften})
     a->setEnabled(false);
 
@@ -285,20 +286,27 @@ void TfrmMain::createMenus() {
   mmiDatei->addAction(atnCloseApplication);
 
   mmiBearbeiten = mainMenu->addMenu(QStringLiteral("&Bearbeiten"));
-  mmiBearbeiten->addAction(atnBookmarkSet);
-  mmiBookmarks = mmiBearbeiten->addMenu(QStringLiteral("Lesezeichen..."));
-  mmiBookmarks->menuAction()->setObjectName(QStringLiteral("mmiBookmarks"));
-  mmiBearbeiten->addAction(atnBookmarkManager);
+  // The item and the popup's item run the action but are enabled apart
+  // from it, each by the rules of where it stands.
+  mmiBearbLesezeichenSetzen = mmiBearbeiten->addAction(QStringLiteral("Lesezeichen setzen"));
+  mmiBearbLesezeichenSetzen->setObjectName(QStringLiteral("mmiBearbLesezeichenSetzen"));
+  mmiBearbLesezeichenSetzen->setEnabled(false);
+  connect(mmiBearbLesezeichenSetzen, &QAction::triggered, this, [this] {
+    if (atnMainMenuBearbLesezeichenSetzen->isEnabled()) atnBookmarkSetExecute(false);
+  });
+  mmiBearbLesezeichen = mmiBearbeiten->addMenu(QStringLiteral("Lesezeichen..."));
+  mmiBearbLesezeichen->menuAction()->setObjectName(QStringLiteral("mmiBearbLesezeichen"));
+  mmiBearbeiten->addAction(atnMainMenuBearbLesezeichenMgr);
   mmiBearbeiten->addSeparator();
   mmiBearbeiten->addAction(atnMainMenuBearbGoTopage);
   mmiBearbeiten->addSeparator();
-  mmiBearbeiten->addAction(atnSearchExtended);
+  mmiBearbeiten->addAction(atnMainMenuBearbFinder);
 
   mmiExtras = mainMenu->addMenu(QStringLiteral("&Extras"));
   mmiExtras->addAction(atnMainMenuExtrasEinstellungen);
   mmiExtras->addAction(atnMainMenuExtrasUpdates);
   mmiExtrasZusatzSep = mmiExtras->addSeparator();
-  mmiExtrasZusatz = mmiExtras->addMenu(programResources().string(1184));
+  mmiExtrasZusatz = mmiExtras->addMenu(TResourceManager::GetString(1184));
   mmiExtrasZusatz->menuAction()->setObjectName(QStringLiteral("mmiExtrasZusatz"));
 
   mmiFenster = mainMenu->addMenu(QStringLiteral("Fenster"));
@@ -308,10 +316,10 @@ void TfrmMain::createMenus() {
   mmiHilfe->addSeparator();
   mmiHilfe->addAction(atnMainMenuOpenURL);
   mmiHilfe->addSeparator();
-  mmiImpressum = mmiHilfe->addAction(programResources().string(1172));
+  mmiImpressum = mmiHilfe->addAction(TResourceManager::GetString(1172));
   mmiImpressum->setObjectName(QStringLiteral("mmiImpressum"));
   connect(mmiImpressum, &QAction::triggered, this, [this] { atnMainMenuOpenImprint->execute(); });
-  mmiStruktur = mmiHilfe->addAction(programResources().string(1176));
+  mmiStruktur = mmiHilfe->addAction(TResourceManager::GetString(1176));
   mmiStruktur->setObjectName(QStringLiteral("mmiStruktur"));
   connect(mmiStruktur, &QAction::triggered, this, [this] { atnMainMenuFrageStruktur->execute(); });
   mmiHilfe->addSeparator();
@@ -333,12 +341,25 @@ void TfrmMain::createMenus() {
   pmMaterialien->setObjectName(QStringLiteral("pmMaterialien"));
   pmMaterialien->addAction(atnMatOpen);
   pmMaterialien->addAction(atnMatCopyToClip);
-  pmMaterialien->addAction(atnBookmarkSet);
+  miMatLesezeichenSetzen = pmMaterialien->addAction(QStringLiteral("Lesezeichen setzen"));
+  miMatLesezeichenSetzen->setObjectName(QStringLiteral("miMatLesezeichenSetzen"));
+  miMatLesezeichenSetzen->setEnabled(false);
+  connect(miMatLesezeichenSetzen, &QAction::triggered, this, [this] {
+    if (atnMainMenuBearbLesezeichenSetzen->isEnabled()) atnBookmarkSetExecute(true);
+  });
   pmMaterialien->addSeparator();
   for (platform::Action* a : {atnViewModeSmall, atnViewModeMedium, atnViewModeBig, atnViewModeDetails})
     pmMaterialien->addAction(a);
+  miMatViewModeSmall = atnViewModeSmall;
+  miMatViewModeMedium = atnViewModeMedium;
+  miMatViewModeBig = atnViewModeBig;
+  miMatViewModeDetails = atnViewModeDetails;
   pmMaterialien->addSeparator();
   pmMaterialien->addAction(atnMatProperties);
+
+  pmZusatzInfo = new QMenu(this);
+  pmZusatzInfo->setObjectName(QStringLiteral("pmZusatzInfo"));
+  pmZusatzInfo->addAction(atnZusatzInfoEigenschaften);
 
   pmMatrialienTab = new QMenu(this);
   pmMatrialienTab->setObjectName(QStringLiteral("pmMatrialienTab"));
@@ -353,6 +374,7 @@ void TfrmMain::createMenus() {
 }
 
 void TfrmMain::setTitleSelectMenus() {
+  applyMenuStyler(menStylerTitleSelect);
   mmiAlleTitel->setVisible(false);
   mmiN1->setVisible(false);
   mmiBearbeiten->menuAction()->setVisible(false);
@@ -363,11 +385,12 @@ void TfrmMain::setTitleSelectMenus() {
   mmiImpressum->setVisible(false);
   pmPageImageProperties->setVisible(false);
   mmiHilfe->setTitle(QStringLiteral("?"));
-  for (platform::Action* a : {atnBookmarkSet, atnBookmarkManager, atnMainMenuExtrasZusatz, atnMainMenuFrageStruktur,
+  for (platform::Action* a : {atnMainMenuBearbLesezeichenSetzen, atnMainMenuBearbLesezeichenMgr, atnMainMenuExtrasZusatz, atnMainMenuFrageStruktur,
                               atnMainMenuOpenImprint, atnMainMenuBearbGoTopage, atnLWNextPage, atnLWPrevPage,
                               atnLWShowKiosk})
     a->setEnabled(false);
-  mmiBookmarks->menuAction()->setEnabled(false);
+  mmiBearbLesezeichenSetzen->setEnabled(false);
+  mmiBearbLesezeichen->menuAction()->setEnabled(false);
 }
 
 void TfrmMain::createPictures() {
@@ -382,10 +405,14 @@ void TfrmMain::createPictures() {
     pageNavImages16_->add(pictures::pageArrow(i == 1, 16, true));
   }
   scrollImages_ = std::make_unique<platform::ImageList>(QSize(16, 12));
+  scrollImagesHot_ = std::make_unique<platform::ImageList>(QSize(16, 12));
+  scrollImagesDisabled_ = std::make_unique<platform::ImageList>(QSize(16, 12));
   scrollImages_->add(pictures::scrollChevron(false));
   scrollImages_->add(pictures::scrollChevron(true));
   titleSelectImages_ = std::make_unique<platform::ImageList>(QSize(20, 20));
   titleSelectImages_->add(pictures::titleSelect());
+  kioskImages_ = std::make_unique<platform::ImageList>(QSize(24, 24));
+  kioskImages_->add(pictures::fullScreen());
   imgPageNaviPrev = pictures::pageTurnButton(false);
   imgPageNaviNext = pictures::pageTurnButton(true);
 }
@@ -423,12 +450,12 @@ void TfrmMain::createTitleSelection() {
 
   toolbarTitleSelectViewMode = new platform::ToolBar(panelTitleSelectTop);
   toolbarTitleSelectViewMode->setObjectName(QStringLiteral("toolbarTitleSelectViewMode"));
-  platform::ToolBarStyler styler;
-  styler.color = toolbarColor.isValid() ? toolbarColor : QColor(Qt::white);
-  styler.hotColor = styler.hotColorTo = styler.downColor = styler.downColorTo = styler.color;
-  styler.checkedColor = Qt::white;
-  styler.checkedColorTo = platform::toQColor(kChosenButtonTo);
-  toolbarTitleSelectViewMode->setStyler(styler);
+  tbStylerTitleSelect.color = toolbarColor.isValid() ? toolbarColor : QColor(Qt::white);
+  tbStylerTitleSelect.hotColor = tbStylerTitleSelect.hotColorTo = tbStylerTitleSelect.color;
+  tbStylerTitleSelect.downColor = tbStylerTitleSelect.downColorTo = tbStylerTitleSelect.color;
+  tbStylerTitleSelect.checkedColor = Qt::white;
+  tbStylerTitleSelect.checkedColorTo = platform::toQColor(kChosenButtonTo);
+  toolbarTitleSelectViewMode->setStyler(tbStylerTitleSelect);
   toolbarTitleSelectViewMode->setImages(viewModeImages_.get());
   toolbarTitleSelectViewMode->setShowCaptions(false);
   toolbarTitleSelectViewMode->setButtonSize(QSize(32, 32));

@@ -40,6 +40,8 @@
 #include "ui/main/tree_painter.h"
 #include "ui/platform/action.h"
 #include "ui/platform/form.h"
+#include "ui/platform/menu_styler.h"
+#include "ui/platform/tool_bar.h"
 #include "ui/platform/virtual_tree.h"
 
 class QLabel;
@@ -214,6 +216,13 @@ class TfrmMain : public platform::Form {
   // The materials buttons of the primary-school layout, in list order.
   std::vector<platform::SmoothButton*> materialienBtns;
 
+  // The looks of the menus and tool bars: one styler per look, made from the
+  // configuration and the open title's theme.
+  platform::MenuStyler menStylerTitleSelect, menStylerMaubrecht, menStylerOderlin, menStylerTramwick,
+      menStylerGrundschule;
+  platform::ToolBarStyler tbStylerTitleSelect, tbStylerLWMaubrecht, tbStylerLWOderlin, tbStylerLWTramwick,
+      tbStylerLWGrundschule;
+
   // ---- Components, named as in the window description ------------------------
   QMenuBar* mainMenu = nullptr;
   QAction* mmiAlleTitel = nullptr;
@@ -223,7 +232,8 @@ class TfrmMain : public platform::Form {
   QMenu* mmiExtras = nullptr;
   QMenu* mmiFenster = nullptr;
   QMenu* mmiHilfe = nullptr;  // "?" ("&Infos" in the primary-school layout)
-  QMenu* mmiBookmarks = nullptr;        // "Lesezeichen..."
+  QAction* mmiBearbLesezeichenSetzen = nullptr;   // "Lesezeichen setzen" in "&Bearbeiten"
+  QMenu* mmiBearbLesezeichen = nullptr;        // "Lesezeichen..."
   QMenu* mmiExtrasZusatz = nullptr;     // the extra files of the title
   QAction* mmiExtrasZusatzSep = nullptr;
   QAction* mmiHelp = nullptr;
@@ -234,8 +244,15 @@ class TfrmMain : public platform::Form {
   QMenu* pmTitleSelect = nullptr;
   QMenu* pmPageImage = nullptr;
   QAction* pmPageImageProperties = nullptr;
+  QAction* miMatLesezeichenSetzen = nullptr;      // "Lesezeichen setzen" of the materials popup
+  // The view-mode items of the materials popup (the view-mode actions).
+  QAction* miMatViewModeSmall = nullptr;
+  QAction* miMatViewModeMedium = nullptr;
+  QAction* miMatViewModeBig = nullptr;
+  QAction* miMatViewModeDetails = nullptr;
   QMenu* pmMaterialien = nullptr;
   QMenu* pmMatrialienTab = nullptr;
+  QMenu* pmZusatzInfo = nullptr;  // the extras text's popup
   QMenu* pmViewModes = nullptr;
 
   platform::Action* atnCloseApplication = nullptr;
@@ -245,10 +262,10 @@ class TfrmMain : public platform::Form {
   platform::Action* atnViewModeMedium = nullptr;
   platform::Action* atnViewModeBig = nullptr;
   platform::Action* atnViewModeDetails = nullptr;
-  platform::Action* atnBookmarkSet = nullptr;       // "Lesezeichen setzen"
-  platform::Action* atnBookmarkManager = nullptr;   // "Lesezeichen-Manager"
+  platform::Action* atnMainMenuBearbLesezeichenSetzen = nullptr;       // "Lesezeichen setzen"
+  platform::Action* atnMainMenuBearbLesezeichenMgr = nullptr;   // "Lesezeichen-Manager"
   platform::Action* atnMainMenuBearbGoTopage = nullptr;
-  platform::Action* atnSearchExtended = nullptr;    // "Erweiterte Suche"
+  platform::Action* atnMainMenuBearbFinder = nullptr;    // "Erweiterte Suche"
   platform::Action* atnMainMenuExtrasEinstellungen = nullptr;
   platform::Action* atnMainMenuExtrasUpdates = nullptr;
   platform::Action* atnMainMenuExtrasZusatz = nullptr;
@@ -331,6 +348,8 @@ class TfrmMain : public platform::Form {
   platform::HtmlText* htStaticNPInfoText = nullptr;
   platform::ToolBar* toolbarTitleSelect = nullptr;   // "Zur Titelauswahl" in the layouts
   platform::ToolBar* toolbarViewMode = nullptr;
+  // The full-screen button of the primary-school layout ("Vollbild").
+  platform::ToolBar* toolbarKiosk = nullptr;
   platform::Panel* toolbarGoToPage = nullptr;
   platform::ToolBar* toolbarGoToPrev = nullptr;
   platform::ToolBar* toolbarGoToNext = nullptr;
@@ -340,14 +359,9 @@ class TfrmMain : public platform::Form {
   // The cell geometry of the last fill of the title list.
   int titleColumns() const { return titleColumns_; }
 
-  // Opens the material at an index of the list shown with the desktop's
-  // handler for its kind (a web address in the browser); a file that is not
-  // where the list says is reported.
-  void openMaterial(int itemIndex);
-
-  // Opening a material with the programs the user chose and the
-  // presentation view attach here; without a handler a material opens with
-  // the desktop's handler and the presentation view is not offered.
+  // "Öffnen" of a material runs atnMatOpenExecute unless a handler is
+  // attached here. The presentation view attaches to onShowKiosk; without it
+  // the view is not offered.
   std::function<void(int itemIndex)> onMaterialOpen;
   std::function<void()> onShowKiosk;
 
@@ -383,6 +397,8 @@ class TfrmMain : public platform::Form {
   platform::Action* atnLWSucheNormal = nullptr;   // "Suche im Lehrerband"
   platform::Action* atnLwSuchePlus = nullptr;     // "Suche in Lehrer- und Schülerband"
   QMenu* pmSuchOptionen = nullptr;
+  QAction* piSucheNormal = nullptr;  // the items of pmSuchOptionen
+  QAction* piSucheLwPlus = nullptr;
   std::unique_ptr<catalog::TSearchThread> textSearcher;
   std::unique_ptr<catalog::TMaterialien> foundObjects;
   // Enter in a quick-finder field (or the layout-2 search button).
@@ -401,6 +417,10 @@ class TfrmMain : public platform::Form {
   // ---- Bookmarks (main_window_bookmarks.cpp) --------------------------------------
   platform::Action* atnMainMenuBearbLesezeichenGoTo = nullptr;
   void atnBookmarkSetExecute(bool fromPopup);
+  // "Lesezeichen setzen" in "&Bearbeiten" for what the window shows: the
+  // book page offers a page other than the front cover, a materials list
+  // its focused material unless it is a hit or bookmarked already.
+  void updateBookmarkSetItem();
   void refreshBookmarkMenu();
   void markBookmarkedMaterials();
   void openBookmark(const catalog::Tqv2Bookmark& bookmark);
@@ -488,6 +508,11 @@ class TfrmMain : public platform::Form {
   void clearTitleMenus();
   void applyViewModePictures(int first);
   void setMenuCaptions(bool grundschule);
+  // Makes the look's stylers from the theme and applies them; pictures by
+  // number are the theme's offset plus their base numbers.
+  void applyLook();
+  void applyMenuStyler(const platform::MenuStyler& styler);
+  QImage lookPicture(int base) const;
 
   // Chapter tree.
   void bindTreeEvents();
@@ -520,8 +545,11 @@ class TfrmMain : public platform::Form {
   void disableKioskAction();
   void zusatzAnchorClick(const QString& href);
   void zusatzAnchorRightClick(const QString& href);
+  void atnZusatzInfoEigenschaftenExecute(int tag);
   void placeZusatzTexts();
   QString listInfoHeading() const;
+  // The word the hit list was searched for, from the layout's quick finder.
+  QString searchInfoWord() const;
 
   // Materials grid.
   void bindGridEvents();
@@ -541,10 +569,6 @@ class TfrmMain : public platform::Form {
   void fillMatGridCells(int count);
   mat_grid::GridStyle gridStyle() const;
   void placeGridTrackBar(int gridTop, int gridHeight);
-  // The folder of a material's file (its list's, or for a search hit its
-  // source list's); empty when it has none.
-  QString materialFolder(const catalog::TMatItem& item) const;
-  void reportMissingMaterial(const catalog::TMatItem& item, const QString& folder, bool askForDisc);
 
   // Worker messages.
   void createMessageQueue();
@@ -558,10 +582,6 @@ class TfrmMain : public platform::Form {
   void atnMainMenuOpenURLExecute();
   void atnMainMenuFrageStrukturExecute();
   void atnMainMenuExtrasZusatzExecute(platform::Action& action);
-  // Starts a file through the desktop; false when it could not be started.
-  bool startFile(const QString& folder, const QString& file, const QString& caller);
-  // Opens a web address through the desktop; reports a failure.
-  void startUrl(const QUrl& url);
 
   // Search, bookmarks, programs and properties.
   void createSearchAndBookmarks();
@@ -584,7 +604,11 @@ class TfrmMain : public platform::Form {
   std::unique_ptr<platform::ImageList> pageNavImages24Disabled_;
   std::unique_ptr<platform::ImageList> pageNavImages16_;
   std::unique_ptr<platform::ImageList> scrollImages_;
+  // The look's pictures of the scroll buttons under the pointer and disabled.
+  std::unique_ptr<platform::ImageList> scrollImagesHot_;
+  std::unique_ptr<platform::ImageList> scrollImagesDisabled_;
   std::unique_ptr<platform::ImageList> titleSelectImages_;
+  std::unique_ptr<platform::ImageList> kioskImages_;
   QImage imgPageNaviPrev;
   QImage imgPageNaviNext;
   // Converted copies of the titles' thumbnails, by bitmap.

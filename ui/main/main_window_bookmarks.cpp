@@ -2,6 +2,8 @@
 // the "Lesezeichen..." menu, the red mark of bookmarked materials, going to
 // a bookmark and the bookmark manager. The list lives in the data module and
 // is written when the window closes.
+#include <algorithm>
+
 #include <QAction>
 #include <QMenu>
 
@@ -57,13 +59,35 @@ std::vector<int> titleEntries(const catalog::Tqv2BookmarkList& list, int first) 
 
 }  // namespace
 
-void TfrmMain::atnBookmarkSetExecute(bool /*fromPopup*/) {
+void TfrmMain::updateBookmarkSetItem() {
+  bool enabled = false;
+  if (lehrwerkSelected && lehrwerkDetailsSelected && lwInhaltVisible) {
+    if (lwPagesVisible) {
+      enabled = vdtInhalt->focusedNode() ||
+                (seiteSelected && seiteSelected != lehrwerkDetailsSelected->pageInfos().U1());
+      atnMainMenuBearbLesezeichenSetzen->setTag(-1);
+    } else if (materialienSelected && materialienSelected->typ() != catalog::TMatListType::mltSuchErgebnisse) {
+      if (platform::VirtualNode* node = vdtMaterialien->focusedNode()) {
+        const int column =
+            matFilledMode_ == catalog::TViewMode::vmDetailedList ? 0 : std::max(0, vdtMaterialien->focusedColumn());
+        const int index = gridCellIndex(node, column);
+        const catalog::TMatItem* item = index >= 0 ? materialienSelected->getMatItem(index) : nullptr;
+        enabled = item && !item->bookmarked();
+        if (enabled) atnMainMenuBearbLesezeichenSetzen->setTag(index);
+      }
+    }
+  }
+  mmiBearbLesezeichenSetzen->setEnabled(enabled);
+}
+
+void TfrmMain::atnBookmarkSetExecute(bool fromPopup) {
   if (!lehrwerkSelected || !lehrwerkDetailsSelected || !lwInhaltVisible) return;
   catalog::Tqv2BookmarkList& list = catalog::dModule->bookmarkList();
   const std::string guid = lehrwerkDetailsSelected->GUID();
   const std::string isbn = lehrwerkSelected->ISBN();
   const bool material = materialienSelected && materialienSelected->typ() != catalog::TMatListType::mltSuchErgebnisse;
   if (materialienSelected && !material) return;  // hits are bookmarked in their own lists
+  if (fromPopup && !material) return;
 
   auto bookmark = std::make_unique<catalog::Tqv2Bookmark>();
   bookmark->setTyp(catalog::TBookmarkType::bmkBookmark);
@@ -78,7 +102,7 @@ void TfrmMain::atnBookmarkSetExecute(bool /*fromPopup*/) {
       bookmark->setKapitel(chapter->itemChap);
       // The tree keeps "&" doubled for drawing; the bookmark holds the text.
       bookmark->setTitel(QString::fromStdString(chapter->caption).replace(QStringLiteral("&&"), QStringLiteral("&")).toStdString());
-    } else if (seiteSelected) {
+    } else if (seiteSelected && seiteSelected != lehrwerkDetailsSelected->pageInfos().U1()) {
       bookmark->setTitel("Seite " + std::to_string(seiteSelected->seitenNummer()));
     } else {
       return;
@@ -86,7 +110,7 @@ void TfrmMain::atnBookmarkSetExecute(bool /*fromPopup*/) {
     bookmark->setFilterMode(filterSettingsSelected ? filterSettingsSelected->filterMode()
                                                    : catalog::TMatFilterMode::fmNone);
   } else {
-    const int index = atnBookmarkSet->tag() >= 0 ? atnBookmarkSet->tag() : getSelectedMatCell();
+    const int index = atnMainMenuBearbLesezeichenSetzen->tag() >= 0 ? atnMainMenuBearbLesezeichenSetzen->tag() : getSelectedMatCell();
     catalog::TMatItem* item = materialienSelected->getMatItem(index);
     if (!item || item->bookmarked()) return;
     materialienSelected->setBookmark(item->itemIndex());
@@ -116,14 +140,15 @@ void TfrmMain::atnBookmarkSetExecute(bool /*fromPopup*/) {
   }
   list.addBookmark(std::move(bookmark));
   refreshBookmarkMenu();
-  atnBookmarkManager->setEnabled(true);
+  atnMainMenuBearbLesezeichenMgr->setEnabled(true);
   vdtMaterialien->update();
+  updateBookmarkSetItem();
 }
 
 void TfrmMain::refreshBookmarkMenu() {
-  mmiBookmarks->menuAction()->setEnabled(false);
+  mmiBearbLesezeichen->menuAction()->setEnabled(false);
   atnMainMenuBearbLesezeichenGoTo->setEnabled(false);
-  mmiBookmarks->clear();
+  mmiBearbLesezeichen->clear();
   catalog::Tqv2BookmarkList& list = catalog::dModule->bookmarkList();
   if (lehrwerkSelected && lehrwerkDetailsSelected && list.count() > 0) {
     for (int index : titleEntries(list, titleBookmarkIndex())) {
@@ -135,7 +160,7 @@ void TfrmMain::refreshBookmarkMenu() {
         caption += qs(b->titel());
       }
       // A single "&" would mark a shortcut letter in a menu.
-      QAction* item = mmiBookmarks->addAction(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+      QAction* item = mmiBearbLesezeichen->addAction(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
       item->setData(index);
       connect(item, &QAction::triggered, this, [this, index] {
         const catalog::Tqv2Bookmark* entry = catalog::dModule->bookmarkList().getBookmark(index);
@@ -143,7 +168,7 @@ void TfrmMain::refreshBookmarkMenu() {
         atnMainMenuBearbLesezeichenGoTo->setTag(index);
         atnMainMenuBearbLesezeichenGoTo->execute();
       });
-      mmiBookmarks->menuAction()->setEnabled(true);
+      mmiBearbLesezeichen->menuAction()->setEnabled(true);
       atnMainMenuBearbLesezeichenGoTo->setEnabled(true);
     }
   }
@@ -322,7 +347,7 @@ void TfrmMain::atnBookmarkManagerExecute() {
   manager.showModal();
   // Indices moved with the deletions: the menu is built anew.
   refreshBookmarkMenu();
-  atnBookmarkManager->setEnabled(list.count() > 0);
+  atnMainMenuBearbLesezeichenMgr->setEnabled(list.count() > 0);
 }
 
 }  // namespace ui

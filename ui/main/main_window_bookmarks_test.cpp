@@ -27,19 +27,62 @@ class MainWindowBookmarksTest : public testing::ServicesTest {
   catalog::Tqv2BookmarkList& bookmarks() { return module_->bookmarkList(); }
   QStringList menuCaptions(TfrmMain& w) {
     QStringList captions;
-    for (QAction* a : w.mmiBookmarks->actions()) captions << a->text().replace("&&", "&");
+    for (QAction* a : w.mmiBearbLesezeichen->actions()) captions << a->text().replace("&&", "&");
     return captions;
   }
   void bookmarkMaterial(TfrmMain& w, int index) {
     // As from the grid's popup on that material.
-    w.atnBookmarkSet->setTag(index);
+    w.atnMainMenuBearbLesezeichenSetzen->setTag(index);
     w.atnBookmarkSetExecute(true);
   }
 };
 
+TEST_F(MainWindowBookmarksTest, SetBookmarkIsOfferedOnlyForWhatCanBeBookmarked) {
+  TfrmMain& w = open(1);
+  QAction& item = *w.mmiBearbLesezeichenSetzen;
+  // The front cover names no page: nothing to bookmark, also when asked.
+  EXPECT_TRUE(w.atnMainMenuBearbLesezeichenSetzen->isEnabled());
+  EXPECT_FALSE(item.isEnabled());
+  w.atnBookmarkSetExecute(false);
+  EXPECT_EQ(bookmarks().count(), 0);
+  // A page of the book, and a chapter.
+  w.turnPage(1);
+  EXPECT_TRUE(item.isEnabled());
+  w.gotoRootVdtInhalt();
+  EXPECT_FALSE(item.isEnabled());
+  w.selectChapter(w.findChapterNode(QStringLiteral("2.1")));
+  EXPECT_TRUE(item.isEnabled());
+  // A materials list: only with a focused material.
+  w.pgcLWMaubrechtOderlinRight->setActiveIndex(1, true);
+  w.gotoRootVdtInhalt();
+  EXPECT_FALSE(item.isEnabled());
+  ASSERT_TRUE(w.vdtMaterialien->setFocusedNode(w.vdtMaterialien->root(0), 1));
+  EXPECT_TRUE(item.isEnabled());
+  EXPECT_EQ(w.atnMainMenuBearbLesezeichenSetzen->tag(), 1);
+  item.trigger();
+  ASSERT_EQ(bookmarks().count(), 2);
+  EXPECT_TRUE(w.materialienSelected->getMatItem(1)->bookmarked());
+  EXPECT_FALSE(item.isEnabled());
+  // The popup offers it for a material not yet bookmarked only.
+  struct Case {
+    int column;
+    bool offered;
+  };
+  for (const Case c : {Case{1, false}, Case{0, true}}) {
+    SCOPED_TRACE(c.column);
+    const QRect cell = w.vdtMaterialien->cellRect(w.vdtMaterialien->root(0), c.column);
+    w.vdtMaterialien->onContextPopup(QPoint(), platform::VirtualHit{w.vdtMaterialien->root(0), c.column, cell.center()});
+    EXPECT_EQ(w.miMatLesezeichenSetzen->isEnabled(), c.offered);
+    w.pmMaterialien->hide();
+  }
+  // The extras view offers nothing to bookmark.
+  w.setInhaltVisible(false);
+  EXPECT_FALSE(item.isEnabled());
+}
+
 TEST_F(MainWindowBookmarksTest, FirstBookmarkAddsTheFolderAndMarksSurviveARestart) {
   TfrmMain& w = open(1);
-  EXPECT_FALSE(w.atnBookmarkManager->isEnabled());
+  EXPECT_FALSE(w.atnMainMenuBearbLesezeichenMgr->isEnabled());
   w.pgcLWMaubrechtOderlinRight->setActiveIndex(1, true);
   bookmarkMaterial(w, 1);
   ASSERT_EQ(bookmarks().count(), 2);
@@ -50,7 +93,7 @@ TEST_F(MainWindowBookmarksTest, FirstBookmarkAddsTheFolderAndMarksSurviveARestar
   EXPECT_EQ(first.tabSheet(), 1);
   EXPECT_EQ(first.docIndex(), 1);
   EXPECT_TRUE(w.materialienSelected->getMatItem(1)->bookmarked());
-  EXPECT_TRUE(w.atnBookmarkManager->isEnabled());
+  EXPECT_TRUE(w.atnMainMenuBearbLesezeichenMgr->isEnabled());
   // The same material again changes nothing; another one adds no folder.
   bookmarkMaterial(w, 1);
   EXPECT_EQ(bookmarks().count(), 2);
@@ -59,12 +102,12 @@ TEST_F(MainWindowBookmarksTest, FirstBookmarkAddsTheFolderAndMarksSurviveARestar
   // A page bookmark on the chapter shown.
   w.selectChapter(w.findChapterNode(QStringLiteral("2.1")));
   w.pgcLWMaubrechtOderlinRight->setActiveIndex(0, true);
-  w.atnBookmarkSet->setTag(-1);
+  w.atnMainMenuBearbLesezeichenSetzen->setTag(-1);
   w.atnBookmarkSetExecute(false);
   ASSERT_EQ(bookmarks().count(), 4);
   EXPECT_EQ(bookmarks().getBookmark(3)->kapitel(), "2.1");
   EXPECT_EQ(menuCaptions(w), (QStringList{"Zahlenstrahl", "Brüche addieren", "2.1 Stellenwerte"}));
-  EXPECT_TRUE(w.mmiBookmarks->menuAction()->isEnabled());
+  EXPECT_TRUE(w.mmiBearbLesezeichen->menuAction()->isEnabled());
 
   // Closing writes the file; a new start reads it back and marks again.
   const std::string written = bookmarks().asXMLText();
@@ -78,10 +121,10 @@ TEST_F(MainWindowBookmarksTest, FirstBookmarkAddsTheFolderAndMarksSurviveARestar
   EXPECT_TRUE(again.lehrwerkDetailsSelected->getMaterialien(0)->getMatItem(1)->bookmarked());
   EXPECT_FALSE(again.lehrwerkDetailsSelected->getMaterialien(0)->getMatItem(2)->bookmarked());
   EXPECT_EQ(menuCaptions(again), (QStringList{"Zahlenstrahl", "Brüche addieren", "2.1 Stellenwerte"}));
-  EXPECT_TRUE(again.atnBookmarkManager->isEnabled());
+  EXPECT_TRUE(again.atnMainMenuBearbLesezeichenMgr->isEnabled());
 
   // Going to the material bookmark shows its list with the material focused.
-  again.mmiBookmarks->actions().at(0)->trigger();
+  again.mmiBearbLesezeichen->actions().at(0)->trigger();
   EXPECT_EQ(again.materialienSelected, again.lehrwerkDetailsSelected->getMaterialien(0));
   EXPECT_EQ(again.getSelectedMatCell(), 1);
   EXPECT_NE(bookmarks().getBookmark(1)->lastVisit(), 0);
@@ -178,10 +221,10 @@ TEST_F(MainWindowBookmarksTest, ManagerDeletesAndTheLastBookmarkTakesItsFolder) 
     EXPECT_EQ(tree.topLevelItemCount(), 0);
     form.setModalResult(platform::Form::mrOk);
   });
-  w.atnBookmarkManager->execute();
+  w.atnMainMenuBearbLesezeichenMgr->execute();
   EXPECT_EQ(managers, 1);
   EXPECT_EQ(bookmarks().count(), 0);
-  EXPECT_FALSE(w.atnBookmarkManager->isEnabled());
+  EXPECT_FALSE(w.atnMainMenuBearbLesezeichenMgr->isEnabled());
   EXPECT_FALSE(w.lehrwerkDetailsSelected->getMaterialien(0)->getMatItem(0)->bookmarked());
   EXPECT_TRUE(menuCaptions(w).isEmpty());
 }

@@ -348,6 +348,7 @@ void TfrmMain::chapterFocusChanged(VirtualNode* node) {
   filterSettingsSelected->setChapters({chapterData(node)->itemChap});
   applyFilterToLists();
   chapterSelected();
+  updateBookmarkSetItem();
 }
 
 void TfrmMain::chapterSelected() {
@@ -479,6 +480,7 @@ void TfrmMain::gotoSeite(catalog::TPageInfo* page) {
   }
   edtJumpToPage->clear();
   edtCurvyJumpToPage->clear();
+  updateBookmarkSetItem();
 }
 
 void TfrmMain::resetVdtInhalt() {
@@ -519,6 +521,7 @@ void TfrmMain::gotoRootVdtInhalt() {
     startThumbThread();
     fillMaterialsGrid(true);
   }
+  updateBookmarkSetItem();
 }
 
 void TfrmMain::turnPage(int direction) {
@@ -641,8 +644,8 @@ void TfrmMain::switchInhaltZusatz() {
     // offers searching; the bookmark menu where it has entries.
     const bool searchable = lehrwerkDetailsSelected && lehrwerkDetailsSelected->searchOptionAvail();
     if (searchable) placeQuickFinder();
-    atnSearchExtended->setEnabled(searchable);
-    mmiBookmarks->menuAction()->setEnabled(!mmiBookmarks->actions().isEmpty());
+    atnMainMenuBearbFinder->setEnabled(searchable);
+    mmiBearbLesezeichen->menuAction()->setEnabled(!mmiBearbLesezeichen->actions().isEmpty());
     atnMainMenuBearbGoTopage->setEnabled(true);
     if (lwPagesVisible) {
       imagePage->show();
@@ -651,6 +654,7 @@ void TfrmMain::switchInhaltZusatz() {
       vdtMaterialien->show();
       fillMaterialsGrid(false);
     }
+    updateBookmarkSetItem();
     return;
   }
   vdtZusatz->setGeometry(vdtInhalt->geometry());
@@ -670,9 +674,10 @@ void TfrmMain::switchInhaltZusatz() {
   panelLWInfoText->hide();
   vdtMaterialien->hide();
   trackBarMaterialien->hide();
-  atnSearchExtended->setEnabled(false);
+  atnMainMenuBearbFinder->setEnabled(false);
   atnMainMenuBearbGoTopage->setEnabled(false);
-  mmiBookmarks->menuAction()->setEnabled(false);
+  mmiBearbLesezeichen->menuAction()->setEnabled(false);
+  mmiBearbLesezeichenSetzen->setEnabled(false);
   if (layout3) {
     panelLWGrundschuleNuetzTop->show();
     panelLWGrundschuleNuetzTop->raise();

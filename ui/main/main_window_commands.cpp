@@ -16,39 +16,10 @@
 #include "ui/main/main_window.h"
 #include "ui/platform/html_text.h"
 #include "ui/platform/std_text.h"
-#include "ui/res/program_resources.h"
+#include "ui/res/resource_manager.h"
 
 namespace ui {
-namespace {
-
-bool openThroughDesktop(const QUrl& url) {
-  if (TfrmMain::desktopOpener) return TfrmMain::desktopOpener(url);
-  return QDesktopServices::openUrl(url);
-}
-
-}  // namespace
-
 std::function<bool(const QUrl& url)> TfrmMain::desktopOpener;
-
-bool TfrmMain::startFile(const QString& folder, const QString& file, const QString& caller) {
-  // A program the user chose for the kind of file takes precedence.
-  if (const QString ext = QFileInfo(file).suffix();
-      !ext.isEmpty() && catalog::dModule->userPreferences().findProgram(ext.toStdString()))
-    return startMaterialFile(folder, file, caller);
-  const QString path = withSlash(folder) + file;
-  const std::optional<std::string> resolved = catalog::sys::resolveCaseless(path.toStdString());
-  const QString target = resolved ? qs(*resolved) : path;
-  if (openThroughDesktop(QUrl::fromLocalFile(target))) return true;
-  catalog::dModule->logger().AddHint((caller + QStringLiteral(": not started: ") + target).toStdString());
-  TfrmMessageDlgLinux box(this);
-  box.init(QStringLiteral("Achtung!"));
-  box.addLine(QStringLiteral("Fehler beim Starten des zugehörigen Programms!"), true);
-  box.addLine(QStringLiteral("<a href=\"details\">Details</a> ..."), false);
-  box.addMoreLine(QString(), true);
-  box.addMoreLine(target.toHtmlEscaped(), true);
-  box.showModal();
-  return false;
-}
 
 void TfrmMain::atnMainMenuOpenHelpFileExecute() {
   const catalog::TProgConfiguration& config = catalog::dModule->programConfiguration();
@@ -75,7 +46,7 @@ void TfrmMain::atnMainMenuOpenHelpFileExecute() {
     return;
   }
   if (catalog::sys::fileExists((withSlash(folder) + file).toStdString())) {
-    startFile(folder, file, QStringLiteral("atnMainMenuOpenHelpFile"));
+    startMaterialFile(folder, file, QStringLiteral("atnMainMenuOpenHelpFile"));
     return;
   }
   TfrmMessageDlgLinux box(this);
@@ -92,16 +63,14 @@ void TfrmMain::atnMainMenuFrageStrukturExecute() {
   if (!lehrwerkDetailsSelected) return;
   const catalog::TExtraFile* info = lehrwerkDetailsSelected->altInfoFile();
   if (!info || info->fileName().empty() || info->caption().empty()) return;
-  startFile(qs(catalog::sys::XMLPathToPath(info->path())), qs(info->fileName()),
-            QStringLiteral("atnMainMenuFrageStruktur"));
+  startMaterialFile(qs(info->path()), qs(info->fileName()), QStringLiteral("atnMainMenuFrageStruktur"));
 }
 
 void TfrmMain::atnMainMenuExtrasZusatzExecute(platform::Action& action) {
   if (!lehrwerkDetailsSelected) return;
   const catalog::TExtraFile* file = lehrwerkDetailsSelected->extraFiles().getExtraFile(action.tag() - 1);
   if (!file || file->fileName().empty()) return;
-  startFile(qs(catalog::sys::XMLPathToPath(file->path())), qs(file->fileName()),
-            QStringLiteral("atnMainMenuExtrasZusatz"));
+  startMaterialFile(qs(file->path()), qs(file->fileName()), QStringLiteral("atnMainMenuExtrasZusatz"));
 }
 
 void TfrmMain::atnMainMenuOpenURLExecute() {
@@ -113,19 +82,8 @@ void TfrmMain::atnMainMenuOpenURLExecute() {
     host += lehrwerkTheme->fStringResourceOffset;
     path += lehrwerkTheme->fStringResourceOffset;
   }
-  const QString address = programResources().string(host) + QLatin1Char('/') + programResources().string(path);
-  // Only web addresses are opened.
-  const QString scheme = address.left(address.indexOf(QStringLiteral("//"))).toLower();
-  if (scheme != QLatin1String("http:") && scheme != QLatin1String("https:") && scheme != QLatin1String("ftp:")) return;
-  startUrl(QUrl(address));
-}
-
-void TfrmMain::startUrl(const QUrl& url) {
-  if (openThroughDesktop(url)) return;
-  TfrmMessageDlgLinux box(this);
-  box.init(QStringLiteral("Achtung!"));
-  box.addLine(QStringLiteral("Fehler beim Starten des zugehörigen Programms!"), true);
-  box.showModal();
+  const QString address = TResourceManager::GetString(host) + QLatin1Char('/') + TResourceManager::GetString(path);
+  openWebAddress(address, QStringLiteral("atnMainMenuOpenURL"));
 }
 
 void TfrmMain::atnMainMenuOpenImprintExecute() {

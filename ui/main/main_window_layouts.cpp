@@ -37,6 +37,7 @@
 #include "ui/platform/tool_bar.h"
 #include "ui/platform/track_bar.h"
 #include "ui/res/program_resources.h"
+#include "ui/res/resource_manager.h"
 
 namespace ui {
 namespace {
@@ -350,6 +351,16 @@ void TfrmMain::createSharedComponents() {
     toolbarViewMode->addAction(a);
   toolbarViewMode->hide();
 
+  toolbarKiosk = new platform::ToolBar(this);
+  toolbarKiosk->setObjectName(QStringLiteral("toolbarKiosk"));
+  toolbarKiosk->setImages(kioskImages_.get());
+  toolbarKiosk->setShowCaptions(false);
+  toolbarKiosk->setButtonSize(QSize(30, 30));
+  toolbarKiosk->setAutoSize(true);
+  atnLWShowKiosk->setImageIndex(0);
+  toolbarKiosk->addAction(atnLWShowKiosk);
+  toolbarKiosk->hide();
+
   toolbarGoToPage = newPanel(this, "toolbarGoToPage");
   toolbarGoToPrev = new platform::ToolBar(toolbarGoToPage);
   toolbarGoToPrev->setObjectName(QStringLiteral("toolbarGoToPrev"));
@@ -410,7 +421,8 @@ void TfrmMain::showLehrwerk() {
     formLayout = TFormLayout::flTitleSelect;
     setWindowTitle(titleSelectCaption());
     if (auto* app = platform::Application::instance()) app->setTitle(titleSelectCaption());
-    atnBookmarkSet->setEnabled(false);
+    atnMainMenuBearbLesezeichenSetzen->setEnabled(false);
+    mmiBearbLesezeichenSetzen->setEnabled(false);
     showOnly(panelTitleSelect);
     trackBarMaterialien->hide();
     if (titleCount() > 0) {
@@ -432,7 +444,7 @@ void TfrmMain::showLehrwerk() {
   checkViewModeAction();
 
   // The title's entries of the help menu.
-  mmiImpressum->setText(formatResource(programResources().string(1172), qs(lehrwerkSelected->titel())));
+  mmiImpressum->setText(formatResource(TResourceManager::GetString(1172), qs(lehrwerkSelected->titel())));
   mmiImpressum->setVisible(true);
   atnMainMenuOpenImprint->setEnabled(true);
   if (const catalog::TExtraFile* info = lehrwerkDetailsSelected->altInfoFile(); info && !info->fileName().empty()) {
@@ -468,7 +480,7 @@ void TfrmMain::showLehrwerk() {
 
   // Bookmarks are kept by their own commands; the items stay as they are
   // until those exist.
-  atnBookmarkManager->setEnabled(false);
+  atnMainMenuBearbLesezeichenMgr->setEnabled(false);
   debugSkipCount = 0;
   debugProgressCount = 0;
 
@@ -479,6 +491,110 @@ void TfrmMain::showLehrwerk() {
     default: buildLayoutMaubrechtOderlin(); break;
   }
   titleServicesOpened();
+}
+
+// ---- The look: stylers and pictures by number ---------------------------------------------
+
+QImage TfrmMain::lookPicture(int base) const {
+  return TResourceManager::GetResourceAsBMP(base + (lehrwerkTheme ? lehrwerkTheme->fGrapicResourceOffset : 0));
+}
+
+void TfrmMain::applyMenuStyler(const platform::MenuStyler& styler) {
+  styler.apply(*mainMenu);
+  for (QMenu* menu : {pmMaterialien, pmMatrialienTab, pmPageImage, pmZusatzInfo}) styler.apply(*menu);
+}
+
+void TfrmMain::applyLook() {
+  const catalog::TMFTheme& t = *lehrwerkTheme;
+  const bool oderlin = lehrwerkSelected->vendor() == catalog::TVendorID::veOderlin;
+  platform::MenuStyler* menu = nullptr;
+  platform::ToolBarStyler* bars = nullptr;
+  switch (formLayout) {
+    case TFormLayout::flMaubrechtOderlin:
+      menu = oderlin ? &menStylerOderlin : &menStylerMaubrecht;
+      bars = oderlin ? &tbStylerLWOderlin : &tbStylerLWMaubrecht;
+      break;
+    case TFormLayout::flTramwick:
+      menu = &menStylerTramwick;
+      bars = &tbStylerLWTramwick;
+      break;
+    default:
+      menu = &menStylerGrundschule;
+      bars = &tbStylerLWGrundschule;
+      break;
+  }
+  if (formLayout == TFormLayout::flOderlinGrundschule) {
+    // The primary-school look: light, with its blue under the pointer.
+    *menu = platform::MenuStyler{};
+    menu->barColor = tcolor(lehrwerkTreeViewStyler->color()).darker(104);
+    menu->barTextColor = tcolor(kGrundschuleTitleGrey);
+    menu->hotColor = menu->menuHotColor = tcolor(kGrundschuleBlue);
+    menu->hotTextColor = menu->menuHotTextColor = Qt::white;
+    menu->borderColor = tcolor(kGrundschuleBlue);
+  } else {
+    menu->barColor = tcolor(t.fMenuRootItemColor);
+    menu->barTextColor = tcolor(t.fMenuRootItemFontColor);
+    menu->hotColor = tcolor(t.fMenuRootItemHoverColor);
+    menu->hotTextColor = tcolor(t.fMenuRootItemHoverTextColor);
+    menu->menuColor = tcolor(t.fMenuBackgroundColor);
+    menu->menuTextColor = Qt::black;
+    menu->menuHotColor = tcolor(t.fMenuSelectedItemColor);
+    menu->menuHotTextColor = tcolor(t.fMenuSelectedItemFontColor);
+    menu->borderColor = tcolor(t.fMenuRootItemSelectedBorderColor);
+  }
+  applyMenuStyler(*menu);
+
+  // The tool bars lie on the layout's panels; the look gives their buttons
+  // the colours under the pointer and when chosen.
+  *bars = platform::ToolBarStyler{};
+  bars->color = Qt::transparent;
+  const QColor hot = menu->hotColor.isValid() ? menu->hotColor : QColor(0xDA, 0xEA, 0xFD);
+  bars->hotColor = hot.lighter(190);
+  bars->hotColorTo = hot.lighter(150);
+  bars->downColor = hot.lighter(140);
+  bars->downColorTo = hot.lighter(120);
+  bars->checkedColor = Qt::white;
+  bars->checkedColorTo = hot.lighter(170);
+  bars->buttonBorderColor = hot;
+  if (formLayout == TFormLayout::flMaubrechtOderlin && t.fMFToolbarStylerUseBGImg)
+    bars->picture = lookPicture(5202);
+  for (platform::ToolBar* bar : {toolbarViewMode, toolbarGoToPrev, toolbarGoToNext, toolbarKiosk, toolbarTitleSelect}) {
+    platform::ToolBarStyler styler = *bars;
+    styler.picture = QImage();
+    bar->setStyler(styler);
+  }
+  // The tool-bar picture lies under the whole top strip of layout 1.
+  if (formLayout == TFormLayout::flMaubrechtOderlin) {
+    panelLWMaubrechtOderlinTop->setPicture(bars->picture.isNull()
+                                               ? QPixmap()
+                                               : QPixmap::fromImage(bars->picture.scaled(
+                                                     panelLWMaubrechtOderlinTop->size().expandedTo(QSize(1, 1)),
+                                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+  }
+
+  // The scroll buttons of the chapter tree: the look's pictures in layout 1.
+  scrollImages_->clear();
+  scrollImagesHot_->clear();
+  scrollImagesDisabled_->clear();
+  if (formLayout == TFormLayout::flMaubrechtOderlin) {
+    for (int base : {5150, 5160}) {
+      scrollImages_->add(QPixmap::fromImage(lookPicture(base)));
+      scrollImagesHot_->add(QPixmap::fromImage(lookPicture(base + 2)));
+      scrollImagesDisabled_->add(QPixmap::fromImage(lookPicture(base + 3)));
+    }
+    for (platform::ToolBar* bar : {toolBtnLWMauberchtOderlinOver, toolBtnLWMauberchtOderlinUnder})
+      bar->setImages(scrollImages_.get(), scrollImagesHot_.get(), scrollImagesDisabled_.get());
+  } else {
+    scrollImages_->add(pictures::scrollChevron(false));
+    scrollImages_->add(pictures::scrollChevron(true));
+    for (platform::ToolBar* bar : {gBtnGrundschuleOver, gBtnGrundschuleUnder}) bar->setImages(scrollImages_.get());
+  }
+
+  // The track bars' thumbs.
+  const QImage thumb = formLayout == TFormLayout::flOderlinGrundschule ? TResourceManager::GetResourceAsBMP(45056)
+                                                                       : lookPicture(5056);
+  trackBarMaterialien->setThumbPicture(thumb);
+  trackbarTramwickVdtInhalt->setThumbPicture(thumb);
 }
 
 void TfrmMain::setMenuCaptions(bool grundschule) {
@@ -519,10 +635,17 @@ void TfrmMain::commonBuildSteps() {
   const bool grundschule = formLayout == TFormLayout::flOderlinGrundschule;
   imagePage->setProperty("hasPopup", grundschule);
   setMenuCaptions(grundschule);
+  applyLook();
   setViewModeActionsEnabled(false);
   atnMainMenuBearbGoTopage->setEnabled(true);
-  if (grundschule) enableKioskAction();
-  else atnLWShowKiosk->setEnabled(false);
+  // The full-screen button belongs to the primary-school layout only.
+  toolbarKiosk->setVisible(grundschule);
+  if (grundschule) {
+    atnLWShowKiosk->setHint(QStringLiteral("Vollbild/Präsentation"));
+    enableKioskAction();
+  } else {
+    atnLWShowKiosk->setEnabled(false);
+  }
 
   // Shared components start as a fresh layout shows them.
   vdtZusatz->hide();
@@ -556,6 +679,8 @@ void TfrmMain::styleTabs(platform::TabControl* tabs, bool left) {
     style.marginTop = std::max(0, kL1LeftTabsHeight - kTabHeight);
     style.marginLeft = 4;
     style.tabWidth = tabs->width() / 2 - 6;
+    style.tabPicture = lookPicture(5012);
+    style.activeTabPicture = lookPicture(5011);
   } else {
     style.background = tcolor(t.fMFTabRBackgroundColor);
     style.activeColor = Qt::white;
@@ -573,6 +698,8 @@ void TfrmMain::styleTabs(platform::TabControl* tabs, bool left) {
     style.marginLeft = t.fmfTabRTabMaginLeft;
     style.marginRight = t.fmfTabRTabMaginRight;
     style.borderColor = QColor(0xB4, 0xB4, 0xB4);
+    style.tabPicture = lookPicture(5002);
+    style.activeTabPicture = lookPicture(5001);
   }
   tabs->setStyle(style);
 }
@@ -644,7 +771,7 @@ void TfrmMain::relayoutGrundschulButtons() {
       x = book.left();
       top += 35;
     }
-    button->setGeometry(x, top, w, kL3ButtonHeight + 6);
+    button->setGeometry(x, top, w, kL3ButtonHeight);
     x += w + 10;
   }
 }
@@ -787,6 +914,11 @@ void TfrmMain::buildLayoutMaubrechtOderlin() {
   vdtZusatz->setMainColumn(0);
   vdtZusatz->setIndent(18);
   vdtZusatz->setDefaultNodeHeight(s.getMinNodeHeight(0) + 2);
+  platform::VirtualTreeBase::Options extrasOptions = vdtZusatz->options();
+  extrasOptions.showButtons = true;
+  extrasOptions.showTreeLines = true;
+  extrasOptions.treeLineColor = tcolor(t.fTVNPTreeLineColor);
+  vdtZusatz->setOptions(extrasOptions);
 
   // Right: tabs, information text, page image, grid, extras texts.
   pgcLWMaubrechtOderlinRight->show();
@@ -820,11 +952,6 @@ void TfrmMain::buildLayoutMaubrechtOderlin() {
   toolbarTitleSelect->arrangeButtons();
   toolbarTitleSelect->move(top->width() - toolbarTitleSelect->width() - 12, (kL1TopHeight - toolbarTitleSelect->height()) / 2);
   toolbarTitleSelect->show();
-  for (platform::ToolBar* bar : {toolbarViewMode, toolbarGoToPrev, toolbarGoToNext, toolbarTitleSelect}) {
-    platform::ToolBarStyler styler;
-    styler.color = Qt::transparent;
-    bar->setStyler(styler);
-  }
 
   placeInfoPanel(right, kL1RightTabsHeight + 7, 42);
   QFont infoFont(QStringLiteral("Arial"));
@@ -933,11 +1060,6 @@ void TfrmMain::buildLayoutTramwick() {
   toolbarViewMode->setParent(top);
   toolbarViewMode->move(std::max(t.fMFToolbarAnsichtLeft, toolbarGoToPage->geometry().right() + 20), 3);
   toolbarViewMode->show();
-  for (platform::ToolBar* bar : {toolbarViewMode, toolbarGoToPrev, toolbarGoToNext, toolbarTitleSelect}) {
-    platform::ToolBarStyler styler;
-    styler.color = Qt::transparent;
-    bar->setStyler(styler);
-  }
   platform::ToolBarStyler titleStyler;
   titleStyler.color = Qt::transparent;
   titleStyler.captionColor = Qt::white;
@@ -1016,6 +1138,10 @@ void TfrmMain::buildLayoutGrundschule() {
   vdtZusatz->setMainColumn(1);
   vdtZusatz->setIndent(0);
   vdtZusatz->setDefaultNodeHeight(s.getMinNodeHeight(0));
+  platform::VirtualTreeBase::Options extrasOptions = vdtZusatz->options();
+  extrasOptions.showButtons = false;
+  extrasOptions.showTreeLines = false;
+  vdtZusatz->setOptions(extrasOptions);
   for (platform::ToolBar* bar : {gBtnGrundschuleOver, gBtnGrundschuleUnder}) {
     platform::ToolBarStyler styler;
     styler.color = tcolor(kGrundschuleBlue);
@@ -1023,7 +1149,7 @@ void TfrmMain::buildLayoutGrundschule() {
     bar->setStyler(styler);
     bar->show();
   }
-  gBtnGrundschuleOver->move(108, 129 + 20);
+  gBtnGrundschuleOver->move(108, 129);
   gBtnGrundschuleUnder->move(108, treeTop + treeHeight + 10);
   imgLogoGrundschuleM->setVisible(lehrwerkSelected->vendor() == catalog::TVendorID::veMaubrecht);
   imgLogoGrundschuleO->setVisible(lehrwerkSelected->vendor() == catalog::TVendorID::veOderlin);
@@ -1057,11 +1183,9 @@ void TfrmMain::buildLayoutGrundschule() {
   toolbarViewMode->setParent(panelGrundschuleToolbar);
   toolbarViewMode->move(right->width() - toolbarViewMode->width() - 25, (kL3StripHeight - toolbarViewMode->height()) / 2);
   toolbarViewMode->show();
-  for (platform::ToolBar* bar : {toolbarViewMode, toolbarGoToPrev, toolbarGoToNext}) {
-    platform::ToolBarStyler styler;
-    styler.color = Qt::transparent;
-    bar->setStyler(styler);
-  }
+  toolbarKiosk->setParent(panelGrundschuleToolbar);
+  toolbarKiosk->move(toolbarViewMode->x() - toolbarKiosk->width() - 12, (kL3StripHeight - toolbarKiosk->height()) / 2);
+  toolbarKiosk->show();
 
   btnGrundschuleLehrwerk->setText(qs(lehrwerkDetailsSelected->tabCaption()));
   btnGrundschuleLehrwerk->setRounding(8);
@@ -1107,6 +1231,11 @@ void TfrmMain::relayoutLehrwerk() {
       vdtZusatz->setGeometry(vdtZusatz->x(), vdtZusatz->y(), vdtInhalt->width(), vdtInhalt->height());
       toolbarTitleSelect->move(panelLWMaubrechtOderlinTop->width() - toolbarTitleSelect->width() - 12,
                                toolbarTitleSelect->y());
+      const QImage& ground = lehrwerkSelected->vendor() == catalog::TVendorID::veOderlin ? tbStylerLWOderlin.picture
+                                                                                         : tbStylerLWMaubrecht.picture;
+      if (!ground.isNull())
+        panelLWMaubrechtOderlinTop->setPicture(QPixmap::fromImage(ground.scaled(
+            panelLWMaubrechtOderlinTop->size().expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
       break;
     }
     case TFormLayout::flTramwick: {
@@ -1132,6 +1261,7 @@ void TfrmMain::relayoutLehrwerk() {
       relayoutGrundschulButtons();
       toolbarGoToPage->move((right->width() - toolbarGoToPage->width()) / 2, toolbarGoToPage->y());
       toolbarViewMode->move(right->width() - toolbarViewMode->width() - 25, toolbarViewMode->y());
+      toolbarKiosk->move(toolbarViewMode->x() - toolbarKiosk->width() - 12, toolbarKiosk->y());
       break;
     }
     default: break;
@@ -1181,6 +1311,7 @@ void TfrmMain::showRightContent(int tag) {
     imagePage->show();
     showPagePreview();
     updateLWInfoText();
+    updateBookmarkSetItem();
     return;
   }
   lwPagesVisible = false;
@@ -1193,6 +1324,7 @@ void TfrmMain::showRightContent(int tag) {
   startThumbThread();
   fillMaterialsGrid(true);
   updateLWInfoText();
+  updateBookmarkSetItem();
 }
 
 void TfrmMain::pgcMouseMove(platform::TabControl* tabs, int index) {
@@ -1230,17 +1362,18 @@ void TfrmMain::clearTitleMenus() {
   materialienBtns.clear();
   for (platform::TabControl* tabs : {pgcLWMaubrechtOderlinRight, pgcLWTramwickRight})
     while (tabs->count() > 0) tabs->removeTab(tabs->count() - 1);
-  atnBookmarkSet->setEnabled(false);
-  mmiBookmarks->menuAction()->setEnabled(false);
-  mmiHelp->setText(programResources().string(1171));
+  atnMainMenuBearbLesezeichenSetzen->setEnabled(false);
+  mmiBearbLesezeichenSetzen->setEnabled(false);
+  mmiBearbLesezeichen->menuAction()->setEnabled(false);
+  mmiHelp->setText(TResourceManager::GetString(1171));
   mmiStruktur->setVisible(false);
-  mmiStruktur->setText(programResources().string(1176));
+  mmiStruktur->setText(TResourceManager::GetString(1176));
   mmiImpressum->setVisible(false);
-  mmiImpressum->setText(programResources().string(1172));
+  mmiImpressum->setText(TResourceManager::GetString(1172));
   atnMainMenuFrageStruktur->setEnabled(false);
   atnMainMenuOpenImprint->setEnabled(false);
   mmiExtrasZusatz->menuAction()->setVisible(false);
-  mmiExtrasZusatz->setTitle(programResources().string(1184));
+  mmiExtrasZusatz->setTitle(TResourceManager::GetString(1184));
   mmiExtrasZusatzSep->setVisible(false);
   mmiExtrasZusatz->clear();
   for (platform::Action* action : extraFileActions_) delete action;

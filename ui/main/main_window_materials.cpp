@@ -326,7 +326,7 @@ bool TfrmMain::gridFocusChanging(VirtualNode* node, int column) {
 void TfrmMain::gridFocusChanged(VirtualNode* node, int column) {
   TMatGridNodeData* row = rowData(node);
   if (!materialienSelected || !row) return;
-  atnBookmarkSet->setEnabled(false);
+  mmiBearbLesezeichenSetzen->setEnabled(false);
   if (matFilledMode_ == catalog::TViewMode::vmDetailedList) {
     setInfoSubLine(row->cellTexts[2]);
     clearMatSelection(-1);
@@ -334,6 +334,12 @@ void TfrmMain::gridFocusChanged(VirtualNode* node, int column) {
     vdtMaterialien->invalidateNode(node);
   } else if (column >= 0 && column < kMaxCells) {
     setInfoSubLine(row->cellTexts[at(column)]);
+  }
+  const int index = gridCellIndex(node, matFilledMode_ == catalog::TViewMode::vmDetailedList ? 0 : column);
+  const catalog::TMatItem* item = index >= 0 ? materialienSelected->getMatItem(index) : nullptr;
+  if (item && materialienSelected->typ() != catalog::TMatListType::mltSuchErgebnisse && !item->bookmarked()) {
+    mmiBearbLesezeichenSetzen->setEnabled(true);
+    atnMainMenuBearbLesezeichenSetzen->setTag(index);
   }
   trackBarMaterialien->setPosition(-node->index(), false);
 }
@@ -427,7 +433,8 @@ void TfrmMain::gridContextPopup(const QPoint& globalPos, const platform::Virtual
     a->setEnabled(false);
     a->setTag(-1);
   }
-  atnBookmarkSet->setTag(-1);
+  miMatLesezeichenSetzen->setEnabled(false);
+  atnMainMenuBearbLesezeichenSetzen->setTag(-1);
   if (!hit.node) return;
   if (materialienSelected) {
     const int column = matFilledMode_ == catalog::TViewMode::vmDetailedList ? 0 : gridColumnAt(hit.pos.x());
@@ -439,67 +446,13 @@ void TfrmMain::gridContextPopup(const QPoint& globalPos, const platform::Virtual
       atnMatProperties->setTag(index);
       atnMatCopyToClip->setTag(index);
       atnMatCopyToClip->setEnabled(qs(item->fileName()).toLower().contains(QStringLiteral(".jpg")));
+      if (materialienSelected->typ() != catalog::TMatListType::mltSuchErgebnisse && !item->bookmarked()) {
+        miMatLesezeichenSetzen->setEnabled(true);
+        atnMainMenuBearbLesezeichenSetzen->setTag(index);
+      }
     }
   }
   pmMaterialien->popup(globalPos);
-}
-
-// ---- Opening materials -------------------------------------------------------------------
-
-QString TfrmMain::materialFolder(const catalog::TMatItem& item) const {
-  const catalog::TMaterialien* list = item.parentList() ? item.parentList() : materialienSelected;
-  if (!list) return {};
-  QString folder;
-  if (!list->dataPath().empty()) {
-    folder = qs(catalog::sys::XMLPathToPath(list->dataPath()));
-  } else if (!list->defaultInstallDir().empty()) {
-    folder = QDir::current().absoluteFilePath(qs(catalog::sys::XMLPathToPath(list->defaultInstallDir())));
-  }
-  if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-  return folder;
-}
-
-void TfrmMain::reportMissingMaterial(const catalog::TMatItem& item, const QString& folder, bool askForDisc) {
-  TfrmMessageDlgLinux box(this);
-  box.init(QStringLiteral("Achtung!"));
-  box.addLine(QStringLiteral("Datei <b>"), false);
-  box.addLine(qs(item.fileName()).toHtmlEscaped(), false);
-  box.addLine(QStringLiteral("</b>wurde nicht gefunden!<br/>"), !askForDisc);
-  if (askForDisc) {
-    const catalog::TFR2Projekt* product =
-        lehrwerkSelected ? catalog::dModule->fr2Projekte().getProjectByIndex(lehrwerkSelected->projektIndex()) : nullptr;
-    box.addLine(QStringLiteral("Bitte legen Sie den Datenträger mit dem Namen "), true);
-    box.addLine(QStringLiteral("   <b>") + (product ? qs(product->getJolietName(0)).toHtmlEscaped() : QString()) +
-                    QStringLiteral("</b>"),
-                true);
-    box.addLine(QStringLiteral(" in ein Laufwerk ein."), true);
-  }
-  box.addLine(QStringLiteral("<a href=\"details\">Details</a> ..."), false);
-  box.addMoreLine(QString(), true);
-  box.addMoreLine(folder.toHtmlEscaped(), true);
-  if (const catalog::TMaterialien* list = item.parentList())
-    box.addMoreLine(qs(catalog::sys::XMLPathToPath(list->defaultInstallDir())).toHtmlEscaped(), true);
-  box.showModal();
-}
-
-void TfrmMain::openMaterial(int itemIndex) {
-  if (!lehrwerkSelected || !materialienSelected) return;
-  const catalog::TMatItem* item = materialienSelected->getMatItem(itemIndex);
-  if (!item) return;
-  if (item->typ() == catalog::TMatType::mtInetLink || catalog::IsURL(item->fileName())) {
-    const QString address = qs(item->fileName());
-    const QString scheme = address.left(address.indexOf(QStringLiteral("//"))).toLower();
-    if (scheme == QLatin1String("http:") || scheme == QLatin1String("https:") || scheme == QLatin1String("ftp:"))
-      startUrl(QUrl(address));
-    return;
-  }
-  const QString folder = materialFolder(*item);
-  const QString file = qs(catalog::sys::XMLPathToPath(item->fileName()));
-  if (folder.isEmpty() || !catalog::sys::fileExists((folder + file).toStdString())) {
-    reportMissingMaterial(*item, folder, true);
-    return;
-  }
-  startFile(folder, file, QStringLiteral("atnMatOpen"));
 }
 
 // ---- Painting -----------------------------------------------------------------------------

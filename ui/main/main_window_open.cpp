@@ -28,6 +28,7 @@
 #include "ui/platform/std_text.h"
 #include "ui/platform/tab_control.h"
 #include "ui/res/program_resources.h"
+#include "ui/res/resource_manager.h"
 
 namespace ui {
 namespace {
@@ -120,8 +121,8 @@ bool TfrmMain::startMaterialFile(const QString& folder, const QString& file, con
   box.init(QStringLiteral("Achtung!"));
   box.addLine(QStringLiteral("Fehler beim Starten des zugehörigen Programms!"), true);
   if (!program->name().empty()) box.addLine(qs(program->name()).toHtmlEscaped(), true);
-  box.addLine(programResources().string(1450), true);
-  box.addLine(formatResource(programResources().string(1556), error.toHtmlEscaped()), true);
+  box.addLine(TResourceManager::GetString(1450), true);
+  box.addLine(formatResource(TResourceManager::GetString(1556), error.toHtmlEscaped()), true);
   addDetails(box, {argv.value(0).toHtmlEscaped()});
   box.showModal();
   return false;

@@ -147,6 +147,25 @@ TEST_F(MainWindowOpenTest, MissingProgramIsReportedAndDesktopHandlerServesTheRes
   EXPECT_EQ(opened_.size(), 2);
 }
 
+TEST_F(MainWindowOpenTest, StructureAndExtraFilesThatDoNotStartGiveTheErrorCode) {
+  bookExtra_ = "<extrafiles title=\"Zusatz\"><extrafile file=\"zusatz.pdf\" path=\"\" title=\"Zusatz 1\"/></extrafiles>"
+               "<altinfofile value=\"struktur.pdf\" title=\"Struktur\"/>";
+  tmp_.write("products/zusatz.pdf", "%PDF-1.4");
+  tmp_.write("products/struktur.pdf", "%PDF-1.4");
+  TfrmMain& w = open(1);
+  TfrmMain::desktopOpener = [](const QUrl&) { return false; };
+  ASSERT_TRUE(w.atnMainMenuFrageStruktur->isEnabled());
+  w.atnMainMenuExtrasZusatz->setTag(1);  // as the sub-item of the first extra file runs it
+  w.atnMainMenuExtrasZusatz->setEnabled(true);
+  for (platform::Action* action : {w.atnMainMenuFrageStruktur, w.atnMainMenuExtrasZusatz}) {
+    SCOPED_TRACE(action->objectName().toStdString());
+    const QStringList lines = boxLines([&] { action->execute(); });
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], "Achtung!");
+    EXPECT_TRUE(lines.join("").contains("Fehler-Code: ")) << lines.join('\n').toStdString();
+  }
+}
+
 // One optical drive with a mounted disc.
 class OneDisc : public catalog::TDriveProvider {
  public:

@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -23,6 +25,7 @@
 #include "ui/dialogs/message_dlg_linux.h"
 #include "ui/main/main_window.h"
 #include "ui/platform/application.h"
+#include "ui/platform/edit.h"
 #include "ui/platform/html_text.h"
 #include "ui/platform/image_view.h"
 #include "ui/platform/panel.h"
@@ -30,6 +33,7 @@
 #include "ui/renderers/jpg_renderer.h"
 #include "ui/renderers/pdf_renderer.h"
 #include "ui/res/program_resources.h"
+#include "ui/res/resource_manager.h"
 
 namespace ui {
 namespace {
@@ -262,8 +266,19 @@ void TfrmMain::atnViewPagePropertiesExecute() {
 
 // ---- The information text ----------------------------------------------------------------
 
+QString TfrmMain::searchInfoWord() const {
+  if (!lehrwerkSelected || !lehrwerkDetailsSelected) return {};
+  const catalog::TLehrwerkLayout layout = lehrwerkDetailsSelected->layout();
+  if (layout == catalog::TLehrwerkLayout::llTramwick ||
+      (layout == catalog::TLehrwerkLayout::llDefault && lehrwerkSelected->vendor() == catalog::TVendorID::veTramwick))
+    return edtCurvyQuickFinderEdit->text();
+  return edtQuickFinder->isVisibleTo(this) ? edtQuickFinder->text() : QString();
+}
+
 QString TfrmMain::listInfoHeading() const {
   const catalog::TMaterialien& list = *materialienSelected;
+  if (list.typ() == catalog::TMatListType::mltSuchErgebnisse)
+    return QStringLiteral("Fundstellen zum Begriff \"<b>") + searchInfoWord().toHtmlEscaped() + QStringLiteral("</b>\"");
   QString heading = QStringLiteral("<b>") + qs(list.tabCaption()) + QStringLiteral(" zu ") +
                     qs(lehrwerkSelected->titel()) + QStringLiteral("</b> (") + qs(lehrwerkSelected->bestellnummer()) +
                     QStringLiteral(")");
@@ -320,7 +335,17 @@ void TfrmMain::updateLWInfoText() {
     } else if (materialienSelected) {
       first = listInfoHeading() + QStringLiteral("<br/>");
       const catalog::TMatFilterMode mode = materialienSelected->filterSettings().filterMode();
-      if (materialienSelected->count() == 0) {
+      if (materialienSelected->typ() == catalog::TMatListType::mltSuchErgebnisse) {
+        const QString total = QString::number(materialienSelected->totalCount());
+        if (vdtInhalt->focusedNode()) {
+          second = total + QStringLiteral(" Treffer insgesamt. Davon ") +
+                   (mode == catalog::TMatFilterMode::fmKapitel ? QStringLiteral("im ausgewählten Kapitel: ")
+                                                               : QStringLiteral("zum gewählten Thema/Unterkapitel: ")) +
+                   QString::number(materialienSelected->count()) + QStringLiteral("<br/>");
+        } else {
+          second = total + QStringLiteral(" Treffer<br/>");
+        }
+      } else if (materialienSelected->count() == 0) {
         if (mode == catalog::TMatFilterMode::fmKapitel && nodeDataSelected)
           second += QStringLiteral(" <b>– Für dieses Kapitel sind keine Materialien verfügbar!</b>");
         else if (mode == catalog::TMatFilterMode::fmSeite)
@@ -376,7 +401,7 @@ void TfrmMain::showZusatzInfo(VirtualNode* node) {
                      qs(child.infoLine.empty() ? child.caption : child.infoLine) + QStringLiteral("</a><br/>");
     }
   } else {
-    heading << formatResource(programResources().string(1600), programResources().string(1603));
+    heading << formatResource(TResourceManager::GetString(1600), TResourceManager::GetString(1603));
   }
   htStaticZusatzInfo->setLines(heading);
 
@@ -404,13 +429,33 @@ void TfrmMain::zusatzAnchorClick(const QString& href) {
 }
 
 void TfrmMain::zusatzAnchorRightClick(const QString& href) {
+  atnZusatzInfoEigenschaften->setEnabled(false);
   atnZusatzInfoEigenschaften->setTag(-1);
   if (href.size() < 3 || href[1] != QLatin1Char('.')) return;
   const int list = href[0] == QLatin1Char('0') ? 0 : href[0] == QLatin1Char('1') ? 1 : -1;
   bool ok = false;
   const int item = href.mid(2).toInt(&ok);
-  if (list < 0 || !ok) return;
+  if (list < 0 || !ok || item < 0 || item >= 10000) return;
   atnZusatzInfoEigenschaften->setTag(list * 10000 + item);
+  atnZusatzInfoEigenschaften->setEnabled(true);
+  pmZusatzInfo->popup(QCursor::pos());
+}
+
+void TfrmMain::atnZusatzInfoEigenschaftenExecute(int tag) {
+  if (tag < 0 || !lehrwerkDetailsSelected) return;
+  const catalog::TZusatzItem* entry = lehrwerkDetailsSelected->getZusatzItem(tag / 10000, tag % 10000);
+  if (!entry) return;
+  // What the link opens: the file, or the web address, and where it lies.
+  TfrmMessageDlgLinux box(this);
+  box.init(QStringLiteral("Eigenschaften"));
+  if (catalog::IsURL(entry->fileName())) {
+    box.addLine(QStringLiteral("Adresse: ") + qs(entry->fileName()).toHtmlEscaped(), true);
+  } else {
+    box.addLine(QStringLiteral("Datei: ") + qs(catalog::sys::XMLPathToPath(entry->fileName())).toHtmlEscaped(), true);
+    box.addLine(QStringLiteral("Verzeichnis: ") + qs(catalog::sys::XMLPathToPath(entry->pathName())).toHtmlEscaped(),
+                true);
+  }
+  box.showModal();
 }
 
 }  // namespace ui

@@ -36,7 +36,7 @@
 #include "ui/platform/smooth_button.h"
 #include "ui/platform/std_text.h"
 #include "ui/platform/tab_control.h"
-#include "ui/res/program_resources.h"
+#include "ui/res/resource_manager.h"
 
 namespace ui {
 namespace {
@@ -118,8 +118,8 @@ void TfrmMain::createSearchAndBookmarks() {
   atnSearchText->setObjectName(QStringLiteral("atnSearchText"));
   atnSearchText->setEnabled(false);
   atnSearchText->onExecute = [this](platform::Action& a) { atnSearchTextExecute(a.tag()); };
-  atnSearchExtended->onExecute = [this](platform::Action&) { atnMainMenuBearbFinderExecute(); };
-  shortcuts().add(atnSearchExtended);
+  atnMainMenuBearbFinder->onExecute = [this](platform::Action&) { atnMainMenuBearbFinderExecute(); };
+  shortcuts().add(atnMainMenuBearbFinder);
 
   // The two search modes of layout 2; the start reads the check mark.
   atnLWSucheNormal = new platform::Action(QStringLiteral("Suche im Lehrerband"), this);
@@ -141,8 +141,12 @@ void TfrmMain::createSearchAndBookmarks() {
   atnLwSuchePlus->onExecute = [showMode](platform::Action&) { showMode(); };
   pmSuchOptionen = new QMenu(this);
   pmSuchOptionen->setObjectName(QStringLiteral("pmSuchOptionen"));
+  // The items are the actions themselves: their check marks follow the
+  // chosen search mode.
   pmSuchOptionen->addAction(atnLWSucheNormal);
   pmSuchOptionen->addAction(atnLwSuchePlus);
+  piSucheNormal = atnLWSucheNormal;
+  piSucheLwPlus = atnLwSuchePlus;
   btnCurvyQuickFinderMode->setMenu(pmSuchOptionen);
   showMode();
 
@@ -156,8 +160,8 @@ void TfrmMain::createSearchAndBookmarks() {
   });
 
   // Bookmarks.
-  atnBookmarkSet->onExecute = [this](platform::Action&) { atnBookmarkSetExecute(pmMaterialien->isVisible()); };
-  atnBookmarkManager->onExecute = [this](platform::Action&) { atnBookmarkManagerExecute(); };
+  atnMainMenuBearbLesezeichenSetzen->onExecute = [this](platform::Action&) { atnBookmarkSetExecute(false); };
+  atnMainMenuBearbLesezeichenMgr->onExecute = [this](platform::Action&) { atnBookmarkManagerExecute(); };
   atnMainMenuBearbLesezeichenGoTo = new platform::Action(QStringLiteral("Lesezeichen..."), this);
   atnMainMenuBearbLesezeichenGoTo->setObjectName(QStringLiteral("atnMainMenuBearbLesezeichenGoTo"));
   atnMainMenuBearbLesezeichenGoTo->setEnabled(false);
@@ -166,24 +170,13 @@ void TfrmMain::createSearchAndBookmarks() {
     catalog::Tqv2BookmarkList& list = catalog::dModule->bookmarkList();
     if (const catalog::Tqv2Bookmark* bookmark = list.getBookmark(a.tag())) openBookmark(*bookmark);
   };
-  // "Lesezeichen setzen" is offered whenever a title with its chapter tree
-  // is open; what it bookmarks is decided when it runs.
-  connect(mmiBearbeiten, &QMenu::aboutToShow, this, [this] {
-    atnBookmarkSet->setTag(materialienSelected ? getSelectedMatCell() : -1);
-    atnBookmarkSet->setEnabled(lehrwerkSelected && lehrwerkDetailsSelected && lwInhaltVisible);
-  });
 
-  // Materials: opening through the registered programs, and the popup's
-  // bookmark and properties items follow the item it was opened on.
-  onMaterialOpen = [this](int index) { atnMatOpenExecute(index); };
+  // Materials: the popup's items follow the item it was opened on.
   atnMatCopyToClip->onExecute = [this](platform::Action& a) { atnMatCopyToClipExecute(a.tag()); };
   connect(pmMaterialien, &QMenu::aboutToShow, this, [this] {
     const int index = atnMatOpen->tag();
     const bool item = materialienSelected && index >= 0 && materialienSelected->getMatItem(index);
     atnMatProperties->setEnabled(item);
-    atnBookmarkSet->setTag(item ? index : -1);
-    atnBookmarkSet->setEnabled(item && lwInhaltVisible &&
-                               materialienSelected->typ() != catalog::TMatListType::mltSuchErgebnisse);
   });
   atnMatProperties->onExecute = [this](platform::Action& a) { atnMatPropertiesExecute(a.tag()); };
   atnMatListProperties->onExecute = [this](platform::Action& a) { atnMatListPropertiesExecute(a.tag()); };
@@ -206,15 +199,16 @@ void TfrmMain::createSearchAndBookmarks() {
 void TfrmMain::titleServicesOpened() {
   if (!lehrwerkSelected || !lehrwerkDetailsSelected) return;
   const bool searchable = lehrwerkDetailsSelected->searchOptionAvail();
-  atnSearchExtended->setEnabled(searchable);
+  atnMainMenuBearbFinder->setEnabled(searchable);
   atnSearchText->setEnabled(searchable);
   edtQuickFinder->clear();
   edtCurvyQuickFinderEdit->clear();
   placeQuickFinder();
-  atnBookmarkSet->setEnabled(true);
+  atnMainMenuBearbLesezeichenSetzen->setEnabled(true);
+  mmiBearbLesezeichenSetzen->setEnabled(false);
   markBookmarkedMaterials();
   refreshBookmarkMenu();
-  atnBookmarkManager->setEnabled(catalog::dModule->bookmarkList().count() > 0);
+  atnMainMenuBearbLesezeichenMgr->setEnabled(catalog::dModule->bookmarkList().count() > 0);
 }
 
 void TfrmMain::placeQuickFinder() {
@@ -352,7 +346,7 @@ void TfrmMain::atnSearchTextExecute(int tag) {
   catalog::TSearchTargetSet targets;
   if (prefs.searchTargetKeywords()) targets.include(catalog::TSearchTarget::stKeyWords);
   if (prefs.searchTargetTitel()) targets.include(catalog::TSearchTarget::stTitel);
-  if (formLayout == TFormLayout::flTramwick && atnLwSuchePlus->isChecked())
+  if (formLayout == TFormLayout::flTramwick && piSucheLwPlus->isChecked())
     targets.include(catalog::TSearchTarget::stKeywordsLW);
   textSearcher->setSearchTarget(targets);
   catalog::TSearchMethodSet method;
@@ -467,7 +461,11 @@ void TfrmMain::showSearchResults() {
   platform::TabControl* tabs = rightTabs();
   if (!tabs) return;
   int index = tabs->indexOfName(kHitTabName);
-  if (index < 0) index = tabs->addTab(kHitTabName, QString(), tag);
+  if (index < 0) {
+    index = tabs->addTab(kHitTabName, QString(), tag);
+    tabs->setTabClosable(index, true);
+  }
+  tabs->setTabClosed(index, false);
   refreshResultsTab();
   // The hits are shown also when their tab already was the active one.
   if (tabs->activeIndex() == index) pgcRightChange();
@@ -491,7 +489,7 @@ void TfrmMain::refreshResultsTab() {
   if (platform::TabControl* tabs = rightTabs()) {
     const int index = tabs->indexOfName(kHitTabName);
     if (index >= 0)
-      tabs->setCaption(index, programResources().string(2154) + QStringLiteral(" [") + count + QStringLiteral("]"));
+      tabs->setCaption(index, TResourceManager::GetString(2154) + QStringLiteral(" [") + count + QStringLiteral("]"));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "ui/dialogs/search_options_dlg.h"
 #include "ui/main/services_test_fixture.h"
 #include "ui/platform/edit.h"
+#include "ui/platform/html_text.h"
 #include "ui/platform/panel.h"
 #include "ui/platform/smooth_button.h"
 #include "ui/platform/tab_control.h"
@@ -35,7 +36,7 @@ class MainWindowSearchTest : public testing::ServicesTest {
 TEST_F(MainWindowSearchTest, QuickFinderFindsEveryWordAndTheCountFollowsThePageFilter) {
   TfrmMain& w = open(1);
   ASSERT_TRUE(w.toolBarQuickFinder->isVisible());
-  ASSERT_TRUE(w.atnSearchExtended->isEnabled());
+  ASSERT_TRUE(w.atnMainMenuBearbFinder->isEnabled());
   w.edtQuickFinder->setText(QStringLiteral("  bruch ZAHL "));
   QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
   EXPECT_FALSE(w.toolBarQuickFinder->isEnabled());  // no second quick search meanwhile
@@ -98,7 +99,7 @@ TEST_F(MainWindowSearchTest, DialogSearchUsesTheTickedTabsAndOptions) {
     dialog->cbWholeWord->setChecked(true);
     QTest::keyClick(dialog->edtSearch, Qt::Key_Return);
   });
-  w.atnSearchExtended->execute();
+  w.atnMainMenuBearbFinder->execute();
   waitForSearch(w);
   EXPECT_TRUE(module_->userPreferences().searchOptGanzWort());
   EXPECT_FALSE(w.lehrwerkDetailsSelected->getMaterialien(0)->doSearchInThis());
@@ -210,6 +211,47 @@ TEST_F(MainWindowSearchTest, AReopenedTitleStartsWithoutTheChapterFilterChosenBe
   EXPECT_EQ(w.foundObjects->count(), 2);
 }
 
+TEST_F(MainWindowSearchTest, HitListHeadingNamesTheWordAndCountsTheHitsOfTheSelection) {
+  TfrmMain& w = open(1);
+  w.edtQuickFinder->setText(QStringLiteral("Bruch"));
+  QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
+  waitForSearch(w);
+  ASSERT_EQ(w.materialienSelected, w.foundObjects.get());
+  const QString heading = QStringLiteral("Fundstellen zum Begriff \"<b>Bruch</b>\"<br/>");
+  struct Case {
+    const char* chapter;   // focused chapter; null: none, a page instead
+    int page;              // page chosen when no chapter is
+    QString second;
+  };
+  const Case cases[] = {
+      {nullptr, 0, QStringLiteral("4 Treffer<br/>")},
+      {"1.1", 0, QStringLiteral("4 Treffer insgesamt. Davon im ausgewählten Kapitel: 2<br/>")},
+      {nullptr, 3, QStringLiteral("4 Treffer insgesamt. Davon zum gewählten Thema/Unterkapitel: 2<br/>")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.second.toStdString());
+    if (c.chapter) w.selectChapter(w.findChapterNode(QString::fromLatin1(c.chapter)));
+    else if (c.page) w.gotoSeite(w.lehrwerkDetailsSelected->pageInfos().getSeiteExact(c.page));
+    EXPECT_EQ(w.htStaticLWInfoText->lines(), (QStringList{heading, c.second}));
+  }
+
+  // The hit tab closes by its button and comes back with the next search.
+  platform::TabControl& tabs = *w.pgcLWMaubrechtOderlinRight;
+  const int hitTab = tabs.indexOfName(QStringLiteral("tsSuchErg"));
+  ASSERT_GE(hitTab, 0);
+  const QRect close = tabs.closeButtonRect(hitTab);
+  ASSERT_FALSE(close.isEmpty());
+  QTest::mouseClick(&tabs, Qt::LeftButton, {}, close.center());
+  EXPECT_TRUE(tabs.isTabClosed(hitTab));
+  EXPECT_EQ(tabs.activeIndex(), 0);
+  EXPECT_TRUE(w.lwPagesVisible);
+  QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
+  waitForSearch(w);
+  EXPECT_EQ(tabs.indexOfName(QStringLiteral("tsSuchErg")), hitTab);
+  EXPECT_FALSE(tabs.isTabClosed(hitTab));
+  EXPECT_EQ(tabs.activeIndex(), hitTab);
+}
+
 TEST_F(MainWindowSearchTest, TheExtrasViewHidesTheQuickFinderAndTheBookViewBringsItBack) {
   for (const int layout : {1, 10}) {
     SCOPED_TRACE(layout);
@@ -217,10 +259,10 @@ TEST_F(MainWindowSearchTest, TheExtrasViewHidesTheQuickFinderAndTheBookViewBring
     ASSERT_TRUE(w.toolBarQuickFinder->isVisible());
     w.setInhaltVisible(false);
     EXPECT_FALSE(w.toolBarQuickFinder->isVisible());
-    EXPECT_FALSE(w.atnSearchExtended->isEnabled());
+    EXPECT_FALSE(w.atnMainMenuBearbFinder->isEnabled());
     w.setInhaltVisible(true);
     EXPECT_TRUE(w.toolBarQuickFinder->isVisible());
-    EXPECT_TRUE(w.atnSearchExtended->isEnabled());
+    EXPECT_TRUE(w.atnMainMenuBearbFinder->isEnabled());
   }
 }
 

@@ -24,6 +24,7 @@
 #include "ui/dialogs/message_dlg_linux.h"
 #include "ui/main/main_window.h"
 #include "ui/platform/edit.h"
+#include "catalog/user/main_form_theme.h"
 #include "ui/platform/html_text.h"
 #include "ui/platform/image_view.h"
 #include "ui/platform/modal_host.h"
@@ -668,15 +669,20 @@ TEST_F(MainWindowTitleTest, GridFocusPointerAndPopup) {
   w.onMaterialOpen = [&](int index) { openedIndex = index; };
   QTest::mouseDClick(&grid, Qt::LeftButton, {}, card.center());
   EXPECT_EQ(openedIndex, 1);
-  // Without a handler: the desktop opens files and web addresses; a file
-  // that is not there is reported.
+  // Without a handler "Öffnen" runs: the desktop opens files and web
+  // addresses; a file that is not there is reported.
   w.onMaterialOpen = nullptr;
-  w.openMaterial(1);
-  w.openMaterial(2);
+  w.atnMatOpen->setTag(1);
+  w.atnMatOpen->execute();
+  w.atnMatOpen->setTag(2);
+  w.atnMatOpen->execute();
   ASSERT_EQ(opened_.size(), 2);
   EXPECT_EQ(opened_[0], QUrl::fromLocalFile(QString::fromStdString(tmp_.path("files/m1.pdf"))).toString());
   EXPECT_EQ(opened_[1], "https://www.example.org/x.html");
-  const QStringList missing = boxLines([&] { w.openMaterial(0); });
+  const QStringList missing = boxLines([&] {
+    w.atnMatOpen->setTag(0);
+    w.atnMatOpen->execute();
+  });
   ASSERT_GE(missing.size(), 3);
   EXPECT_EQ(missing[0], "Achtung!");
   EXPECT_EQ(missing[1] + missing[2] + missing[3], "Datei <b>m0.pdf</b>wurde nicht gefunden!<br/>");
@@ -742,6 +748,10 @@ TEST_F(MainWindowTitleTest, ExtrasViewShowsTheFolderText) {
   EXPECT_FALSE(w.vdtInhalt->isVisible());
   EXPECT_FALSE(w.pgcLWMaubrechtOderlinRight->isVisible());
   EXPECT_EQ(w.htStaticZusatzInfo->lines(), QStringList{"<b>Bitte wählen Sie links den gewünschten Ordner.</b>"});
+  // Layout 1 shows the extras as a tree with buttons and lines.
+  EXPECT_TRUE(w.vdtZusatz->options().showButtons);
+  EXPECT_TRUE(w.vdtZusatz->options().showTreeLines);
+  EXPECT_EQ(w.vdtZusatz->options().treeLineColor, tree_painter::themeColor(w.lehrwerkTheme->fTVNPTreeLineColor));
   // The panel grows once, not on every entry.
   const int grown = w.smPanelZusatz->height();
   w.pgcLWMaubrechtOderlinLeft->setActiveIndex(0, true);
@@ -756,6 +766,23 @@ TEST_F(MainWindowTitleTest, ExtrasViewShowsTheFolderText) {
   EXPECT_EQ(description[2], "Dritte Zeile");
   EXPECT_EQ(w.htStaticZusatzInfo->lines(),
             (QStringList{"<b>Für Lehrkräfte</b><br/>", "<a href=\"0.0\">Heft A</a><br/>"}));
+  // A right click on the link offers its properties and opens nothing.
+  platform::HtmlText& text = *w.htStaticZusatzInfo;
+  QPoint link;
+  for (int y = 0; y < text.height() && link.isNull(); y += 2)
+    for (int x = 0; x < text.width() && link.isNull(); x += 2)
+      if (text.anchorAt({x, y}) == "0.0") link = {x, y};
+  ASSERT_FALSE(link.isNull());
+  QTest::mousePress(&text, Qt::RightButton, {}, link);
+  QTest::mouseRelease(&text, Qt::RightButton, {}, link);
+  EXPECT_TRUE(w.pmZusatzInfo->isVisible());
+  EXPECT_TRUE(w.atnZusatzInfoEigenschaften->isEnabled());
+  EXPECT_EQ(w.atnZusatzInfoEigenschaften->tag(), 0);
+  EXPECT_TRUE(opened_.isEmpty());
+  w.pmZusatzInfo->hide();
+  const QStringList properties = boxLines([&] { w.atnZusatzInfoEigenschaften->execute(); });
+  ASSERT_FALSE(properties.isEmpty());
+  EXPECT_EQ(properties[0], "Eigenschaften");
   // A node that is no folder asks for one.
   ASSERT_EQ(w.vdtZusatz->root(0)->childCount(), 1);
   w.vdtZusatz->setFocusedNode(w.vdtZusatz->root(0)->child(0), -1, true);

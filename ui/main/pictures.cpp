@@ -75,6 +75,27 @@ QPixmap titleSelect() {
   return pixmap;
 }
 
+QPixmap fullScreen() {
+  QPixmap pixmap = blank(24, 24);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink(0x4A, 0x55, 0x60);
+  p.setPen(QPen(ink, 1.5));
+  p.setBrush(QColor(0xE3, 0xEE, 0xF8));
+  p.drawRoundedRect(QRectF(3.5, 5.5, 17, 13), 1.5, 1.5);
+  QPen arrow(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setPen(arrow);
+  p.setBrush(Qt::NoBrush);
+  // Four corners pointing outwards.
+  const QPointF corners[4] = {{1.5, 3.5}, {22.5, 3.5}, {1.5, 20.5}, {22.5, 20.5}};
+  for (const QPointF& c : corners) {
+    const double dx = c.x() < 12 ? 4 : -4;
+    const double dy = c.y() < 12 ? 4 : -4;
+    p.drawPolyline(QPolygonF({QPointF(c.x() + dx, c.y()), c, QPointF(c.x(), c.y() + dy)}));
+  }
+  return pixmap;
+}
+
 QImage pageTurnButton(bool next) {
   QImage image(30, 54, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);

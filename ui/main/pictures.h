@@ -20,6 +20,8 @@ QPixmap pageArrow(bool next, int size, bool enabled);
 QPixmap scrollChevron(bool down);
 // The symbol of "Titel-Auswahl": a shelf of books.
 QPixmap titleSelect();
+// The symbol of "Vollbild": a screen with four corner arrows (24 x 24).
+QPixmap fullScreen();
 // The half-transparent page-turn button drawn over a preview's edge.
 QImage pageTurnButton(bool next);
 // A word mark of an imprint in its colour.

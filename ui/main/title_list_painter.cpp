@@ -15,6 +15,8 @@ constexpr int kShortTextLength = 10;
 
 // Space above the picture of a grid cell.
 constexpr int kThumbTop = 10;
+// The rings around a picture reach this far out.
+constexpr int kRingRoom = 7;
 
 // Height kept free for the texts below the picture, and the line step, per
 // thumbnail mode (small, medium, big).
@@ -124,6 +126,21 @@ void paintDetailRowBackground(QPainter& painter, const QRect& rowRect, const TTi
   if (row.anySelected(5)) painter.fillRect(rowRect, platform::toQColor(kSelectedRow));
 }
 
+QRect thumbnailRect(const QRect& cellRect, QSize thumb, catalog::TViewMode mode, bool hot, int textHeight) {
+  if (thumb.width() <= 0 || thumb.height() <= 0) return {};
+  int width = hot ? catalog::TViewModeSetting::thumbWidth(mode) : catalog::TViewModeSetting::thumbWidthMini(mode);
+  int height = int(std::lrint(double(thumb.height()) * width / thumb.width()));
+  // The picture keeps its aspect and ends above the title line, with room
+  // for its rings: a tall picture is made narrower instead.
+  const int titleTop = cellRect.bottom() + 1 - textAreaRaise(mode) - textHeight;
+  const int room = std::max(1, titleTop - kRingRoom - (cellRect.top() + kThumbTop));
+  if (height > room) {
+    height = room;
+    width = std::max(1, int(std::lrint(double(thumb.width()) * height / thumb.height())));
+  }
+  return QRect(cellRect.left() + (cellRect.width() - width) / 2, cellRect.top() + kThumbTop, width, height);
+}
+
 void paintGridCell(QPainter& painter, const QRect& cellRect, const TTitleGridNodeData& row, int column,
                    catalog::TViewMode mode) {
   if (column < 0 || column >= TTitleGridNodeData::kMaxCells) return;
@@ -152,10 +169,8 @@ void paintGridCell(QPainter& painter, const QRect& cellRect, const TTitleGridNod
   painter.drawText(textArea, flags, row.cellIsbns[c]);
 
   const QImage& thumb = row.cellThumbs[c];
-  if (!thumb.isNull() && thumb.width() > 0) {
-    const int width = hot ? catalog::TViewModeSetting::thumbWidth(mode) : catalog::TViewModeSetting::thumbWidthMini(mode);
-    const int height = int(std::lrint(double(thumb.height()) * width / thumb.width()));
-    const QRect picture(cellRect.left() + (cellRect.width() - width) / 2, cellRect.top() + kThumbTop, width, height);
+  if (!thumb.isNull() && thumb.width() > 0 && thumb.height() > 0) {
+    const QRect picture = thumbnailRect(cellRect, thumb.size(), mode, hot, metrics.height());
     painter.drawImage(picture, thumb);
     if (installed) drawRings(painter, picture, hot);
   }

@@ -42,6 +42,12 @@ void paintDetailCell(QPainter& painter, const QRect& cellRect, const TTitleGridN
 // blue when selected.
 void paintDetailRowBackground(QPainter& painter, const QRect& rowRect, const TTitleGridNodeData& row);
 
+// Where a grid cell's thumbnail of that size goes: 10 pixels below the
+// cell's top, centred, the mode's width (full under the pointer, else
+// reduced) at the picture's aspect, made smaller to end above the title line
+// (`textHeight` high) with room for its rings.
+QRect thumbnailRect(const QRect& cellRect, QSize thumb, catalog::TViewMode mode, bool hot, int textHeight);
+
 // A cell of the grid: thumbnail 10 pixels below the top with a frame or
 // shadow for installed titles, below it the title, the federal states and
 // the ISBN (texts wider than the cell shortened by shortenText).

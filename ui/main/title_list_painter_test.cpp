@@ -50,7 +50,7 @@ TEST_F(TitleListPainterTest, GridCellDrawsTheThumbnailTenPixelsBelowTheTop) {
   TTitleGridNodeData row;
   row.cellTexts[0] = QStringLiteral("Titel");
   row.cellInstalled[0] = true;
-  QImage thumb(100, 200, QImage::Format_RGB32);
+  QImage thumb(120, 160, QImage::Format_RGB32);
   thumb.fill(Qt::red);
   row.cellThumbs[0] = thumb;
   const catalog::TViewMode mode = catalog::TViewMode::vmMediumThumbs;
@@ -80,6 +80,54 @@ TEST_F(TitleListPainterTest, GridCellDrawsTheThumbnailTenPixelsBelowTheTop) {
   EXPECT_EQ(canvas.pixelColor(fullLeft + 1, 12), QColor(Qt::red));
   EXPECT_EQ(canvas.pixelColor(fullLeft - 1, 12), QColor(0xB0, 0xB0, 0xB0));
   EXPECT_EQ(canvas.pixelColor(fullLeft + 5, 9), QColor(0xB0, 0xB0, 0xB0));
+}
+
+TEST_F(TitleListPainterTest, OddThumbnailsStayAboveTheTitleLine) {
+  const catalog::TViewMode modes[] = {catalog::TViewMode::vmSmallThumbs, catalog::TViewMode::vmMediumThumbs,
+                                      catalog::TViewMode::vmBigThumbs};
+  const QSize thumbs[] = {{8, 16}, {100, 400}, {1, 1}, {400, 30}, {96, 128}};
+  for (const catalog::TViewMode mode : modes) {
+    const QRect cell(0, 0, catalog::TViewModeSetting::colWidth(mode), catalog::TViewModeSetting::rowHeight(mode));
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(catalog::TViewModeSetting::fontSize(mode));
+    const int textHeight = QFontMetrics(font).height();
+    for (const QSize size : thumbs) {
+      for (const bool hot : {false, true}) {
+        SCOPED_TRACE(QStringLiteral("%1 %2x%3 %4").arg(int(mode)).arg(size.width()).arg(size.height()).arg(hot).toStdString());
+        TTitleGridNodeData row;
+        row.cellTexts[0] = QStringLiteral("Titel");
+        row.cellStates[0] = QStringLiteral("Bayern");
+        row.cellInstalled[0] = true;
+        row.cellHot[0] = hot;
+        QImage thumb(size, QImage::Format_RGB32);
+        thumb.fill(Qt::red);
+        row.cellThumbs[0] = thumb;
+        QImage canvas(cell.size(), QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        {
+          QPainter p(&canvas);
+          paintGridCell(p, cell, row, 0, mode);
+        }
+        const QRect picture = thumbnailRect(cell, size, mode, hot, textHeight);
+        // Never wider than the mode allows, the aspect kept, centred.
+        const int widest = hot ? catalog::TViewModeSetting::thumbWidth(mode)
+                               : catalog::TViewModeSetting::thumbWidthMini(mode);
+        EXPECT_LE(picture.width(), widest);
+        EXPECT_NEAR(double(picture.height()) / picture.width(), double(size.height()) / size.width(),
+                    1.5 / std::min(picture.width(), picture.height()) + 0.02);
+        EXPECT_LE(std::abs(picture.center().x() - cell.center().x()), 1);
+        // Nothing red on or below the title line.
+        const int titleTop = cell.bottom() + 1 - (mode == catalog::TViewMode::vmSmallThumbs    ? 60
+                                                  : mode == catalog::TViewMode::vmMediumThumbs ? 70
+                                                                                               : 80) -
+                             textHeight;
+        int red = 0;
+        for (int y = titleTop; y < canvas.height(); ++y)
+          for (int x = 0; x < canvas.width(); ++x) red += canvas.pixelColor(x, y) == QColor(Qt::red);
+        EXPECT_EQ(red, 0);
+      }
+    }
+  }
 }
 
 }  // namespace

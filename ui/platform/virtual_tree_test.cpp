@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QPainter>
 #include <QTest>
 
@@ -158,6 +160,47 @@ TEST_F(VirtualTreeTest, PaintsRowBackgroundsBeforeCellsAndTheHeaderLast) {
   EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::blue));
   EXPECT_EQ(image.pixelColor(5, 30), QColor(Qt::yellow));
   EXPECT_EQ(image.pixelColor(5, 90), QColor(Qt::white));  // below the rows: the tree colour
+}
+
+TEST_F(VirtualTreeTest, ExpandButtonsAndTreeLinesTakeOneIndentStep) {
+  VirtualNode* a = add(nullptr, "a");
+  VirtualNode* a1 = add(a, "a1");
+  VirtualNode* b = add(nullptr, "b");
+  tree_.setIndent(18);
+  std::map<QString, QRect> contents;
+  tree_.onPaintNode = [&](const VirtualPaintInfo& i) { contents[Tree::data(i.node)->caption] = i.contentRect; };
+  VirtualTreeBase::Options options = tree_.options();
+  struct Case {
+    bool buttons, lines;
+    int contentLeft;  // of a root node
+    bool buttonOnA;
+  };
+  for (const Case c : {Case{false, false, 0, false}, Case{true, false, 18, true}, Case{false, true, 18, false},
+                       Case{true, true, 18, true}}) {
+    SCOPED_TRACE(int(c.buttons) * 10 + int(c.lines));
+    options.showButtons = c.buttons;
+    options.showTreeLines = c.lines;
+    options.treeLineColor = QColor(Qt::red);
+    tree_.setOptions(options);
+    contents.clear();
+    const QImage image = tree_.grab().toImage();
+    const int margin = contents["a"].left() - c.contentLeft;
+    EXPECT_EQ(contents["b"].left(), contents["a"].left());
+    EXPECT_EQ(tree_.expandButtonRect(a).isEmpty(), !c.buttonOnA);
+    EXPECT_TRUE(tree_.expandButtonRect(b).isEmpty());  // no children, no button
+    // The elbow of "b" runs from its slot's centre to its content.
+    const int elbowY = tree_.cellRect(b, 0).center().y();
+    bool red = false;
+    for (int x = margin + 11; x <= margin + 16; ++x) red = red || image.pixelColor(x, elbowY) == QColor(Qt::red);
+    EXPECT_EQ(red, c.lines);
+  }
+  // A click on the button opens and closes the node.
+  ASSERT_FALSE(tree_.isVisibleNode(a1));
+  QTest::mouseClick(&tree_, Qt::LeftButton, {}, tree_.expandButtonRect(a).center());
+  EXPECT_TRUE(a->isExpanded());
+  EXPECT_TRUE(tree_.isVisibleNode(a1));
+  QTest::mouseClick(&tree_, Qt::LeftButton, {}, tree_.expandButtonRect(a).center());
+  EXPECT_FALSE(a->isExpanded());
 }
 
 TEST_F(VirtualTreeTest, DeletingNodesForgetsFocusAndHotNode) {
