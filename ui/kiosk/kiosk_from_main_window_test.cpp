@@ -108,6 +108,7 @@ TEST_F(KioskFromMainWindowTest, OnlyThePrimarySchoolLayoutOpensTheView) {
       EXPECT_EQ(pageShown, page->seitenNummer());
       EXPECT_TRUE(withDrawings);
       // Closed, the view hands the keys back to the main window.
+      QCoreApplication::processEvents();
       EXPECT_EQ(QApplication::activeWindow(), &w);
       // A double click on the page preview opens it as well.
       ASSERT_TRUE(w.imagePage);

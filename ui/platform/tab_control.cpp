@@ -236,7 +236,9 @@ void TabControl::paintTab(QPainter& painter, int index) {
   QColor text = active ? style_.activeFontColor : style_.inactiveFontColor;
   if (!t.enabled) text.setAlpha(110);
   painter.setPen(text);
-  const QRectF textRect = r.adjusted(5, 0, t.closable ? -5 - kCloseRoom : -5, active ? -2 - style_.lowerActive : 0);
+  // The left neighbour covers the first `overlap` pixels of an inactive tab.
+  const int inset = 5 + (active || index == 0 ? 0 : style_.overlap);
+  const QRectF textRect = r.adjusted(inset, 0, t.closable ? -5 - kCloseRoom : -5, active ? -2 - style_.lowerActive : 0);
   // A crowded tab first takes a font up to two points smaller, then its
   // caption is shortened.
   for (int step = 0; step < 2 && QFontMetrics(font).horizontalAdvance(t.caption) > textRect.width() &&

@@ -189,10 +189,12 @@ TEST_F(VirtualTreeTest, ExpandButtonsAndTreeLinesTakeOneIndentStep) {
     EXPECT_EQ(tree_.expandButtonRect(a).isEmpty(), !c.buttonOnA);
     EXPECT_TRUE(tree_.expandButtonRect(b).isEmpty());  // no children, no button
     // The elbow of "b" runs from its slot's centre to its content.
-    const int elbowY = tree_.cellRect(b, 0).center().y();
+    const QRect bCell = tree_.cellRect(b, 0);
+    const int elbowY = bCell.top() + bCell.height() / 2;
     bool red = false;
     for (int x = margin + 11; x <= margin + 16; ++x) red = red || image.pixelColor(x, elbowY) == QColor(Qt::red);
     EXPECT_EQ(red, c.lines);
+
   }
   // A click on the button opens and closes the node.
   ASSERT_FALSE(tree_.isVisibleNode(a1));
