@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "pdf/canvas/pdf_object_reading.h"
 #include "pdf/images/jpx/jpeg2000_bitmap.h"
 #include "pdf/images/pdf_cmyk_converter.h"
 #include "pdf/images/pdf_image_decoder.h"
@@ -20,6 +21,18 @@ void TPDFImageDecoder::DecodeJPXImage() {
 
   TJpeg2000Bitmap jpx;
   jpx.SetCMYK(cmyk);
+  // The codestream's own opacity becomes the soft mask unless the
+  // dictionary gives a mask; with /SMaskInData a component beyond the
+  // colour components is that opacity.
+  const bool ownMask = FMaskType == TPDFMaskType::mtNone && !FChildMask;
+  jpx.SetSeparateAlpha(ownMask);
+  jpx.SetAlphaLast(ownMask && FSource && ReadInteger(FSource->Dictionary(), "SMaskInData", 0, OnFindObject) != 0);
+  // Indexed samples are palette indices, whatever their precision.
+  jpx.SetRawSamples(FColorSpace == "Indexed");
+  // Drawn smaller, whole resolution levels are left undecoded.
+  int levels = 0;
+  for (int f = std::min(ReductionX(FWidth), ReductionY(FHeight)); f >= 2 && levels < 5; f /= 2) ++levels;
+  jpx.SetReduction(levels);
   try {
     jpx.LoadFromBytes({reinterpret_cast<const uint8_t*>(FImageData.data()), FImageData.size()});
   } catch (const std::exception&) {
@@ -55,9 +68,20 @@ void TPDFImageDecoder::DecodeJPXImage() {
       }
       bitmap = std::move(rgb);
     }
-    if (bitmap.Width() != FWidth || bitmap.Height() != FHeight)
-      bitmap = ScaleBitmapNearest(bitmap, FWidth, FHeight);
+    const int applied = jpx.ReductionApplied();
+    if (applied > 0) FReduced = true;
+    const int width = int((int64_t(FWidth) + (int64_t{1} << applied) - 1) >> applied);
+    const int height = int((int64_t(FHeight) + (int64_t{1} << applied) - 1) >> applied);
+    if (bitmap.Width() != width || bitmap.Height() != height) bitmap = ScaleBitmapNearest(bitmap, width, height);
     FBitmap = std::make_unique<TBitmap>(std::move(bitmap));
+    if (!jpx.AlphaChannel().Empty()) {
+      const TBitmap& alpha = jpx.AlphaChannel();
+      FMaskBitmap = std::make_unique<TBitmap>(alpha.Width() == width && alpha.Height() == height
+                                                  ? alpha
+                                                  : ScaleBitmapNearest(alpha, width, height));
+      FMaskDecode.clear();
+      FMaskType = TPDFMaskType::mtSoft;
+    }
   } catch (const std::exception&) {
     FLoadException = true;
     FValidImage = false;
@@ -71,12 +95,12 @@ void TPDFImageDecoder::DecodeJPXImage() {
   if (FColorSpace == "Separation") ConvertSeparationBitmap(*FBitmap);
 }
 
-// An 8-bit JPEG 2000 image under an Indexed colour space holds indices:
+// A JPEG 2000 image under an Indexed colour space holds indices (its
+// samples as they are, of any precision):
 // each becomes its table colour (indices beyond hival take hival; entries
 // beyond the table, black).
 void TPDFImageDecoder::MapIndexedJPXImage() {
   if (!FBitmap || FBitmap->PixelFormat() != TPixelFormat::pf8bit || FColorSpace != "Indexed") return;
-  if (FBitsPerComponent != 8 && FBitsPerComponent != 0) return;
   const std::string& base = FIndexedBaseColorSpace;
   if (base != "DeviceGray" && base != "DeviceRGB" && base != "DeviceCMYK") return;
   auto out = MakeBitmap(FBitmap->Width(), FBitmap->Height(), TPixelFormat::pf24bit);

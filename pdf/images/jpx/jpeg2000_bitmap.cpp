@@ -240,9 +240,12 @@ void Silence(opj_codec_t* codec) {
   opj_set_error_handler(codec, Quiet, nullptr);
 }
 
-// Decodes with OpenJPEG's default parameters (all resolutions and layers);
-// truncated codestreams give what was decoded. Null when nothing was.
-TImage Decode(TMemoryInput& input, TJpxFormat format) {
+// Decodes with OpenJPEG's default parameters (all layers; all resolutions
+// but the Reduction highest, fewer when the codestream has fewer, the
+// number dropped in Applied); truncated codestreams give what was decoded.
+// Null when nothing was.
+TImage Decode(TMemoryInput& input, TJpxFormat format, int Reduction, int& Applied) {
+  Applied = 0;
   TCodec codec(opj_create_decompress(format == TJpxFormat::JP2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
   TOpjStream stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
   if (!codec || !stream) return nullptr;
@@ -262,6 +265,11 @@ TImage Decode(TMemoryInput& input, TJpxFormat format) {
     return nullptr;
   }
   TImage image(raw);
+  for (int levels = Reduction; levels > 0; --levels)
+    if (opj_set_decoded_resolution_factor(codec.get(), OPJ_UINT32(levels))) {
+      Applied = levels;
+      break;
+    }
   if (!opj_decode(codec.get(), stream.get(), image.get())) return nullptr;
   opj_end_decompress(codec.get(), stream.get());
   for (OPJ_UINT32 i = 0; i < image->numcomps; ++i)
@@ -307,7 +315,7 @@ int BytePosition(int type, int index, int channels, OPJ_COLOR_SPACE space) {
   }
 }
 
-void PlaceComponent(TBitmap& bmp, const opj_image_comp_t& comp, int pos, int bytesPerPixel) {
+void PlaceComponent(TBitmap& bmp, const opj_image_comp_t& comp, int pos, int bytesPerPixel, bool raw = false) {
   const int W = bmp.Width(), H = bmp.Height();
   const uint32_t prec = comp.prec;
   if (prec < 1 || prec > 31 || comp.dx == 0 || comp.dy == 0) return;
@@ -316,6 +324,7 @@ void PlaceComponent(TBitmap& bmp, const opj_image_comp_t& comp, int pos, int byt
   auto sample = [&](OPJ_INT32 v) -> uint8_t {
     const int64_t s = int64_t(v) + shift;
     if (prec == 8) return uint8_t(s & 0xFF);
+    if (raw) return uint8_t(std::clamp<int64_t>(s, 0, 255));
     return uint8_t(std::clamp<int64_t>(s, 0, maxValue) * 255 / maxValue);
   };
   const uint32_t cw = comp.w, ch = comp.h, dx = comp.dx, dy = comp.dy;
@@ -382,25 +391,67 @@ size_t TJpeg2000Bitmap::LoadFromBytes(std::span<const uint8_t> Data) {
     coded = patched;
   }
   TMemoryInput input{coded, 0};
-  const TImage image = Decode(input, format);
+  FAlpha = TBitmap();
+  const TImage image = Decode(input, format, FReduction, FReductionApplied);
   FDecodeFailed = !image || image->x1 <= image->x0 || image->y1 <= image->y0 || image->numcomps == 0;
   if (FDecodeFailed) {
     TBitmap::operator=(TBitmap(1, 1, TPixelFormat::pf8bit));
     return UsedBytes(Data, format);
   }
+  // The size of the (possibly reduced) image.
+  const uint32_t r = uint32_t(FReductionApplied);
+  const int width = int(CeilDiv(image->x1, uint64_t{1} << r) - CeilDiv(image->x0, uint64_t{1} << r));
+  const int height = int(CeilDiv(image->y1, uint64_t{1} << r) - CeilDiv(image->y0, uint64_t{1} << r));
   const OPJ_UINT32 n = image->numcomps;
+  if (FSeparateAlpha) {
+    LoadSeparatingAlpha(*image, width, height);
+    return UsedBytes(Data, format);
+  }
   const int channels = n == 3 ? 3 : n == 4 ? 4 : 1;
   const TPixelFormat pixelFormat =
       channels == 3 ? TPixelFormat::pf24bit : channels == 4 ? TPixelFormat::pf32bit : TPixelFormat::pf8bit;
-  TBitmap bmp(int(image->x1 - image->x0), int(image->y1 - image->y0), pixelFormat);
+  TBitmap bmp(width, height, pixelFormat);
   for (int i = 0; i < channels; ++i) {
     const int pos = BytePosition(ChannelType(*image, OPJ_UINT32(i)), i, channels, image->color_space);
-    if (pos >= 0 && pos < channels) PlaceComponent(bmp, image->comps[i], pos, channels);
+    if (pos >= 0 && pos < channels) PlaceComponent(bmp, image->comps[i], pos, channels, FRawSamples);
   }
   if (image->color_space == OPJ_CLRSPC_SYCC && channels >= 3) ConvertSYCC(bmp, channels);
   if (channels == 4 && !FUseCMYK) bmp.SetAlphaFormat(TAlphaFormat::afDefined);
   TBitmap::operator=(std::move(bmp));
   return UsedBytes(Data, format);
+}
+
+void TJpeg2000Bitmap::LoadSeparatingAlpha(const opj_image_t& Image, int Width, int Height) {
+  const OPJ_UINT32 n = Image.numcomps;
+  // The opacity channel: one the file marks, else (AlphaLast) a component
+  // beyond the colour components.
+  int alpha = -1;
+  for (OPJ_UINT32 i = 0; i < n && alpha < 0; ++i)
+    if (Image.comps[i].alpha) alpha = int(i);
+  const OPJ_UINT32 colours = FUseCMYK ? 4 : n >= 3 ? 3 : 1;
+  if (alpha < 0 && FAlphaLast && n == colours + 1) alpha = int(n - 1);
+  // The colour components: the first ones besides the opacity channel.
+  std::vector<OPJ_UINT32> colour;
+  for (OPJ_UINT32 i = 0; i < n && colour.size() < colours; ++i)
+    if (int(i) != alpha) colour.push_back(i);
+  const int channels = colour.size() == 3 ? 3 : colour.size() == 4 ? 4 : 1;
+  const TPixelFormat pixelFormat =
+      channels == 3 ? TPixelFormat::pf24bit : channels == 4 ? TPixelFormat::pf32bit : TPixelFormat::pf8bit;
+  TBitmap bmp(Width, Height, pixelFormat);
+  for (int k = 0; k < channels && size_t(k) < colour.size(); ++k) {
+    const OPJ_UINT32 i = colour[size_t(k)];
+    // Types of colour channels count colour components only; undefined
+    // types take the colour component's place.
+    const int type = Image.comps[i].alpha ? 0 : ChannelType(Image, i);
+    const int pos = type == 7 ? -1 : BytePosition(type, k, channels, Image.color_space);
+    if (pos >= 0 && pos < channels) PlaceComponent(bmp, Image.comps[i], pos, channels, FRawSamples);
+  }
+  if (Image.color_space == OPJ_CLRSPC_SYCC && channels >= 3) ConvertSYCC(bmp, channels);
+  TBitmap::operator=(std::move(bmp));
+  if (alpha >= 0) {
+    FAlpha = TBitmap(Width, Height, TPixelFormat::pf8bit);
+    PlaceComponent(FAlpha, Image.comps[alpha], 0, 1);
+  }
 }
 
 void TJpeg2000Bitmap::LoadFromStream(TStream& Stream) {

@@ -25,6 +25,8 @@
 #include "pdf/canvas/bitmap.h"
 #include "pdf/core/base/pdf_byte_stream.h"
 
+struct opj_image;
+
 namespace pdf {
 
 class EJpeg2000Error : public EBitmapError {
@@ -61,6 +63,28 @@ class TJpeg2000Bitmap : public TBitmap {
   void SetCMYK(bool UseCMYK) { FUseCMYK = UseCMYK; }
   bool UseCMYK() const { return FUseCMYK; }
 
+  // Options of the PDF image decoder, set before loading (all off by
+  // default):
+  // - SeparateAlpha: an opacity channel goes to AlphaChannel() instead of
+  //   the pixels, which then hold the colour components alone (grey, RGB,
+  //   or CMYK bytes K, Y, M, C);
+  // - AlphaLast: a component beyond the colour components (the second of
+  //   two, the fourth of RGB, the fifth of CMYK) is the opacity channel
+  //   even without a channel definition saying so;
+  // - RawSamples: samples of other precisions than 8 bits are stored as
+  //   they are (up to 255), not scaled: palette indices;
+  // - Reduction: decoded at 1 / 2^Levels of the size in each direction
+  //   (fewer levels when the codestream has fewer resolutions).
+  void SetSeparateAlpha(bool Value) { FSeparateAlpha = Value; }
+  void SetAlphaLast(bool Value) { FAlphaLast = Value; }
+  void SetRawSamples(bool Value) { FRawSamples = Value; }
+  void SetReduction(int Levels) { FReduction = Levels < 0 ? 0 : Levels > 10 ? 10 : Levels; }
+  // The opacity channel as an 8-bit grey bitmap; empty when the image has
+  // none or SeparateAlpha is off.
+  const TBitmap& AlphaChannel() const { return FAlpha; }
+  // The resolution levels the last load dropped.
+  int ReductionApplied() const { return FReductionApplied; }
+
   // Decodes the data from the stream's position to its end; afterwards the
   // stream stands right after the bytes the decoder consumed. Raises
   // EJpeg2000Error "Unknown JPEG 2000 file type" for data that is neither a
@@ -79,10 +103,15 @@ class TJpeg2000Bitmap : public TBitmap {
   std::string SaveToBytes() const;
 
  private:
+  void LoadSeparatingAlpha(const opj_image& Image, int Width, int Height);
+
   bool FLossless = false;
   TJpeg2000QualityRange FQuality = 80;
   bool FUseCMYK = false;
   bool FDecodeFailed = false;
+  bool FSeparateAlpha = false, FAlphaLast = false, FRawSamples = false;
+  int FReduction = 0, FReductionApplied = 0;
+  TBitmap FAlpha;
 };
 
 }  // namespace pdf
