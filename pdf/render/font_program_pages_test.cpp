@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "pdf/fonts/charstring_test_fonts.h"
 #include "pdf/fonts/font_test_util.h"
 #include "pdf/fonts/truetype_parser.h"
 #include "pdf/render/render_fixture_util.h"
@@ -207,6 +209,32 @@ TEST(FontProgramPages, ProgramsInAnotherStreamMatchPdftoppm) {
                  Descriptor("ABCDEF+Sans", 32, c.programKey), StreamObject(c.streamEntries, c.program)),
         100);
   }
+}
+
+// A Type 1 program converted from TrueType: glyphs in 2048 units per em, a
+// FontInfo written as an inline dictionary, then the FontMatrix and the
+// built-in encoding (A and B swapped).
+TEST(FontProgramPages, Type1ProgramWithAnInlineDictionaryMatchesPdftoppm) {
+  testing::Type1TestFont font;
+  font.FontInfo = "<< /FullName (Test Font) /Notice (converted) >>";
+  font.FontMatrix = "[0.00048828 0 0 0.00048828 0 0]";
+  font.Encoding = "256 array\n0 1 255 {1 index exch /.notdef put} for\ndup 65 /B put\ndup 66 /A put\nreadonly";
+  font.Glyphs = {{".notdef", "0 1200 hsbw endchar"},
+                 {"A", "0 1200 hsbw 100 0 rmoveto 1000 0 rlineto -500 1400 rlineto closepath endchar"},
+                 {"B", "0 1200 hsbw 100 0 rmoveto 900 0 rlineto 0 1400 rlineto -900 0 rlineto closepath "
+                       "200 200 rmoveto 0 1000 rlineto 500 0 rlineto 0 -1000 rlineto closepath endchar"}};
+  const std::string clear = font.ClearText(), encrypted = testing::Type1Encrypt(font.PrivatePlain(), 55665),
+                    trailer = font.Trailer();
+  const std::string file = testing::OnePageFile(
+      "", "/Resources << /Font << /F1 5 0 R >> >>", "BT /F1 40 Tf 10 120 Td (ABBA) Tj 0 -60 Td (BAB) Tj ET",
+      {"<< /Type /Font /Subtype /Type1 /BaseFont /TestFont /FirstChar 65 /LastChar 66 /Widths [586 586] "
+       "/FontDescriptor 6 0 R >>",
+       "<< /Type /FontDescriptor /FontName /TestFont /Flags 4 /FontBBox [0 0 1200 1400] /ItalicAngle 0 /Ascent 700 "
+       "/Descent 0 /CapHeight 700 /StemV 80 /FontFile 7 0 R >>",
+       StreamObject("/Length1 " + std::to_string(clear.size()) + " /Length2 " + std::to_string(encrypted.size()) +
+                        " /Length3 " + std::to_string(trailer.size()),
+                    clear + encrypted + trailer)});
+  testing::ExpectMatchesPdftoppm("Type 1 program with an inline dictionary", file, 100);
 }
 
 }  // namespace
