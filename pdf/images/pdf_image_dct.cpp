@@ -57,18 +57,24 @@ void TPDFImageDecoder::DecodeDCTImage() {
   try {
     const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(FImageData.data()), FImageData.size());
     if (cmykRoute) options.Quantize = ReadJPEGHeader(FImageData).Components == 1;
-    // Drawn smaller, the image is decoded at 1/2, 1/4 or 1/8 of its size
-    // when that still covers the size drawn; any further reduction is made
-    // by averaging afterwards.
-    const int reduction = std::min(ReductionX(FWidth), ReductionY(FHeight));
-    const int denominator = reduction >= 8 ? 8 : reduction >= 4 ? 4 : reduction >= 2 ? 2 : 1;
-    options.Scale = denominator == 8   ? TJPEGScale::jsEighth
-                    : denominator == 4 ? TJPEGScale::jsQuarter
-                    : denominator == 2 ? TJPEGScale::jsHalf
-                                       : TJPEGScale::jsFullSize;
-    if (denominator > 1) FReduced = true;
+    // Drawn smaller, the image is decoded at the fewest eighths of its size
+    // (the codec's DCT scaling) that still cover the size drawn; any
+    // further reduction is made by averaging afterwards.
+    int eighths = 8;
+    if (ReductionX(FWidth) > 1 || ReductionY(FHeight) > 1) {
+      auto needed = [](int side, double drawn) {
+        return drawn > 0 ? int(std::ceil(8 * std::max(1.0, drawn) / side - 1e-9)) : 8;
+      };
+      eighths = std::clamp(std::max(needed(FWidth, FDrawnWidth), needed(FHeight, FDrawnHeight)), 1, 8);
+    }
+    options.Eighths = eighths;
+    if (eighths < 8) FReduced = true;
+    // RGB pixels with nothing to convert afterwards are decoded in the
+    // drawing surface's format, which the drawing image adopts as it is.
+    options.SurfacePixels = FColorSpace == "DeviceRGB" && FICCProfile.empty() && FMaskType == TPDFMaskType::mtNone &&
+                            DecodeByteTables(FDecode, 3).empty();
     DecodeJPEG(data, options, *bitmap);
-    const int width = (FWidth + denominator - 1) / denominator, height = (FHeight + denominator - 1) / denominator;
+    const int width = int((int64_t(FWidth) * eighths + 7) / 8), height = int((int64_t(FHeight) * eighths + 7) / 8);
     if (bitmap->Width() != width || bitmap->Height() != height) *bitmap = ScaleBitmapNearest(*bitmap, width, height);
   } catch (const std::exception&) {
     // A damaged JPEG drops the image; the page goes on.

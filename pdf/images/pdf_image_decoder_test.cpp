@@ -545,7 +545,7 @@ TEST(ImageDecoderReduced, SizesFollowTheSizeDrawn) {
   } cases[] = {
       // JPEG data: the codec's scaling (1/2, 1/4, 1/8), then averaged blocks.
       {"JPEG at its size", jpegDict, jpeg, 800, 600, 800, 600},
-      {"JPEG at a third", jpegDict, jpeg, 267, 200, 400, 300},
+      {"JPEG at a third", jpegDict, jpeg, 267, 200, 300, 225},  // three eighths
       {"JPEG at a fifth", jpegDict, jpeg, 160, 120, 200, 150},
       {"JPEG at a tenth", jpegDict, jpeg, 80, 60, 100, 75},
       {"JPEG at a fortieth", jpegDict, jpeg, 20, 15, 20, 15},

@@ -81,6 +81,10 @@ bool RunDecode(TDecodeJob& job, const TJPEGDecodeOptions& o, const TPDFCMYKConve
   if (setjmp(job.err.jump)) return false;
   c.scale_num = 1;
   c.scale_denom = 1u << int(o.Scale);
+  if (o.Eighths >= 1 && o.Eighths <= 16) {
+    c.scale_num = unsigned(o.Eighths);
+    c.scale_denom = 8;
+  }
   c.do_fancy_upsampling = o.Smoothing ? TRUE : FALSE;
   job.cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
   if (o.Grayscale || c.num_components == 1) {
@@ -89,7 +93,7 @@ bool RunDecode(TDecodeJob& job, const TJPEGDecodeOptions& o, const TPDFCMYKConve
   } else if (job.cmyk) {
     c.out_color_space = JCS_CMYK;
   } else {
-    c.out_color_space = JCS_EXT_BGR;
+    c.out_color_space = o.SurfacePixels && !o.Quantize ? JCS_EXT_BGRX : JCS_EXT_BGR;
   }
   const bool quantize = o.Quantize && !job.cmyk;
   if (quantize) {
@@ -103,14 +107,16 @@ bool RunDecode(TDecodeJob& job, const TJPEGDecodeOptions& o, const TPDFCMYKConve
   if (o.BestSpeed) c.dct_method = JDCT_IFAST;
   jpeg_calc_output_dimensions(&c);
   const bool eightBit = quantize || c.out_color_space == JCS_GRAYSCALE;
+  const bool surface = c.out_color_space == JCS_EXT_BGRX;
   const uint64_t w = c.output_width, h = c.output_height;
   if (w == 0 || h == 0 || w > uint64_t(TBitmap::kMaxSide) || h > uint64_t(TBitmap::kMaxSide) ||
-      w * h * (eightBit ? 1 : 3) > TBitmap::kMaxBytes) {
+      w * h * (eightBit ? 1 : surface ? 4 : 3) > TBitmap::kMaxBytes) {
     job.sizeError = true;
     return false;
   }
   jpeg_start_decompress(&c);
-  job.bitmap = TBitmap(int(w), int(h), eightBit ? TPixelFormat::pf8bit : TPixelFormat::pf24bit);
+  job.bitmap = TBitmap(int(w), int(h),
+                       eightBit ? TPixelFormat::pf8bit : surface ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
   if (job.cmyk) job.row.resize(size_t(w) * 4);
   while (c.output_scanline < c.output_height) {
     uint8_t* dst = job.bitmap.ScanLine(int(c.output_scanline));

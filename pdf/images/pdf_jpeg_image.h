@@ -52,6 +52,12 @@ struct TJPEGData {
 // How DecodeJPEG converts the decoded samples.
 struct TJPEGDecodeOptions {
   TJPEGScale Scale = TJPEGScale::jsFullSize;
+  // When 1..16: the output is Eighths / 8 of the image's size (libjpeg's
+  // DCT scaling), in place of Scale.
+  int Eighths = 0;
+  // Three-component output as 32-bit pixels (blue, green, red, alpha byte
+  // 255, alpha ignored): the drawing surface's format.
+  bool SurfacePixels = false;
   bool Smoothing = true;          // fancy upsampling of chroma
   bool Grayscale = false;         // decode as greyscale
   bool Quantize = false;          // 8-bit output quantised to at most 236 colours
