@@ -358,6 +358,11 @@ bool TPDFContentRun::FillWithCells(TPDFFillMode Mode) {
   if (!std::isfinite(det) || !(std::fabs(det) > 1e-12) || !(xs > 0) || !(ys > 0) || !std::isfinite(xs) ||
       !std::isfinite(ys))
     return false;
+  // Cells of a few pixels are painted from a tile rendered finer (see
+  // DevicePattern), however few they are: drawn one by one at the page's
+  // resolution their thin lines would be widened to whole pixels.
+  const double dpi = 72 * std::max(std::hypot(g.eM11, g.eM12), std::hypot(g.eM21, g.eM22));
+  if (TPDFRenderer::TileDPI(xs, ys, dpi) > dpi) return false;
 
   // The page's corners in pattern space, and the cells that reach them.
   const TPDFXForm inverse{g.eM22 / det,  -g.eM12 / det, -g.eM21 / det, g.eM11 / det,

@@ -149,16 +149,20 @@ std::vector<Fixture> Fixtures() {
                  72});
   }
   // Cells of a few pixels: thin lines cover part of a pixel, as in the
-  // peers, not whole pixels.
+  // peers, not whole pixels; also where the cells are few enough to be
+  // drawn one by one (7 points).
   f.push_back({"fine hatching in cells of a few pixels",
-               OnePage("/Resources << /Pattern << /D 5 0 R /V 6 0 R >> >>",
-                       "/Pattern cs /D scn 10 10 85 180 re f /V scn 105 10 85 180 re f",
+               OnePage("/Resources << /Pattern << /D 5 0 R /V 6 0 R /S 7 0 R >> >>",
+                       "/Pattern cs /D scn 10 10 55 180 re f /V scn 75 10 55 180 re f /S scn 140 10 50 180 re f",
                        {StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 3 3] /XStep 3 /YStep 3 "
                                      "/Resources << >>",
                                      "0 0 0 RG 0.2 w 0 0 m 3 3 l S"),
                         StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4 "
                                      "/Resources << >>",
-                                     "0 0 0.5 rg 0 0 0.3 4 re f")}),
+                                     "0 0 0.5 rg 0 0 0.3 4 re f"),
+                        StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 7 7] /XStep 7 /YStep 7 "
+                                     "/Resources << >>",
+                                     "0 0 0 RG 0.2 w 0 0 m 7 7 l 0 3.5 m 7 3.5 l S")}),
                72});
   {
     // Tiling patterns that cannot be painted paint nothing: no steps, no
