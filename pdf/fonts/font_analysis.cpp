@@ -8,6 +8,7 @@
 #include "pdf/fonts/font_program_loaders.h"
 #include "pdf/fonts/font_substitution.h"
 #include "pdf/fonts/installed_cff_rasterizer.h"
+#include "pdf/fonts/symbol_font_rasterizer.h"
 #include "pdf/fonts/system_truetype_rasterizer.h"
 #include "pdf/fonts/tounicode_ranges.h"
 #include "pdf/fonts/truetype_rasterizer.h"
@@ -100,6 +101,7 @@ struct TPDFFontCollection::Analysis {
   bool Embedded = false, Subsetted = false, EncodingBuiltIn = false, AdobeGIDType0 = false;
   bool CodeAddressed = false;
   bool NameKeyedProgram = false;  // an embedded CFF or Type 1 program addressed by glyph names
+  TPDFSymbolFontKind SymbolKind = TPDFSymbolFontKind::sfNone;  // a Windows symbol font drawn by its codes
   std::unique_ptr<TPDFCIDWidths> CIDWidths;
   std::string ProgramError;
 
@@ -562,6 +564,20 @@ void TPDFFontCollection::Analysis::Fallback() {
     DingbatsRasterizer();
     return;
   }
+  // Wingdings, Webdings and their kin address their symbols by code,
+  // whatever encoding the dictionary names.
+  if (!IsCIDSubtype(Subtype)) SymbolKind = SymbolFontKindOf(FontName);
+  if (SymbolKind != TPDFSymbolFontKind::sfNone) {
+    auto symbol = std::make_unique<TPDFSymbolFontRasterizer>(
+        SymbolKind, [this](const std::string& File, int Index, std::string* Error) {
+          return Col.InstalledFontParser(File, Index, Error);
+        });
+    Names = TPDFSymbolFontRasterizer::CodeNames();
+    Differences = nullptr;
+    symbol->GetWidths(Names, Widths);
+    Rasterizer = std::move(symbol);
+    return;
+  }
   // A program that failed stands for its own design: the Windows family of
   // its name comes closer to it than the standard design.
   const bool standardDesign = !IsCIDSubtype(Subtype) && !Embedded;
@@ -692,6 +708,15 @@ void TPDFFontCollection::Analysis::ToUnicodeStep(TPDFFontCollectionData& Record)
     GetEncodingGlyphNames(Vector, names);
     ApplyDifferences(SavedDifferences, Hooks, names);
     GlyphNamesToUnicode(names, Record.DisplayCSW);
+    return;
+  }
+  if (SymbolKind != TPDFSymbolFontKind::sfNone) {
+    for (size_t code = 0; code < 256; ++code) {
+      const uint32_t unicode = SymbolFontUnicode(SymbolKind, uint8_t(code));
+      std::u16string& text = Record.DisplayCSW[code];
+      if (unicode > 0xFFFF) text = {char16_t(0xD7C0 + (unicode >> 10)), char16_t(0xDC00 | (unicode & 0x3FF))};
+      else text = unicode ? std::u16string(1, char16_t(unicode)) : std::u16string();
+    }
     return;
   }
   GlyphNamesToUnicode(Record.Encoding, Record.DisplayCSW);

@@ -125,6 +125,9 @@ std::map<int, std::string> FixtureObjects() {
   objects[67] = "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /FontDescriptor 68 0 R "
                 "/Encoding << /Differences [65 /.notdef] >> >>";
   objects[68] = "<< /Type /FontDescriptor /FontName /Times-Roman /Flags 34 /MissingWidth 400 >>";
+  objects[70] = "<< /Type /Font /Subtype /TrueType /BaseFont /Wingdings-Regular /Encoding /WinAnsiEncoding "
+                "/FontDescriptor 71 0 R >>";
+  objects[71] = "<< /Type /FontDescriptor /FontName /Wingdings-Regular /Flags 4 /FontBBox [0 -211 1359 899] >>";
   return objects;
 }
 
@@ -289,6 +292,21 @@ TEST_F(FontCollectionTest, Type0OverASimpleDescendant) {
   EXPECT_EQ(f.Encoding['B'], ".notdef");
   EXPECT_EQ(f.Widths['A'], 667);
   EXPECT_NE(f.Rasterizer, nullptr);
+}
+
+// A non-embedded Wingdings is addressed by its codes, whatever encoding
+// it names; its display text is the character each code shows.
+TEST_F(FontCollectionTest, NonEmbeddedWingdingsIsAddressedByCode) {
+  const auto& f = Font(70);
+  EXPECT_EQ(f.Encoding[0x6C], "CID:108");
+  ASSERT_NE(f.Rasterizer, nullptr);
+  RecordingCanvas canvas;
+  EXPECT_TRUE(f.Rasterizer->RenderToCanvas(0, 0, canvas, {1, 0, 0, 1, 0, 0}, "CID:108", TPDFEncodingVector::peStandard));
+  EXPECT_FALSE(canvas.commands.empty());
+  EXPECT_GT(f.Widths[0x6C], 0);  // no /Widths: the drawing font's advance
+  col_.FastGetFontData(70);
+  EXPECT_EQ(col_.GetWideMap(0x6C), u"\u26AB");
+  EXPECT_EQ(col_.GetWideMap(0x21), u"\U0001F589");
 }
 
 TEST_F(FontCollectionTest, UnknownEncodingNamesKeepTheBuiltInEncoding) {

@@ -32,7 +32,8 @@ struct AliasCase {
   const char* installed_family;
 };
 
-// The metric twins from the Debian font packages the project installs.
+// The metric twins and symbol fonts from the Debian font packages the
+// project installs.
 constexpr AliasCase kMetricAliases[] = {
     {"Arial", "Liberation Sans"},
     {"Times New Roman", "Liberation Serif"},
@@ -40,7 +41,10 @@ constexpr AliasCase kMetricAliases[] = {
     {"Calibri", "Carlito"},
     {"Arial Narrow", "Nimbus Sans Narrow"},
     {"Symbol", "Standard Symbols PS"},
-    {"Wingdings", "DejaVu Sans"},
+    // Wine's symbol fonts of the same codes, from a folder the
+    // configuration adds.
+    {"Wingdings", "Wingdings"},
+    {"Webdings", "Webdings"},
 };
 
 TEST(SystemFontsConf, FcMatchWithProjectConfigResolvesWindowsFamilies) {
