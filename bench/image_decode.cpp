@@ -8,8 +8,9 @@
 //     "djpeg -dct int -pnm", which converts CMYK to RGB as well;
 //  3. the peak memory of the photo's decoding (in a fresh process) beside
 //     the size of the decoded image;
-//  4. pages made here with a one-bit scan of 12000 x 12000 pixels and with a
-//     2 x 2 image under a one-bit soft mask of 34862 x 4332 pixels, rendered
+//  4. pages made here with a one-bit scan of 12000 x 12000 pixels, with a
+//     2 x 2 image under a one-bit soft mask of 34862 x 4332 pixels and with
+//     an RGB JPEG photo of 5000 x 5000 pixels, rendered
 //     at 150 DPI by the engine (through the facade, in a fresh process) and
 //     by pdftoppm: wall time and peak memory of each process, their ratios,
 //     and the memory goal (twice the page pixmap plus the compressed data).
@@ -108,6 +109,45 @@ std::string MakeCMYKPhoto(int w, int h) {
       row[size_t(x) * 4 + 1] = clamp(int(180 * fy) + grain);
       row[size_t(x) * 4 + 2] = clamp(int(160 * (1 - fx) * (1 - ring)) + grain);
       row[size_t(x) * 4 + 3] = clamp(int(60 * fx * fy) + grain / 2);
+    }
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&c, &p, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::string out(reinterpret_cast<char*>(buffer), size);
+  free(buffer);
+  return out;
+}
+
+// An RGB photo of W x H pixels: gradients, rings and grain.
+std::string MakeRGBPhoto(int w, int h) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buffer, &size);
+  c.image_width = JDIMENSION(w);
+  c.image_height = JDIMENSION(h);
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 85, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<JSAMPLE> row(size_t(w) * 3);
+  std::mt19937 random(2);
+  while (c.next_scanline < c.image_height) {
+    const int y = int(c.next_scanline);
+    for (int x = 0; x < w; ++x) {
+      const double fx = double(x) / w, fy = double(y) / h;
+      const double ring = 0.5 + 0.5 * std::sin(40 * std::hypot(fx - 0.5, fy - 0.4));
+      const int grain = int(random() % 13) - 6;
+      auto clamp = [](int v) { return JSAMPLE(v < 0 ? 0 : v > 255 ? 255 : v); };
+      row[size_t(x) * 3 + 0] = clamp(int(230 * fx * ring) + grain);
+      row[size_t(x) * 3 + 1] = clamp(int(200 * fy) + grain);
+      row[size_t(x) * 3 + 2] = clamp(int(180 * (1 - ring)) + grain);
     }
     JSAMPROW p = row.data();
     jpeg_write_scanlines(&c, &p, 1);
@@ -388,10 +428,17 @@ int main(int argc, char** argv) {
                                            "/Filter /FlateDecode",
                                            mask)}),
                      mask.size()});
+    const std::string photo = MakeRGBPhoto(5000, 5000);
+    pages.push_back({"RGB JPEG photo 5000 x 5000", 612, 792,
+                     PageFile(612, 792, "q 576 0 0 576 18 108 cm /Im Do Q",
+                              {ImageStream("/Width 5000 /Height 5000 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+                                           "/Filter /DCTDecode",
+                                           photo)}),
+                     photo.size()});
   }
   const double pageDpi = 150;
   const std::string self = "/proc/" + std::to_string(getpid()) + "/exe";
-  std::printf("large one-bit images on a page at %.0f DPI, engine (fresh process) beside pdftoppm, best of 3:\n",
+  std::printf("large images on a page at %.0f DPI, engine (fresh process) beside pdftoppm, best of 3:\n",
               pageDpi);
   for (const TPageCase& c : pages) {
     const std::string path = (scratch / "page.pdf").string();

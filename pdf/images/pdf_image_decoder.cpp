@@ -420,6 +420,9 @@ void TPDFImageDecoder::DecodeImageData() {
     InflateToSurfacePixels();
     return;
   }
+  // Grey samples and stencils drawn smaller: inflated a row at a time into
+  // their reduced pixels, never held at full size.
+  if (plainFlate && ConvertRawSamplesReduced(true)) return;
   codec = TCodec::None;
   TPDFDictionary* codecParms = nullptr;
   TPDFIndRef* globals = nullptr;

@@ -194,8 +194,9 @@ class TPDFImageDecoder {
   // ---- Samples and colour (pdf_image_samples.cpp)
   void ConvertRawSamples();
   // Grey samples and stencils drawn smaller than they are, reduced while
-  // they are read; false (nothing done) for other samples.
-  bool ConvertRawSamplesReduced(bool Inverted);
+  // they are read (from FImageData, or with Deflated inflated from it a row
+  // at a time); false (nothing done) for other samples.
+  bool ConvertRawSamplesReduced(bool Deflated);
   // 8-bit device RGB samples with no mask or profile: their bitmap is
   // 32-bit with alpha ignored, the canvas's surface format.
   bool SamplesInSurfaceFormat() const;

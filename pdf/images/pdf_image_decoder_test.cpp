@@ -576,6 +576,38 @@ TEST(ImageDecoderReduced, SizesFollowTheSizeDrawn) {
   }
 }
 
+TEST(ImageDecoderReduced, DeflatedSamplesInflatedRowByRowAsWhole) {
+  // Grey, one-bit and stencil samples, deflated, reduced while inflated a
+  // row at a time: the same pixels as the samples given uncompressed; data
+  // cut short reads as zeros in both.
+  std::string grey, bits;
+  for (int i = 0; i < 60 * 40; ++i) grey += char((i * 37) % 251);
+  for (int i = 0; i < 8 * 40; ++i) bits += char((i * 91) % 256);
+  const std::string deflatedGrey = FlateEncode(grey), deflatedBits = FlateEncode(bits);
+  struct Case {
+    const char* name;
+    std::string dict, data, deflated;
+  } cases[] = {
+      {"grey", "/Width 60 /Height 40 /ColorSpace /DeviceGray /BitsPerComponent 8", grey, deflatedGrey},
+      {"one-bit", "/Width 60 /Height 40 /ColorSpace /DeviceGray /BitsPerComponent 1 /Decode [1 0]", bits, deflatedBits},
+      {"stencil", "/Width 60 /Height 40 /ImageMask true", bits, deflatedBits},
+      {"grey cut short", "/Width 60 /Height 40 /ColorSpace /DeviceGray /BitsPerComponent 8",
+       FlateDecode(deflatedGrey.substr(0, deflatedGrey.size() / 2)), deflatedGrey.substr(0, deflatedGrey.size() / 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadedForSize plain("<< " + c.dict + " >>", c.data, 12, 9);
+    LoadedForSize deflated("<< " + c.dict + " /Filter /FlateDecode >>", c.deflated, 12, 9);
+    TBitmap a, b;
+    ASSERT_TRUE(plain.decoder.GetDrawnBitmap(0xFF, a));
+    ASSERT_TRUE(deflated.decoder.GetDrawnBitmap(0xFF, b));
+    ASSERT_EQ(a.Width(), 12);
+    ASSERT_EQ(b.Width(), 12);
+    ASSERT_EQ(a.Height(), 10);
+    EXPECT_EQ(a.SaveToBytes(), b.SaveToBytes());
+  }
+}
+
 TEST(ImageDecoderReduced, AveragedSamplesAndStencilCoverage) {
   // 0x0F: four black and four white pixels a byte: a reduction by 8 gives grey.
   LoadedForSize grey("<< /Width 16 /Height 4 /ColorSpace /DeviceGray /BitsPerComponent 1 >>", std::string(8, '\x0F'),

@@ -7,6 +7,8 @@
 // palette of 256 entries (so a post-conversion that maps a pixel by one
 // byte rewrites only the palette), 8-bit device RGB without a mask or
 // profile 32-bit (alpha ignored), the others 24-bit.
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -90,6 +92,50 @@ class TRowReader {
   std::vector<uint8_t> fRow;
 };
 
+// Inflates deflated sample rows one at a time; rows past the end of the
+// data (or past damaged data) read as zeros.
+class TRowInflater {
+ public:
+  TRowInflater(const std::string& data, size_t rowBytes) : fRow(rowBytes) {
+    fOk = inflateInit(&fZ) == Z_OK;
+    fInput = reinterpret_cast<const Bytef*>(data.data());
+    fInputLeft = data.size();
+  }
+  ~TRowInflater() {
+    if (fOk) inflateEnd(&fZ);
+  }
+  TRowInflater(const TRowInflater&) = delete;
+  TRowInflater& operator=(const TRowInflater&) = delete;
+
+  const uint8_t* Next() {
+    size_t got = 0;
+    while (fOk && !fEnded && got < fRow.size()) {
+      if (fZ.avail_in == 0 && fInputLeft > 0) {
+        fZ.next_in = const_cast<Bytef*>(fInput);
+        fZ.avail_in = uInt(std::min<size_t>(fInputLeft, 1u << 30));
+        fInput += fZ.avail_in;
+        fInputLeft -= fZ.avail_in;
+      }
+      fZ.next_out = fRow.data() + got;
+      fZ.avail_out = uInt(fRow.size() - got);
+      const int r = inflate(&fZ, Z_NO_FLUSH);
+      got = fRow.size() - fZ.avail_out;
+      if (r == Z_OK) continue;
+      if (r == Z_BUF_ERROR && fZ.avail_in == 0 && fInputLeft > 0) continue;
+      fEnded = true;  // the end of the stream, of the data, or damage
+    }
+    std::fill(fRow.begin() + long(got), fRow.end(), 0);
+    return fRow.data();
+  }
+
+ private:
+  z_stream fZ{};
+  bool fOk = false, fEnded = false;
+  const Bytef* fInput = nullptr;
+  size_t fInputLeft = 0;
+  std::vector<uint8_t> fRow;
+};
+
 }  // namespace
 
 bool TPDFImageDecoder::SamplesInSurfaceFormat() const {
@@ -125,8 +171,9 @@ void TPDFImageDecoder::InflateToSurfacePixels() {
   FDecode = "[ 0 1 0 1 0 1 ]";
 }
 
-bool TPDFImageDecoder::ConvertRawSamplesReduced(bool Inverted) {
+bool TPDFImageDecoder::ConvertRawSamplesReduced(bool Deflated) {
   const bool stencil = FMaskType == TPDFMaskType::mtStencil;
+  const bool Inverted = DecodeInverted(FDecode) != stencil;
   const int bpc = FBitsPerComponent;
   const int w = FWidth, h = FHeight;
   const int fx = ReductionX(w), fy = ReductionY(h);
@@ -156,9 +203,11 @@ bool TPDFImageDecoder::ConvertRawSamplesReduced(bool Inverted) {
   for (size_t b = 0; b < bits.size(); ++b)
     for (int k = 0; k < 8; ++k) bits[b][size_t(k)] = map[(b >> (7 - k)) & 1];
   TRowReader rows(FImageData, RowBytes(1, w, bpc));
+  std::unique_ptr<TRowInflater> inflater =
+      Deflated ? std::make_unique<TRowInflater>(FImageData, size_t(RowBytes(1, w, bpc))) : nullptr;
   std::vector<uint8_t> values(size_t(w) + 8);
   for (int r = 0; r < h; ++r) {
-    const uint8_t* src = rows.Row(r);
+    const uint8_t* src = inflater ? inflater->Next() : rows.Row(r);
     if (bpc == 1) {
       for (int i = 0; i < (w + 7) / 8; ++i) std::memcpy(&values[size_t(i) * 8], bits[src[i]].data(), 8);
     } else {
@@ -184,7 +233,7 @@ void TPDFImageDecoder::ConvertRawSamples() {
   const int bpc = FBitsPerComponent;
   const int w = FWidth, h = FHeight;
 
-  if (ConvertRawSamplesReduced(inverted)) return;
+  if (ConvertRawSamplesReduced(false)) return;
 
   // Bilevel grey: the sample bits are the pixels (bit 1 white).
   if (FColorSpace == "DeviceGray" && bpc == 1 && !stencil) {
