@@ -215,6 +215,9 @@ class TfrmMain : public platform::Form {
   QRect imgRangeNextBtn;
   // The materials buttons of the primary-school layout, in list order.
   std::vector<platform::SmoothButton*> materialienBtns;
+  // The materials tabs of layouts 1 and 2, in list order: the index of each
+  // list's tab in the layout's right tab strip (the hit tab not counted).
+  std::vector<int> materialienTabSheets;
 
   // The looks of the menus and tool bars: one styler per look, made from the
   // configuration and the open title's theme.

@@ -590,11 +590,25 @@ void TfrmMain::applyLook() {
     for (platform::ToolBar* bar : {gBtnGrundschuleOver, gBtnGrundschuleUnder}) bar->setImages(scrollImages_.get());
   }
 
-  // The track bars' thumbs.
-  const QImage thumb = formLayout == TFormLayout::flOderlinGrundschule ? TResourceManager::GetResourceAsBMP(45056)
-                                                                       : lookPicture(5056);
-  trackBarMaterialien->setThumbPicture(thumb);
-  trackbarTramwickVdtInhalt->setThumbPicture(thumb);
+  // The track bars: thumb and step buttons of the look, the buttons only
+  // where the theme asks for them; the primary-school layout has one
+  // picture for all states.
+  platform::TrackBar::Pictures track;
+  for (int state = 0; state < 3; ++state) {
+    if (formLayout == TFormLayout::flOderlinGrundschule) {
+      track.up[state] = TResourceManager::GetResourceAsBMP(45050);
+      track.down[state] = TResourceManager::GetResourceAsBMP(45053);
+      track.thumb[state] = TResourceManager::GetResourceAsBMP(45056);
+    } else {
+      if (t.fMFTrackBarButtons) {
+        track.up[state] = lookPicture(5050 + state);
+        track.down[state] = lookPicture(5053 + state);
+      }
+      track.thumb[state] = lookPicture(5056 + state);
+    }
+  }
+  trackBarMaterialien->setPictures(track);
+  trackbarTramwickVdtInhalt->setPictures(track);
 }
 
 void TfrmMain::setMenuCaptions(bool grundschule) {
@@ -706,9 +720,10 @@ void TfrmMain::styleTabs(platform::TabControl* tabs, bool left) {
 
 void TfrmMain::buildMaterialTabs(platform::TabControl* tabs) {
   while (tabs->count() > 0) tabs->removeTab(tabs->count() - 1);
+  materialienTabSheets.clear();
   tabs->addTab(QStringLiteral("tsLWRight"), qs(lehrwerkDetailsSelected->tabCaption()), -1);
   for (int i = 0; i < lehrwerkDetailsSelected->tabCount(); ++i)
-    tabs->addTab(QStringLiteral("ts_") + QString::number(i), QString(), i);
+    materialienTabSheets.push_back(tabs->addTab(QStringLiteral("ts_") + QString::number(i), QString(), i));
   tabs->setActiveIndex(0);
   refreshListCaptions();
 }
@@ -744,11 +759,10 @@ void TfrmMain::refreshListCaptions() {
     return list ? std::pair{qs(list->tabCaption()), list->count()} : std::pair{QString(), 0};
   };
   if (platform::TabControl* tabs = rightTabs()) {
-    for (int t = 0; t < tabs->count(); ++t) {
-      const int tag = tabs->tab(t).tag;
-      if (tag < 0 || tag >= lehrwerkDetailsSelected->tabCount()) continue;
-      const auto [caption, count] = captionOf(tag);
-      tabs->setCaption(t, caption + QStringLiteral(" [") + QString::number(count) + QStringLiteral("]"));
+    for (std::size_t i = 0; i < materialienTabSheets.size() && int(i) < lehrwerkDetailsSelected->tabCount(); ++i) {
+      const auto [caption, count] = captionOf(int(i));
+      tabs->setCaption(materialienTabSheets[i], caption + QStringLiteral(" [") + QString::number(count) +
+                                                    QStringLiteral("]"));
     }
   }
   for (std::size_t i = 0; i < materialienBtns.size() && int(i) < lehrwerkDetailsSelected->tabCount(); ++i) {
@@ -1362,6 +1376,7 @@ void TfrmMain::clearTitleMenus() {
   materialienBtns.clear();
   for (platform::TabControl* tabs : {pgcLWMaubrechtOderlinRight, pgcLWTramwickRight})
     while (tabs->count() > 0) tabs->removeTab(tabs->count() - 1);
+  materialienTabSheets.clear();
   atnMainMenuBearbLesezeichenSetzen->setEnabled(false);
   mmiBearbLesezeichenSetzen->setEnabled(false);
   mmiBearbLesezeichen->menuAction()->setEnabled(false);

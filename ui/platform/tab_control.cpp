@@ -111,31 +111,34 @@ bool TabControl::setActiveIndex(int index, bool notify) {
   return true;
 }
 
-int TabControl::naturalWidth(int index, int padding) const {
+int TabControl::naturalWidth(int index, int padding, int smaller) const {
   if (style_.tabWidth > 0) return style_.tabWidth;
-  const QFontMetrics fm(index == active_ ? style_.activeFont : style_.inactiveFont);
-  const QFontMetrics fmActive(style_.activeFont);
+  const auto width = [&](QFont font) {
+    if (smaller > 0 && font.pointSizeF() > 7) font.setPointSizeF(std::max(7.0, font.pointSizeF() - smaller));
+    return QFontMetrics(font).horizontalAdvance(tabs_[std::size_t(index)].caption);
+  };
   const int closeRoom = tabs_[std::size_t(index)].closable ? kCloseRoom : 0;
-  return std::max(fm.horizontalAdvance(tabs_[std::size_t(index)].caption),
-                  fmActive.horizontalAdvance(tabs_[std::size_t(index)].caption)) + padding + closeRoom + style_.overlap;
+  return std::max(width(style_.inactiveFont), width(style_.activeFont)) + padding + closeRoom + style_.overlap;
 }
 
 int TabControl::tabWidth(int index) const {
-  // Tabs that do not fit side by side first give up some of their padding;
-  // when that is not enough, the widest are made narrower, down to the
-  // width of the next ones, so that short captions stay whole.
+  // Tabs that do not fit side by side first give up some of their padding,
+  // then take a font a point smaller; when that is not enough, the widest
+  // are made narrower, down to the width of the next ones, so that short
+  // captions stay whole.
   const int room = width() - style_.marginLeft - style_.marginRight - style_.overlap;
-  const auto total = [&](int padding) {
+  const auto total = [&](int padding, int smaller) {
     int sum = 0;
     for (int i = 0; i < count(); ++i)
-      if (!tabs_[std::size_t(i)].closed) sum += naturalWidth(i, padding) - style_.overlap;
+      if (!tabs_[std::size_t(i)].closed) sum += naturalWidth(i, padding, smaller) - style_.overlap;
     return sum;
   };
-  if (style_.tabWidth > 0 || room <= 0 || total(kPadding) <= room) return naturalWidth(index, kPadding);
-  if (total(kTightPadding) <= room) return naturalWidth(index, kTightPadding);
+  if (style_.tabWidth > 0 || room <= 0 || total(kPadding, 0) <= room) return naturalWidth(index, kPadding, 0);
+  if (total(kTightPadding, 0) <= room) return naturalWidth(index, kTightPadding, 0);
+  if (total(kTightPadding, 1) <= room) return naturalWidth(index, kTightPadding, 1);
   std::vector<int> widths;
   for (int i = 0; i < count(); ++i)
-    if (!tabs_[std::size_t(i)].closed) widths.push_back(naturalWidth(i, kTightPadding) - style_.overlap);
+    if (!tabs_[std::size_t(i)].closed) widths.push_back(naturalWidth(i, kTightPadding, 1) - style_.overlap);
   std::sort(widths.begin(), widths.end());
   // The cap c with the sum of min(width, c) equal to the room.
   int cap = 0;
@@ -149,7 +152,7 @@ int TabControl::tabWidth(int index) const {
     rest -= widths[i];
     cap = widths[i];
   }
-  return std::max(kMinTabWidth, std::min(naturalWidth(index, kTightPadding) - style_.overlap, cap) + style_.overlap);
+  return std::max(kMinTabWidth, std::min(naturalWidth(index, kTightPadding, 1) - style_.overlap, cap) + style_.overlap);
 }
 
 QRect TabControl::tabRect(int index) const {

@@ -104,7 +104,9 @@ class TabControl : public QWidget {
 
  private:
   void paintTab(QPainter& painter, int index);
-  int naturalWidth(int index, int padding) const;
+  // The width a tab's caption asks for with that padding and a font
+  // `smaller` points smaller.
+  int naturalWidth(int index, int padding, int smaller) const;
   int tabWidth(int index) const;
 
   TabStyle style_;
