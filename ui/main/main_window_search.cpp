@@ -324,12 +324,11 @@ void TfrmMain::atnSearchTextExecute(int tag) {
   catalog::TUserPrefrences& prefs = catalog::dModule->userPreferences();
 
   // The grid or the thumbnail thread may be using the old hits: they let
-  // go of them before they are freed.
+  // go of them before they are freed. A thread left running while the book
+  // page is shown may still walk the hits it was started for.
   const bool shown = materialienSelected && materialienSelected == foundObjects.get();
-  if (shown) {
-    stopThumbThread();
-    materialienSelected = nullptr;
-  }
+  if (shown || !materialienSelected) stopThumbThread();
+  if (shown) materialienSelected = nullptr;
   foundObjects = newHitList();
   if (shown) {
     materialienSelected = foundObjects.get();
