@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     ++loaded;
     const int32_t count = engine.PageCount();
     for (int32_t p = 1; p <= count; ++p) {
-      engine.SelectPage(p);
+      if (!engine.SelectPage(p)) break;  // a /Count beyond the pages
       checksum += engine.PageWidth() + engine.PageHeight();
       ++pages;
     }

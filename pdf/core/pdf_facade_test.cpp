@@ -73,6 +73,28 @@ TEST_F(Facade, UnitsAndPageSelection) {
   EXPECT_EQ(engine.SelectPage(2), 1);
 }
 
+// A file of one page whose page tree claims 2147483647: the count is
+// reported as it stands, pages beyond the first cannot be selected, and the
+// lookups keep nothing per missing page.
+TEST_F(Facade, ACountFarBeyondThePagesHolds) {
+  testing::TestPdf pdf;
+  pdf.Objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 2147483647 >>",
+                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>"};
+  const std::string file = pdf.Build();
+  EXPECT_LT(file.size(), 400u);
+  TVelcaniPDFLibrary1311 engine;
+  ASSERT_EQ(LoadBytes(engine, file), 1);
+  EXPECT_EQ(engine.PageCount(), 2147483647);
+  int32_t walked = 0;
+  for (int32_t page = 1; page <= engine.PageCount() && engine.SelectPage(page); ++page) ++walked;
+  EXPECT_EQ(walked, 1);
+  for (int32_t page : {2, 1000000, 2147483647}) EXPECT_EQ(engine.SelectPage(page), 0) << page;
+  EXPECT_EQ(engine.SelectedPage(), 1);
+  EXPECT_EQ(engine.SelectPage(1), 1);
+  EXPECT_DOUBLE_EQ(engine.PageWidth(), 200);
+  EXPECT_EQ(engine.SelectedDocument()->PageTree()->CachedPageCount(), 1u);
+}
+
 TEST_F(Facade, DocumentIDsAscendAndLoadsAreSelected) {
   TVelcaniPDFLibrary1311 engine;
   EXPECT_EQ(engine.DocumentID(engine.SelectedDocument()), 0x58000000);

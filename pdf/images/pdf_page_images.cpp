@@ -58,17 +58,19 @@ bool IsDelimiter(char c) {
 
 void TPDFPageImageWalker::All() {
   const int32_t pages = FDoc.PageCount();
-  for (int32_t page = 1; page <= pages; ++page) Page(page);
+  for (int32_t page = 1; page <= pages && Page(page); ++page) {
+  }
 }
 
-void TPDFPageImageWalker::Page(int32_t PageNum) {
+bool TPDFPageImageWalker::Page(int32_t PageNum) {
   TPDFDictionary* dict = FDoc.PageTree() ? FDoc.PageTree()->GetPage(PageNum) : nullptr;
-  if (!dict) return;
+  if (!dict) return false;
   FPage = PageNum;
   FInline = 0;
   TPDFDictionary* resources = PageResources(dict);
   Content(ContentText(dict->FindValueByKeyName("Contents")), resources, 0);
   XObjects(resources, 0);
+  return true;
 }
 
 void TPDFPageImageWalker::XObjects(TPDFDictionary* Resources, int Depth) {

@@ -34,9 +34,11 @@ class TPDFPageImageWalker {
   using TCallback = std::function<void(const TPDFPageImage&)>;
 
   TPDFPageImageWalker(TPDFDocument& Doc, TCallback Callback) : FDoc(Doc), FCallback(std::move(Callback)) {}
-  // Walks page PageNum (1-based); image XObjects met on earlier pages are skipped.
-  void Page(int32_t PageNum);
-  // Walks every page.
+  // Walks page PageNum (1-based); image XObjects met on earlier pages are
+  // skipped. False when the document has no such page.
+  bool Page(int32_t PageNum);
+  // Walks the pages from the first up to the first that cannot be found (a
+  // page tree may claim far more pages than it holds).
   void All();
   // The colour manager handed to every decoder (null: the walker's own,
   // so that the decoders share the ICC profiles they make).

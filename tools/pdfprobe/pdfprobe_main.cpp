@@ -5,17 +5,12 @@
 // pdfprobe FILE --fonts [--password P]      the fonts the pages use (pdfprobe_fonts.h)
 //
 // Exit status: 0 loaded, 1 the load failed (the error code says why, and a
-// line "pdfprobe: FILE: reason" on standard error says it in words), 2 bad
-// usage.
+// line "pdfprobe: FILE: reason" on standard error says it in words, for
+// every command) or memory ran out, 2 bad usage.
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <new>
 #include <string>
 
 #include "pdf/core/objects/pdf_document.h"
@@ -23,6 +18,7 @@
 #include "pdf/core/pdf_facade.h"
 #include "pdf/core/base/pdf_number_text.h"
 #include "pdf/core/objects/pdf_objects.h"
+#include "tools/load_failure/load_failure.h"
 #include "tools/pdfprobe/pdfprobe_fonts.h"
 #include "tools/pdfprobe/pdfprobe_images.h"
 
@@ -33,28 +29,9 @@ int Usage() {
   return 2;
 }
 
-// Why the engine could not load the file, in a few words for people.
-std::string LoadFailureReason(const std::string& file, int32_t error) {
-  if (error == pdf::TZerpaPDF::kErrorPassword) return "encrypted, and the password is missing or wrong";
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return std::string("cannot open the file: ") + std::strerror(errno);
-  if (S_ISDIR(st.st_mode)) return "a folder, not a file";
-  if (st.st_size > pdf::TPDFDocument::kMaxFileSize) return "too large for the engine";
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::string("cannot read the file: ") + std::strerror(errno);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty()) return "an empty file";
-  if (bytes.find("%PDF-") == std::string::npos) return "not a PDF file (no %PDF- header)";
-  return "a damaged PDF file: its cross-reference data, objects or page tree cannot be read";
-}
+void ReportLoadFailure(const std::string& file, int32_t error) { tools::ReportLoadFailure("pdfprobe", file, error); }
 
-void ReportLoadFailure(const std::string& file, int32_t error) {
-  std::fprintf(stderr, "pdfprobe: %s: %s\n", file.c_str(), LoadFailureReason(file, error).c_str());
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   std::string file, password;
   bool haveFile = false, wantStream = false, wantImage = false, wantImages = false, wantFonts = false;
   int32_t streamNumber = 0;
@@ -93,6 +70,7 @@ int main(int argc, char** argv) {
   if (wantImage || wantImages) {
     if (!doc) {
       std::fprintf(stderr, "load=0 error=%d\n", engine.LastErrorCode());
+      ReportLoadFailure(file, engine.LastErrorCode());
       return 1;
     }
     return wantImage ? pdfprobe::WriteImageObject(*doc, streamNumber, imageTarget)
@@ -118,6 +96,7 @@ int main(int argc, char** argv) {
   if (wantFonts) {
     if (!doc) {
       std::fprintf(stderr, "load=0 error=%d\n", engine.LastErrorCode());
+      ReportLoadFailure(file, engine.LastErrorCode());
       return 1;
     }
     return PrintDocumentFonts(*doc);
@@ -146,4 +125,15 @@ int main(int argc, char** argv) {
   std::fputs(lines.c_str(), stdout);
   if (!loaded) ReportLoadFailure(file, engine.LastErrorCode());
   return loaded ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "pdfprobe: out of memory\n");
+    return 1;
+  }
 }

@@ -75,9 +75,40 @@ TEST_F(PdfprobeTest, SaysInWordsWhyAFileDoesNotLoad) {
     EXPECT_EQ(out_, "load=0 error=401 pages=0 encrypted=0 repaired=0\n");
     EXPECT_EQ(err_.rfind(std::string("pdfprobe: ") + c.file + ": " + c.reason, 0), 0u) << err_;
   }
-  // The stream command keeps its error line and adds the reason.
-  EXPECT_EQ(run("text.pdf --stream 1"), 1);
-  EXPECT_EQ(err_, "load=0 error=401\npdfprobe: text.pdf: not a PDF file (no %PDF- header)\n");
+  // The other commands keep their error line and add the reason.
+  for (const char* command : {"--stream 1", "--image 1 x.png", "--images .", "--fonts"}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(run(std::string("text.pdf ") + command), 1);
+    EXPECT_EQ(err_, "load=0 error=401\npdfprobe: text.pdf: not a PDF file (no %PDF- header)\n");
+  }
+}
+
+// A file of one page whose page tree claims 2147483647: every command ends
+// after the one page there is.
+TEST_F(PdfprobeTest, ACountFarBeyondThePagesEndsAtTheLastPage) {
+  std::string pdf = "%PDF-1.4\n";
+  std::string xref = "xref\n0 5\n0000000000 65535 f \n";
+  const char* objects[] = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 2147483647 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 10] /Resources << /XObject << /I 4 0 R >> >> >>",
+      "<< /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Length 1 >>\n"
+      "stream\n\x80\nendstream"};
+  for (int i = 0; i < 4; ++i) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
+    xref += entry;
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t start = pdf.size();
+  pdf += xref + "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(start) + "\n%%EOF\n";
+  write("count.pdf", pdf);
+  EXPECT_EQ(run("count.pdf"), 0);
+  EXPECT_EQ(out_.substr(0, out_.find('\n')), "load=1 error=0 pages=2147483647 encrypted=0 repaired=0");
+  EXPECT_EQ(out_.find("page=2 "), std::string::npos);
+  EXPECT_EQ(run("count.pdf --images ."), 0);
+  EXPECT_EQ(out_, "page=1 obj=4 width=1 height=1 status=ok file=p1-x4.png\n");
+  EXPECT_EQ(run("count.pdf --fonts"), 0);
+  EXPECT_EQ(err_, "");
 }
 
 TEST_F(PdfprobeTest, ALoadedFileGivesNoReason) {

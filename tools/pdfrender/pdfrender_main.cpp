@@ -27,6 +27,7 @@
 #include "pdf/core/pdf_facade.h"
 #include "pdf/core/text/pdf_encoding.h"
 #include "pdf/render/page_render_entry.h"
+#include "tools/load_failure/load_failure.h"
 
 namespace {
 
@@ -167,6 +168,7 @@ int main(int argc, char** argv) {
   const auto loadStart = Clock::now();
   if (engine.LoadFromFile(pdf::UTF8ToWide(positional[0]), pdf::UTF8ToWide(password)) != 1) {
     std::fprintf(stderr, "%s: load failed, error %d\n", positional[0].c_str(), engine.LastErrorCode());
+    tools::ReportLoadFailure("pdfrender", positional[0], engine.LastErrorCode());
     return 1;
   }
   if (time) std::printf("load %.1f ms\n", Millis(loadStart));
@@ -177,6 +179,9 @@ int main(int argc, char** argv) {
   bool ok = true;
   last = std::min(last, engine.PageCount());
   for (int p = first; p <= last; ++p) {
+    // A /Count beyond the pages that exist ends the range at the first page
+    // that cannot be found.
+    if (!engine.SelectPage(p)) break;
     char name[32];
     std::snprintf(name, sizeof name, "/page-%03d.bmp", p);
     ok = RenderOne(engine, dpi, p, out + name, time) && ok;

@@ -74,7 +74,9 @@ TPDFDictionary* TPDFPageTree::GetPage(int32_t PageNum) {
     int64_t counter = 0;
     result = Walk(kids, PageNum, counter, 0);
   }
-  FKnownPages[PageNum - 1] = result;
+  // Only pages found are kept: a /Count far beyond the pages must not make
+  // the cache grow with every number looked up.
+  if (result) FKnownPages[PageNum - 1] = result;
   return result;
 }
 

@@ -6,7 +6,7 @@
 // with, so that font data decoded for one page serves the next.
 //
 // Hostile trees stay bounded: /Count never drives an allocation (the page
-// cache is sparse), the walk stops at kMaxDepth levels and at a node already
+// cache is sparse and keeps only pages that were found), the walk stops at kMaxDepth levels and at a node already
 // on its path, and the /Parent chain of the /MediaBox search stops at a node
 // seen before.
 
@@ -67,6 +67,8 @@ class TPDFPageTree {
   double PageHeight();
   TPDFFontCollectionBase* RRenderFontCol() const { return FRenderFontCol.get(); }
   TPDFDictionary* PagesDict() const { return FPagesDict; }
+  // How many pages the lookup cache holds.
+  size_t CachedPageCount() const { return FKnownPages.size(); }
 
   // Renders page Page through the registered page renderer
   // (pdf_page_renderer_base.h) into Target; RenderError receives the
@@ -88,7 +90,7 @@ class TPDFPageTree {
   int32_t FPage = 0;
   TPDFDictionary* FPageDict = nullptr;
   // Page dictionaries found so far by page number - 1; holds only the pages
-  // looked up, whatever /Count says.
+  // looked up and found, whatever /Count says.
   mutable std::unordered_map<int32_t, TPDFDictionary*> FKnownPages;
   mutable int32_t FKnownCount = 0;
   TPDFDictionary* FParentNode = nullptr;

@@ -197,6 +197,20 @@ TEST(PageTree, HostileTreesAreBounded) {
   }
 }
 
+// A root that claims 2147483647 pages and holds one: looking up pages that
+// are not there finds nothing and leaves no trace in the page cache.
+TEST(PageTree, MissingPagesAreNotCached) {
+  auto doc = Load(Tree("<< /Type /Pages /Kids [3 0 R] /Count 2147483647 >>", {"<< /Type /Page /N 1 >>"}));
+  TPDFPageTree* tree = doc->PageTree();
+  EXPECT_EQ(tree->PageCount(), 2147483647);
+  EXPECT_EQ(tree->CachedPageCount(), 1u);  // page 1, selected when the tree was made
+  for (int32_t page : {2, 3, 1000, 65536, 2147483646, 2147483647}) EXPECT_EQ(tree->GetPage(page), nullptr) << page;
+  for (int32_t page = 2; page <= 20000; ++page) tree->SetPage(page);
+  EXPECT_EQ(tree->Page(), 1);
+  EXPECT_EQ(tree->CachedPageCount(), 1u);
+  EXPECT_EQ(tree->GetPage(1)->IntValue("N", 0), 1);
+}
+
 TEST(PageTree, OwnsItsFontCollectionWithInstallFontsOn) {
   auto doc = Load(Tree("<< /Type /Pages /Kids [3 0 R] /Count 1 >>", {"<< /Type /Page >>"}));
   ASSERT_NE(doc->PageTree()->RRenderFontCol(), nullptr);
