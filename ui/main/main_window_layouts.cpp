@@ -327,6 +327,7 @@ void TfrmMain::createSharedComponents() {
   platform::setAlign(htStaticZusatzInfo, platform::Align::Client, QMargins(10, 8, 10, 4));
   htStaticZusatzInfo->onAnchorClick = [this](const QString& href) { zusatzAnchorClick(href); };
   htStaticZusatzInfo->onAnchorRightClick = [this](const QString& href) { zusatzAnchorRightClick(href); };
+  htStaticZusatzInfo->installEventFilter(this);
   smPanelZusatz->resize(100, catalog::dModule->programConfiguration().progInfoTextDefaultHeight());
   smPanelZusatz->hide();
   htStaticNPInfoText = new platform::HtmlText(this);
@@ -389,6 +390,12 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   if (watched == lblLWTitle && event->type() == QEvent::MouseButtonRelease && lwInhaltVisible &&
       formLayout != TFormLayout::flTitleSelect)
     gotoRootVdtInhalt();
+  // Any press on the extras text first withdraws the link's properties; a
+  // right press on a link offers them again.
+  if (watched == htStaticZusatzInfo && event->type() == QEvent::MouseButtonPress) {
+    atnZusatzInfoEigenschaften->setEnabled(false);
+    atnZusatzInfoEigenschaften->setTag(-1);
+  }
   return Form::eventFilter(watched, event);
 }
 

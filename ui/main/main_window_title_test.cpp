@@ -783,6 +783,11 @@ TEST_F(MainWindowTitleTest, ExtrasViewShowsTheFolderText) {
   const QStringList properties = boxLines([&] { w.atnZusatzInfoEigenschaften->execute(); });
   ASSERT_FALSE(properties.isEmpty());
   EXPECT_EQ(properties[0], "Eigenschaften");
+  // A left press anywhere on the text withdraws them.
+  QTest::mousePress(&text, Qt::LeftButton, {}, QPoint(2, text.height() - 2));
+  QTest::mouseRelease(&text, Qt::LeftButton, {}, QPoint(2, text.height() - 2));
+  EXPECT_FALSE(w.atnZusatzInfoEigenschaften->isEnabled());
+  EXPECT_EQ(w.atnZusatzInfoEigenschaften->tag(), -1);
   // A node that is no folder asks for one.
   ASSERT_EQ(w.vdtZusatz->root(0)->childCount(), 1);
   w.vdtZusatz->setFocusedNode(w.vdtZusatz->root(0)->child(0), -1, true);
