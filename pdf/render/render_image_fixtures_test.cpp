@@ -4,6 +4,7 @@
 // masks drawn small, and images wider than the drawing back-end's limit.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -168,6 +169,20 @@ std::vector<Fixture> LargeImageFixtures() {
                OnePage("/Resources << /XObject << /Im 5 0 R >> >>",
                        "0 0 1 rg 0 0 200 200 re f 1 0.5 0 rg q 180 0 0 40 10 80 cm /Im Do Q",
                        {StreamObject(ImageEntries(34862, 4332, "/ImageMask true /Filter /FlateDecode"), mask)}),
+               72});
+  // A large stencil drawn small, filled with a tiling pattern: the pattern
+  // shows through the share of each block the stencil paints.
+  const std::string rings = DeflatedBits(3000, 3000, [](int x, int y) {
+    return int(std::hypot(x - 1500, y - 1500)) / 250 % 2 == 0;
+  });
+  f.push_back({"stencil of 3000 x 3000 pixels filled with a pattern",
+               OnePage("/Resources << /XObject << /Im 5 0 R >> /Pattern << /T 6 0 R >> >>",
+                       "/Pattern cs /T scn q 180 0 0 180 10 10 cm /Im Do Q",
+                       {StreamObject(ImageEntries(3000, 3000, "/ImageMask true /Filter /FlateDecode"), rings),
+                        StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 "
+                                     "/YStep 20 /Resources << >>",
+                                     "1 0 0 rg 0 0 10 10 re f 0 0 1 rg 10 10 10 10 re f 0 1 0 rg 10 0 10 10 re f "
+                                     "1 1 0 rg 0 10 10 10 re f")}),
                72});
   // A JPEG wider than the drawing back-end takes, and one drawn far
   // smaller than it is.
