@@ -429,6 +429,25 @@ bool TPDFContentRun::ClipToShadingBox() {
                        pattern->GetMatrix(3), pattern->GetMatrix(4), pattern->GetMatrix(5)};
     toDevice = MultiplyXForm(pm, FPatternBase);
   }
+  // Only the part of the box over the bitmap matters: the box is cut to
+  // what the bitmap covers in shading space, so that a box of 1e30 gives a
+  // clip of sane size. A space that flattens everything shows nothing.
+  const double det = toDevice.eM11 * toDevice.eM22 - toDevice.eM12 * toDevice.eM21;
+  if (std::isfinite(det) && std::fabs(det) > 1e-12) {
+    const TPDFXForm inverse{toDevice.eM22 / det, -toDevice.eM12 / det, -toDevice.eM21 / det, toDevice.eM11 / det,
+                            (toDevice.eM21 * toDevice.eDy - toDevice.eM22 * toDevice.eDx) / det,
+                            (toDevice.eM12 * toDevice.eDx - toDevice.eM11 * toDevice.eDy) / det};
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const TPDFDoublePoint corner : {TPDFDoublePoint{-1, -1}, TPDFDoublePoint{R.FMaxX + 1.0, -1},
+                                         TPDFDoublePoint{-1, R.FMaxY + 1.0}, TPDFDoublePoint{R.FMaxX + 1.0, R.FMaxY + 1.0}}) {
+      const TPDFDoublePoint q = TransformPoint(inverse, corner);
+      x0 = std::min(x0, q.X), y0 = std::min(y0, q.Y), x1 = std::max(x1, q.X), y1 = std::max(y1, q.Y);
+    }
+    box[0] = std::max(box[0], x0), box[1] = std::max(box[1], y0);
+    box[2] = std::min(box[2], x1), box[3] = std::min(box[3], y1);
+  }
+  if (!(std::isfinite(det) && std::fabs(det) > 1e-12) || !(box[0] < box[2]) || !(box[1] < box[3]))
+    box[0] = box[1] = box[2] = box[3] = 0;
   const TPDFDoublePoint p[4] = {TransformPoint(toDevice, {box[0], box[1]}), TransformPoint(toDevice, {box[2], box[1]}),
                                 TransformPoint(toDevice, {box[2], box[3]}), TransformPoint(toDevice, {box[0], box[3]})};
   FCanvas.BeginPath();

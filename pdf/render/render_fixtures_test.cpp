@@ -148,6 +148,14 @@ std::vector<Fixture> Fixtures() {
                                        stencil)}),
                  72});
   }
+  // A box far larger than the page (here under a turned matrix) bounds
+  // the shading only where it ends on the page.
+  f.push_back({"shading whose bounding box is far larger than the page",
+               OnePage("/Resources << /Shading << /Sh 5 0 R >> >>", "q 0.7 0.7 -0.7 0.7 100 0 cm /Sh sh Q",
+                       {"<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] "
+                        "/BBox [-10000000 20 10000000 60] /Extend [true true] "
+                        "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>"}),
+               100});
   // Cells of a few pixels: thin lines cover part of a pixel, as in the
   // peers, not whole pixels; also where the cells are few enough to be
   // drawn one by one (7 points).
