@@ -3,7 +3,8 @@
 //   quendral-screens SCANFOLDER OUTFOLDER [WIDTH HEIGHT]
 // For every installed title: the layout with a chapter selected, the page
 // preview of a chapter's opening page (and its presentation view where the
-// layout offers one), and the materials grid in each view mode. The user's
+// layout offers one), and the materials grid in each view mode; message
+// boxes on the way (a title that does not load) as box-NN. The user's
 // folder is a temporary one, so no preferences are touched.
 #include <cstdio>
 #include <memory>
@@ -62,6 +63,12 @@ int main(int argc, char** argv) {
     window.setBounds(QRect(0, 0, width, height));
     window.show();
     save(window, out, QStringLiteral("00-titles"));
+    // Message boxes (a title that does not load) are pictured and answered.
+    int boxes = 0;
+    ui::platform::ModalHost answer([&](ui::platform::Form& form) {
+      save(form, out, QStringLiteral("box-%1").arg(++boxes, 2, 10, QLatin1Char('0')));
+      form.setModalResult(ui::platform::Form::mrOk);
+    });
     catalog::TLehrwerke& titles = module->fr2Projekte().lehrwerke();
     for (int i = 0; i < titles.count(); ++i) {
       catalog::TLehrwerk* title = titles.getLehrwerk(i);
