@@ -34,6 +34,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pdf/canvas/glyph_mask_cache.h"
 #include "pdf/core/objects/pdf_font_collection_base.h"
 #include "pdf/core/objects/pdf_objects.h"
 #include "pdf/core/text/pdf_cmap.h"
@@ -115,6 +116,10 @@ class TPDFFontCollection : public TPDFFontCollectionBase {
   std::shared_ptr<const TPDFTrueTypeParser> InstalledFontParser(const std::string& File, int Index,
                                                                 std::string* Error);
 
+  // The coverage masks of the glyphs drawn with the fonts of this
+  // collection, kept for every page of the document.
+  TPDFGlyphMaskCache& GlyphMasks() { return FGlyphMasks; }
+
  private:
   struct Analysis;
   void RebuildMap();
@@ -132,6 +137,7 @@ class TPDFFontCollection : public TPDFFontCollectionBase {
   bool FUsingTextFunnel = false;
   std::vector<std::unique_ptr<TVelcaniPDFLibraryCMap>> FCMapList;
   std::map<std::pair<std::string, int>, std::shared_ptr<const TPDFTrueTypeParser>> FInstalledFonts;
+  TPDFGlyphMaskCache FGlyphMasks;
   int FAnalysisDepth = 0;
   int FLinkDepth = 0;
 };

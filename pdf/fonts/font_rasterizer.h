@@ -90,6 +90,12 @@ class TPDFFontRasterizer {
 
   virtual TPDFRasterizerKind Kind() const = 0;
 
+  // Whether the offset (RX, RY) moves the glyph by Mat's scales of it and
+  // nothing else (the rasterizer's own glyph matrix has unit scales), so
+  // that a glyph drawn at one offset is the same outline as at another,
+  // moved. The text showing keeps glyph masks only for such rasterizers.
+  virtual bool OffsetsMoveByMatrix() const { return true; }
+
   // The installed family the rasterizer draws with (UTF-8), empty for a font
   // program embedded in the document. For diagnostics.
   virtual std::string SystemFamily() const { return {}; }

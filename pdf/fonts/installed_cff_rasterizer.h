@@ -28,6 +28,7 @@ class TPDFInstalledCFFRasterizer : public TPDFFontRasterizer {
                       std::string_view CharName, TPDFEncodingVector Enc) override;
   double FontMatrixScaling() const override { return FOutlines->FontMatrixScaling(); }
   TPDFRasterizerKind Kind() const override { return TPDFRasterizerKind::rkType1; }
+  bool OffsetsMoveByMatrix() const override { return FOutlines->OffsetsMoveByMatrix(); }
   std::string SystemFamily() const override { return FTables->SystemFamily(); }
 
   // The advance of the glyph each code's name draws (in 1/1000 em, from

@@ -150,6 +150,7 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   // The first FontMatrix entry times 1000 (1 for the usual 0.001 scale).
   double FontMatrixScaling() const override { return FFontMatrix.eM11; }
   TPDFRasterizerKind Kind() const override { return TPDFRasterizerKind::rkType1; }
+  bool OffsetsMoveByMatrix() const override { return HasUsualFontMatrix(); }
 
  private:
   // The cached work for one glyph name: its command list, then its outline.

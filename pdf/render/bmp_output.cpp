@@ -1,5 +1,6 @@
 #include "pdf/render/bmp_output.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -17,13 +18,20 @@ void Put32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
-// Width pixels of 4 bytes to 3 bytes each: every pixel is stored whole and
-// the next one overwrites its fourth byte; the last one goes byte by byte,
-// so nothing is written past Width x 3 bytes.
+// Width pixels of 4 bytes to 3 bytes each: four pixels at a time packed
+// into three words, the rest byte by byte, so that nothing is written past
+// Width x 3 bytes.
 void DropAlpha(const uint8_t* Src, uint8_t* Dst, int Width) {
+  static_assert(std::endian::native == std::endian::little, "pixels packed in little-endian words");
   int x = 0;
-  for (; x + 1 < Width; ++x, Src += 4, Dst += 3) std::memcpy(Dst, Src, 4);
-  if (x < Width) {
+  for (; x + 4 <= Width; x += 4, Src += 16, Dst += 12) {
+    uint32_t p[4];
+    std::memcpy(p, Src, 16);
+    const uint32_t w[3] = {(p[0] & 0xFFFFFFu) | p[1] << 24, (p[1] & 0xFFFFFFu) >> 8 | p[2] << 16,
+                           (p[2] & 0xFFFFFFu) >> 16 | p[3] << 8};
+    std::memcpy(Dst, w, 12);
+  }
+  for (; x < Width; ++x, Src += 4, Dst += 3) {
     Dst[0] = Src[0];
     Dst[1] = Src[1];
     Dst[2] = Src[2];

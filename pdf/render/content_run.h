@@ -154,6 +154,12 @@ class TPDFContentRun {
   void ShowSimpleBytes(TTextShow& S, std::string_view Bytes);
   void ShowCompositeBytes(TTextShow& S, std::string_view Bytes);
   void DrawGlyph(TTextShow& S, double RX, double RY, std::string_view Name);
+  // Paints an upright glyph whose origin lies at device (X, Y) (Y on a
+  // whole pixel row, X on a quarter pixel; Mat snapped there) from the
+  // document's mask of it, made on first use. False when the glyph is to
+  // be drawn as a path.
+  bool PlaceGlyphMask(TTextShow& S, double RX, double RY, const TPDFXForm& Mat, double X, double Y,
+                      std::string_view Name);
   void RunType3Glyph(TTextShow& S, double RX, double RY, std::string_view Name);
   void PaintText(TTextShow& S);
   // ET: the glyphs shown in a clipping render mode since BT become the clip.

@@ -31,6 +31,7 @@
 #include "pdf/core/base/pdf_unicode.h"
 #include "pdf/core/crypto/pdf_encryption.h"
 #include "pdf/core/objects/pdf_structure.h"
+#include "pdf/canvas/gfx/path.h"
 #include "pdf/fonts/font_collection.h"
 #include "pdf/fonts/type3_rasterizer.h"
 #include "pdf/render/content_run.h"
@@ -45,6 +46,11 @@ constexpr size_t kMaxTextClipCommands = 4u << 20;
 // Glyphs collected into one path before it is painted and a new one begun,
 // so that a string of millions of codes never holds all their outlines.
 constexpr int kMaxGlyphsPerPath = 4096;
+// Glyphs wider or taller than this (device pixels) are drawn as paths, not
+// kept as masks; masks waiting to be painted are painted once they hold
+// more than kMaxPendingMaskBytes.
+constexpr int kMaxMaskSide = 256;
+constexpr size_t kMaxPendingMaskBytes = size_t{4} << 20;
 
 bool IsFinite(const TPDFXForm& M) {
   return std::isfinite(M.eM11) && std::isfinite(M.eM12) && std::isfinite(M.eM21) && std::isfinite(M.eM22) &&
@@ -116,6 +122,45 @@ class TGlyphCanvas : public TPDFGenericCanvas {
   std::vector<TPDFGenericShapeCommand>& FRecord;
 };
 
+// A glyph's outline recorded as the canvas's path would hold it: points
+// stored as the path stores them, quadratic curves raised to cubics the
+// same way.
+class TGlyphPathRecorder : public TPDFGenericCanvas {
+ public:
+  gfx::Path Path{gfx::FillMode::Winding};
+
+  void BeginPath() override {}
+  void MoveTo(double X, double Y) override {
+    Path.StartFigure();
+    FX = X;
+    FY = Y;
+  }
+  void AddLineToPath(double X, double Y) override {
+    Path.AddLine({float(FX), float(FY)}, {float(X), float(Y)});
+    FX = X;
+    FY = Y;
+  }
+  void AddBezierToPath(double AX, double AY, double BX, double BY, double X, double Y) override {
+    Path.AddBezier({float(FX), float(FY)}, {float(AX), float(AY)}, {float(BX), float(BY)}, {float(X), float(Y)});
+    FX = X;
+    FY = Y;
+  }
+  void AddQBezierToPath(double QX, double QY, double X, double Y) override {
+    using L = long double;
+    const double ax = double(L(FX) + (L(QX) - FX) * 2 / 3), ay = double(L(FY) + (L(QY) - FY) * 2 / 3);
+    const double bx = double(L(QX) + (L(X) - QX) / 3), by = double(L(QY) + (L(Y) - QY) / 3);
+    AddBezierToPath(ax, ay, bx, by, X, Y);
+  }
+  void ClosePath() override { Path.CloseFigure(); }
+  void StrokePath() override {}
+  void FillPath() override {}
+  void StrokeAndFillPath() override {}
+  void DrawBitmap(const TBitmap&, double, double, double, double, double, double) override {}
+
+ private:
+  double FX = 0, FY = 0;
+};
+
 }  // namespace
 
 // The working values of one text-showing operator.
@@ -134,6 +179,13 @@ struct TPDFContentRun::TTextShow {
   bool Draw = false;           // the matrix is finite and content is visible
   TGlyphCanvas* Canvas = nullptr;
   int GlyphsInPath = 0;
+  // Filled upright glyphs from coverage masks: the document's masks, the
+  // canvas's mask style, and the masks waiting for the paint.
+  TPDFGlyphMaskCache* Masks = nullptr;
+  int MaskStyle = -1;
+  std::vector<gfx::MaskPlacement> Placed;
+  std::vector<TPDFGlyphMaskCache::TMask> Held;
+  size_t PlacedBytes = 0;
 };
 
 TPDFFontCollection* TPDFContentRun::Fonts() const { return dynamic_cast<TPDFFontCollection*>(R.FFontCol); }
@@ -281,6 +333,13 @@ void TPDFContentRun::ShowGlyphs() {
   // the other modes the procedures run and paint; they add nothing to the
   // text clip.
   if (s.Type3 && FState.TextRenderingMode == 3) s.Draw = false;
+  // Filled glyphs in an opaque colour are painted from the document's
+  // glyph masks where the canvas paints masks as it fills paths.
+  if (s.Draw && !s.Type3 && FState.TextRenderingMode == 0 && !FState.FillPattern && FState.FillAlpha >= 1 &&
+      s.Raster->OffsetsMoveByMatrix()) {
+    s.MaskStyle = FCanvas.GlyphMaskStyle();
+    if (s.MaskStyle >= 0) s.Masks = &fonts->GlyphMasks();
+  }
 
   // The path being built before the operator is parked and given back.
   const TPDFPathHandle parked = FCanvas.CurrentPath();
@@ -477,7 +536,7 @@ void TPDFContentRun::ShowCompositeBytes(TTextShow& S, std::string_view Bytes) {
 }
 
 void TPDFContentRun::DrawGlyph(TTextShow& S, double RX, double RY, std::string_view Name) {
-  if (++S.GlyphsInPath > kMaxGlyphsPerPath) {
+  if (++S.GlyphsInPath > kMaxGlyphsPerPath || S.PlacedBytes > kMaxPendingMaskBytes) {
     PaintText(S);
     FCanvas.BeginPath();
     S.GlyphsInPath = 1;
@@ -495,8 +554,36 @@ void TPDFContentRun::DrawGlyph(TTextShow& S, double RX, double RY, std::string_v
   if (std::fabs(x) < 1e9 && std::fabs(y) < 1e9) {
     mat.eDx += std::floor(x * 4) / 4 - x;
     mat.eDy += std::floor(y) - y;
+    if (S.Masks && PlaceGlyphMask(S, RX, RY, mat, std::floor(x * 4) / 4, std::floor(y), Name)) return;
   }
   S.Raster->RenderToCanvas(RX, RY, *S.Canvas, mat, Name, S.Font->Enc);
+}
+
+bool TPDFContentRun::PlaceGlyphMask(TTextShow& S, double RX, double RY, const TPDFXForm& Mat, double X, double Y,
+                                    std::string_view Name) {
+  // The origin's pixel and its quarter-pixel phase within the pixel row.
+  const double column = std::floor(X);
+  const int phase = int((X - column) * 4);
+  const TPDFGlyphMaskCache::TKey key{S.Raster, Name, Mat.eM11, Mat.eM22, phase, S.MaskStyle};
+  std::optional<TPDFGlyphMaskCache::TMask> kept = S.Masks->Find(key);
+  if (!kept) {
+    // The outline with its origin in pixel (0, 0), rasterized once.
+    TGlyphPathRecorder outline;
+    TPDFXForm local = Mat;
+    local.eDx -= column;
+    local.eDy -= Y;
+    S.Raster->RenderToCanvas(RX, RY, outline, local, Name, S.Font->Enc);
+    auto mask = std::make_shared<gfx::CoverageMask>();
+    const bool made = FCanvas.RasterizeGlyphMask(outline.Path, kMaxMaskSide, *mask);
+    kept = S.Masks->Add(key, made ? std::move(mask) : nullptr);
+  }
+  if (!*kept) return false;
+  if (!(*kept)->Empty()) {
+    S.Placed.push_back(gfx::MaskPlacement{kept->get(), int(column), int(Y)});
+    S.PlacedBytes += (*kept)->Coverage.size();
+    S.Held.push_back(std::move(*kept));
+  }
+  return true;
 }
 
 void TPDFContentRun::RunType3Glyph(TTextShow& S, double RX, double RY, std::string_view Name) {
@@ -523,13 +610,14 @@ void TPDFContentRun::RunType3Glyph(TTextShow& S, double RX, double RY, std::stri
   S.Fonts->SetFoundFontData(S.Font);
 }
 
-void TPDFContentRun::PaintText(TTextShow&) {
+void TPDFContentRun::PaintText(TTextShow& S) {
   switch (FState.TextRenderingMode) {
     case 0:
     case 4: {
       const TPDFFillMode winding = TPDFFillMode::pfWinding;
       if (FillWithCells(winding) || FillShadingInBox(&winding)) break;
       ApplyFillState(winding);
+      if (!S.Placed.empty()) FCanvas.FillGlyphMasks(S.Placed);
       FCanvas.FillPath();
       break;
     }
@@ -546,6 +634,9 @@ void TPDFContentRun::PaintText(TTextShow&) {
       break;
     default: FCanvas.NullPath(); break;
   }
+  S.Placed.clear();
+  S.Held.clear();
+  S.PlacedBytes = 0;
 }
 
 void TPDFContentRun::EndText() {

@@ -6,9 +6,13 @@
 // canvas's lifetime.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "pdf/canvas/generic_canvas.h"
+#include "pdf/canvas/gfx/coverage_mask.h"
+#include "pdf/canvas/gfx/graphics.h"
+#include "pdf/canvas/gfx/path.h"
 #include "pdf/canvas/picasso.h"
 
 namespace pdf {
@@ -46,6 +50,15 @@ class TPDFRenderCanvas : public TPDFGenericCanvas {
   virtual void SetLineJoinStyle(int Style) = 0;
   virtual void SetMiterLimit(double Limit) = 0;
   virtual void SetLineDash(const std::vector<float>& Dashes, double Phase) = 0;
+
+  // Glyphs painted from coverage masks (see pdf/canvas/glyph_mask_cache.h):
+  // the style masks are made at on this canvas, -1 when masks cannot stand
+  // for filled paths here (under the clip in force); the mask of a device-space path as FillPath
+  // would fill it (false: draw the path instead); and masks filled with
+  // the current fill colour, which is opaque and no pattern.
+  virtual int GlyphMaskStyle() { return -1; }
+  virtual bool RasterizeGlyphMask(const gfx::Path&, int, gfx::CoverageMask&) { return false; }
+  virtual void FillGlyphMasks(std::span<const gfx::MaskPlacement>) {}
 
   // Whether tiling pattern cells are rendered into tile images for this
   // canvas (the full drawing model).
@@ -103,6 +116,18 @@ class TPDFPicassoRenderCanvas : public TPDFRenderCanvas {
   void SetLineJoinStyle(int Style) override { FCanvas.SetLineJoinStyle(Style); }
   void SetMiterLimit(double Limit) override { FCanvas.SetMiterLimit(Limit); }
   void SetLineDash(const std::vector<float>& Dashes, double Phase) override { FCanvas.SetLineDash(Dashes, Phase); }
+
+  int GlyphMaskStyle() override {
+    gfx::Graphics* graphics = FCanvas.Model() == TPDFPicassoModel::pmGDIPlus ? FCanvas.Graphics() : nullptr;
+    return graphics ? graphics->MaskStyle() : -1;
+  }
+  bool RasterizeGlyphMask(const gfx::Path& Path, int MaxSide, gfx::CoverageMask& Mask) override {
+    gfx::Graphics* graphics = FCanvas.Graphics();
+    return graphics && graphics->RasterizeMask(Path, MaxSide, Mask);
+  }
+  void FillGlyphMasks(std::span<const gfx::MaskPlacement> Masks) override {
+    if (gfx::Graphics* graphics = FCanvas.Graphics()) graphics->FillMasks(FCanvas.GetFillARGB(), Masks);
+  }
 
   bool RendersTiles() const override { return FCanvas.Model() == TPDFPicassoModel::pmGDIPlus; }
   TPDFPicasso* Picasso() override { return &FCanvas; }

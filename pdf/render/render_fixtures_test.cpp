@@ -510,5 +510,57 @@ TEST(RenderFixtures, TilingPatternsWithoutTheirTypesPaintNothing) {
   }
 }
 
+// Filled glyphs are painted from the document's glyph masks; glyphs that
+// fill and clip (mode 4) are filled as paths. Both land on the same pixels,
+// within the rounding of the two ways: lines of repeated glyphs at many
+// sub-pixel places, in colour, under a curved clip and one of whole pixels.
+// (Each text object is inside q and Q: the clip of mode 4 ends there.)
+TEST(RenderFixtures, FilledGlyphsFromMasksMatchTheirOutlines) {
+  const std::string sans = ReadFile("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+  if (sans.empty()) GTEST_SKIP() << "Liberation Sans missing";
+  const std::string font = "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Sans /FirstChar 32 /LastChar 126 "
+                           "/Widths [" + [] {
+                             // Wide enough that no two glyphs overlap (where
+                             // they do, a fill of their union and masks laid
+                             // one over the other differ).
+                             std::string w;
+                             for (int c = 32; c <= 126; ++c) w += std::to_string(1000 + (c % 5) * 37) + " ";
+                             return w;
+                           }() + "] /Encoding /WinAnsiEncoding /FontDescriptor 6 0 R >>";
+  const std::string descriptor = "<< /Type /FontDescriptor /FontName /ABCDEF+Sans /Flags 32 /FontBBox [-200 -300 1200 "
+                                 "1000] /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 "
+                                 "/FontFile2 7 0 R >>";
+  const std::string program = StreamObject("/Length1 " + std::to_string(sans.size()), sans);
+  auto page = [&](int mode) {
+    const std::string tr = std::to_string(mode) + " Tr ";
+    return OnePage("/Resources << /Font << /F1 5 0 R >> >>",
+                   "q BT /F1 11 Tf " + tr + "5 180 Td (eeeeeaaaaasssss mmmm .,;:!) Tj 0 -14 Td 0.13 Tc "
+                   "(eeeeeaaaaasssss mmmm) Tj ET Q "
+                   "q 20 100 m 100 60 l 150 140 l h W n BT /F1 17 Tf " + tr + "0.8 0.1 0.3 rg 3 120 Td "
+                   "(Wave wave wave) Tj ET Q "
+                   "q 10 10 100 40 re W n BT /F1 23 Tf " + tr + "0 0 1 rg 2 20 Td (Boxed glyphs) Tj ET Q",
+                   {font, descriptor, program});
+  };
+  std::string error;
+  for (const double dpi : {72.0, 150.0, 97.0}) {
+    SCOPED_TRACE(dpi);
+    const TRGBPicture masks = testing::RenderThroughFacade(page(0), dpi, error);
+    const TRGBPicture paths = testing::RenderThroughFacade(page(4), dpi, error);
+    ASSERT_EQ(masks.Width, paths.Width);
+    ASSERT_EQ(masks.Pixels.size(), paths.Pixels.size());
+    size_t differing = 0, inked = 0;
+    int largest = 0;
+    for (size_t i = 0; i < masks.Pixels.size(); ++i) {
+      const int d = std::abs(int(masks.Pixels[i]) - int(paths.Pixels[i]));
+      differing += d > 0;
+      inked += paths.Pixels[i] != 255;
+      largest = std::max(largest, d);
+    }
+    EXPECT_GT(inked, 1000u);
+    EXPECT_LE(largest, 8);
+    EXPECT_LE(differing, inked / 50);
+  }
+}
+
 }  // namespace
 }  // namespace pdf

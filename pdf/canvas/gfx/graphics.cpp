@@ -107,6 +107,8 @@ Graphics::Graphics(TBitmap& target) : fTarget(target), fWidth(target.Width()), f
 Graphics::~Graphics() {
   if (fStatus == TGPStatus::gsOk) Flush();
   fApplied.clear();
+  if (fMaskCr) cairo_destroy(fMaskCr);
+  if (fMaskScratch) cairo_surface_destroy(fMaskScratch);
   if (fCr) cairo_destroy(fCr);
   if (fSurface) cairo_surface_destroy(fSurface);
 }
@@ -269,9 +271,10 @@ void Graphics::SyncClip() {
   }
 }
 
-bool Graphics::AddPath(const Path& path, bool forFill) {
+bool Graphics::AddPath(const Path& path, bool forFill) { return AddPathTo(fCr, path, forFill, DeviceMatrix()); }
+
+bool Graphics::AddPathTo(cairo_t* cr, const Path& path, bool forFill, const Matrix& m) {
   if (!path.AllFinite() || path.PointCount() == 0) return false;
-  const Matrix m = DeviceMatrix();
   const bool translateOnly = m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 1;
   double reach;
   if (translateOnly) {
@@ -290,9 +293,9 @@ bool Graphics::AddPath(const Path& path, bool forFill) {
     const std::vector<Polyline> flat = FlattenPath(path, m, 0.25);
     const std::vector<Polyline> cut = forFill ? ClipPolygons(flat, kClipHalf) : ClipPolylines(flat, kClipHalf);
     for (const Polyline& f : cut) {
-      cairo_move_to(fCr, f.points[0].x, f.points[0].y);
-      for (size_t i = 1; i < f.points.size(); ++i) cairo_line_to(fCr, f.points[i].x, f.points[i].y);
-      if (f.closed) cairo_close_path(fCr);
+      cairo_move_to(cr, f.points[0].x, f.points[0].y);
+      for (size_t i = 1; i < f.points.size(); ++i) cairo_line_to(cr, f.points[i].x, f.points[i].y);
+      if (f.closed) cairo_close_path(cr);
     }
     return !cut.empty();
   }
@@ -318,25 +321,25 @@ bool Graphics::AddPath(const Path& path, bool forFill) {
       i += 2;
       // A curve of zero size adds nothing after other segments.
       if (!(segments > 0 && x1 == lx && y1 == ly && x2 == lx && y2 == ly && x == lx && y == ly)) {
-        cairo_curve_to(fCr, x1, y1, x2, y2, x, y);
+        cairo_curve_to(cr, x1, y1, x2, y2, x, y);
         ++segments;
       }
     } else {
       map(pts[i], x, y);
       if (t == PathPointType::Start) {
-        cairo_move_to(fCr, x, y);
+        cairo_move_to(cr, x, y);
         segments = 0;
       } else if (!(segments > 0 && x == lx && y == ly)) {
         // A zero-length line adds nothing after other segments (it would
         // only draw a stray cap); alone it still draws the dot of round or
         // square caps.
-        cairo_line_to(fCr, x, y);
+        cairo_line_to(cr, x, y);
         ++segments;
       }
     }
     lx = x;
     ly = y;
-    if (types[i] & PathPointType::CloseSubpath) cairo_close_path(fCr);
+    if (types[i] & PathPointType::CloseSubpath) cairo_close_path(cr);
   }
   return true;
 }
@@ -701,6 +704,199 @@ TGPStatus Graphics::FillImageMask(const Brush& brush, Image& mask, const PointF*
   cairo_mask(fCr, alpha);
   cairo_pattern_destroy(alpha);
   cairo_set_source_rgb(fCr, 0, 0, 0);
+  Finish();
+  return TGPStatus::gsOk;
+}
+
+namespace {
+
+// Two 8-bit channels (bits 0-7 and 16-23) times A / 255, rounded as the
+// span fills of the path filler round them.
+uint32_t MulTwoChannels(uint32_t v, uint32_t a) {
+  const uint32_t t = (v & 0xFF00FFu) * a + 0x7F007Fu;
+  return ((t + ((t >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+}
+
+// Two channel pairs added, each saturating at 255.
+uint32_t AddTwoChannels(uint32_t a, uint32_t b) {
+  uint32_t t = a + b;
+  t |= 0x1000100u - ((t >> 8) & 0xFF00FFu);
+  return t & 0xFF00FFu;
+}
+
+// The pixel Src over Dst with coverage A (0 to 255), all four channels.
+uint32_t Blend(uint32_t Src, uint32_t A, uint32_t Dst) {
+  const uint32_t rest = 255 - A;
+  return AddTwoChannels(MulTwoChannels(Src, A), MulTwoChannels(Dst, rest)) |
+         AddTwoChannels(MulTwoChannels(Src >> 8, A), MulTwoChannels(Dst >> 8, rest)) << 8;
+}
+
+struct PixelBox {
+  int64_t x0, y0, x1, y1;
+};
+
+}  // namespace
+
+int Graphics::MaskStyle() {
+  if (fStatus != TGPStatus::gsOk || !fWorld.IsIdentity()) return -1;
+  if (fClip && fClip != fMaskClip) {
+    fMaskClip = fClip;
+    fMaskClipWhole = false;
+    if (Ready()) {
+      SyncClip();
+      cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(fCr);
+      fMaskClipWhole = list->status == CAIRO_STATUS_SUCCESS;
+      for (int i = 0; fMaskClipWhole && i < list->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = list->rectangles[i];
+        fMaskClipWhole = r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
+                         r.height == std::floor(r.height);
+      }
+      cairo_rectangle_list_destroy(list);
+    }
+  }
+  if (fClip && !fMaskClipWhole) return -1;
+  const Matrix m = DeviceMatrix();
+  return (m[4] != 0 ? 1 : 0) | (Antialias() == CAIRO_ANTIALIAS_NONE ? 2 : 0);
+}
+
+bool Graphics::RasterizeMask(const Path& path, int MaxSide, CoverageMask& out) const {
+  out = CoverageMask{};
+  if (!path.AllFinite() || !fWorld.IsIdentity()) return false;
+  if (path.PointCount() == 0) return true;
+  Matrix m = DeviceMatrix();
+  const RectF b = path.Bounds();
+  const double x0 = double(b.X) + m[4], y0 = double(b.Y) + m[5];
+  const double x1 = x0 + double(b.Width), y1 = y0 + double(b.Height);
+  if (!(std::fabs(x0) < 1e7 && std::fabs(y0) < 1e7 && std::fabs(x1) < 1e7 && std::fabs(y1) < 1e7)) return false;
+  const int left = int(std::floor(x0)), top = int(std::floor(y0));
+  const int width = int(std::ceil(x1)) - left, height = int(std::ceil(y1)) - top;
+  if (width > MaxSide || height > MaxSide) return false;
+  out.Left = left;
+  out.Top = top;
+  if (width <= 0 || height <= 0) return true;  // no area, no coverage
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+  out.Coverage.assign(size_t(stride) * size_t(height), 0);
+  // Small masks are drawn on the kept scratch surface (its corner cleared
+  // first) and copied out; larger ones on a surface of their own.
+  const bool scratch = width <= kMaskScratchSide && height <= kMaskScratchSide;
+  if (scratch && !fMaskCr) {
+    fMaskScratch = cairo_image_surface_create(CAIRO_FORMAT_A8, kMaskScratchSide, kMaskScratchSide);
+    fMaskCr = cairo_create(fMaskScratch);
+  }
+  cairo_surface_t* surface =
+      scratch ? cairo_surface_reference(fMaskScratch)
+              : cairo_image_surface_create_for_data(out.Coverage.data(), CAIRO_FORMAT_A8, width, height, stride);
+  cairo_t* cr = scratch ? cairo_reference(fMaskCr) : cairo_create(surface);
+  const int scratchStride = scratch ? cairo_image_surface_get_stride(surface) : 0;
+  bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  if (ok && scratch) {
+    cairo_surface_flush(surface);
+    uint8_t* rows = cairo_image_surface_get_data(surface);
+    for (int y = 0; y < height; ++y) std::memset(rows + size_t(y) * size_t(scratchStride), 0, size_t(width));
+    cairo_surface_mark_dirty_rectangle(surface, 0, 0, width, height);
+  }
+  m.Translate(-left, -top, MatrixOrder::Append);
+  cairo_new_path(cr);
+  if (ok && AddPathTo(cr, path, true, m)) {
+    cairo_set_fill_rule(cr, path.GetFillMode() == FillMode::Winding ? CAIRO_FILL_RULE_WINDING
+                                                                    : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_antialias(cr, Antialias());
+    cairo_fill(cr);
+    ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  }
+  cairo_new_path(cr);
+  if (ok && scratch) {
+    cairo_surface_flush(surface);
+    const uint8_t* rows = cairo_image_surface_get_data(surface);
+    for (int y = 0; y < height; ++y)
+      std::memcpy(out.Coverage.data() + size_t(y) * size_t(stride), rows + size_t(y) * size_t(scratchStride),
+                  size_t(width));
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  if (!ok) {
+    // A context that failed is made again for the next mask.
+    if (scratch && fMaskCr && cairo_status(fMaskCr) != CAIRO_STATUS_SUCCESS) {
+      cairo_destroy(fMaskCr);
+      fMaskCr = cairo_create(fMaskScratch);
+    }
+    out = CoverageMask{};
+    return false;
+  }
+  out.Width = width;
+  out.Height = height;
+  out.Stride = stride;
+  return true;
+}
+
+TGPStatus Graphics::FillMasks(uint32_t argb, std::span<const MaskPlacement> masks) {
+  if (!Ready()) return TGPStatus::gsWrongState;
+  if (masks.empty()) return TGPStatus::gsOk;
+  SyncClip();
+  // An opaque colour is blended into the pixels here, as the path filler
+  // blends it, wherever no clip or a clip of whole pixels lets it through;
+  // any other clip or colour goes through cairo.
+  std::vector<PixelBox> open;
+  bool direct = ArgbA(argb) == 255 && fCompositing == CompositingMode::SourceOver;
+  if (direct && !fClip) {
+    open.push_back(PixelBox{0, 0, fWidth, fHeight});
+  } else if (direct) {
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(fCr);
+    direct = list->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; direct && i < list->num_rectangles; ++i) {
+      const cairo_rectangle_t& r = list->rectangles[i];
+      direct = r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
+               r.height == std::floor(r.height);
+      const PixelBox box{std::max<int64_t>(0, int64_t(r.x)), std::max<int64_t>(0, int64_t(r.y)),
+                         std::min<int64_t>(fWidth, int64_t(r.x + r.width)),
+                         std::min<int64_t>(fHeight, int64_t(r.y + r.height))};
+      if (box.x1 > box.x0 && box.y1 > box.y0) open.push_back(box);
+    }
+    cairo_rectangle_list_destroy(list);
+  }
+  if (direct) {
+    cairo_surface_flush(fSurface);
+    uint8_t* data = cairo_image_surface_get_data(fSurface);
+    const size_t stride = size_t(cairo_image_surface_get_stride(fSurface));
+    PixelBox dirty{fWidth, fHeight, 0, 0};
+    for (const MaskPlacement& p : masks) {
+      if (!p.Mask || p.Mask->Empty()) continue;
+      const CoverageMask& m = *p.Mask;
+      const int64_t mx = int64_t(p.X) + m.Left, my = int64_t(p.Y) + m.Top;
+      for (const PixelBox& r : open) {
+        const int64_t x0 = std::max(mx, r.x0), x1 = std::min(mx + m.Width, r.x1);
+        const int64_t y0 = std::max(my, r.y0), y1 = std::min(my + m.Height, r.y1);
+        if (x0 >= x1 || y0 >= y1) continue;
+        for (int64_t y = y0; y < y1; ++y) {
+          const uint8_t* cover = m.Coverage.data() + size_t(y - my) * size_t(m.Stride) + size_t(x0 - mx);
+          auto* pixel = reinterpret_cast<uint32_t*>(data + size_t(y) * stride) + x0;
+          for (int64_t n = x1 - x0; n > 0; --n, ++cover, ++pixel) {
+            if (*cover == 255)
+              *pixel = argb;
+            else if (*cover)
+              *pixel = Blend(argb, *cover, *pixel);
+          }
+        }
+        dirty = PixelBox{std::min(dirty.x0, x0), std::min(dirty.y0, y0), std::max(dirty.x1, x1),
+                         std::max(dirty.y1, y1)};
+      }
+    }
+    if (dirty.x1 > dirty.x0)
+      cairo_surface_mark_dirty_rectangle(fSurface, int(dirty.x0), int(dirty.y0), int(dirty.x1 - dirty.x0),
+                                         int(dirty.y1 - dirty.y0));
+    return TGPStatus::gsOk;
+  }
+  cairo_new_path(fCr);
+  SetSourceArgb(fCr, argb);
+  cairo_set_operator(fCr, fCompositing == CompositingMode::SourceCopy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+  for (const MaskPlacement& p : masks) {
+    if (!p.Mask || p.Mask->Empty()) continue;
+    const CoverageMask& m = *p.Mask;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        const_cast<uint8_t*>(m.Coverage.data()), CAIRO_FORMAT_A8, m.Width, m.Height, m.Stride);
+    cairo_mask_surface(fCr, surface, double(int64_t(p.X) + m.Left), double(int64_t(p.Y) + m.Top));
+    cairo_surface_destroy(surface);
+  }
   Finish();
   return TGPStatus::gsOk;
 }

@@ -19,10 +19,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "pdf/canvas/bitmap.h"
 #include "pdf/canvas/gfx/brush.h"
+#include "pdf/canvas/gfx/coverage_mask.h"
 #include "pdf/canvas/gfx/image.h"
 #include "pdf/canvas/gfx/matrix.h"
 #include "pdf/canvas/gfx/path.h"
@@ -94,6 +96,19 @@ class Graphics {
   // stencil mask filled with a pattern or shading.
   TGPStatus FillImageMask(const Brush& brush, Image& mask, const PointF* points);
 
+  // Shapes painted again and again (glyphs) as coverage masks: the mask
+  // of a path filled by its fill rule exactly as FillPath would fill it at
+  // the current settings, and the masks filled with a colour through the
+  // clip. MaskStyle tells the settings a mask depends on (masks made at one
+  // style paint like fills only at the same style); -1 when masks cannot
+  // stand for fills: a world transform is set, or the clip in force is not
+  // made of whole pixels (its edges would cut glyph edges inside pixels).
+  int MaskStyle();
+  // False when the path is not finite or its mask would be wider or taller
+  // than MaxSide pixels; an empty path gives an empty mask.
+  bool RasterizeMask(const Path& path, int MaxSide, CoverageMask& out) const;
+  TGPStatus FillMasks(uint32_t argb, std::span<const MaskPlacement> masks);
+
   // Number of times cairo entered an error state and the context was
   // rebuilt (a diagnostic: the input checks should keep it at 0).
   int RecoveredErrors() const { return fRecovered; }
@@ -107,6 +122,8 @@ class Graphics {
   // Adds the path to the context in device space; false when it must not be
   // drawn (non-finite points) or is empty.
   bool AddPath(const Path& path, bool forFill);
+  // The same on any context, through the device matrix m.
+  static bool AddPathTo(cairo_t* cr, const Path& path, bool forFill, const Matrix& m);
   cairo_antialias_t Antialias() const;
   cairo_filter_t Filter() const;
   void CopyIn();
@@ -127,6 +144,15 @@ class Graphics {
   bool fClipAntialias = true;
   Matrix fWorld;
   int fRecovered = 0;
+
+  // A surface of coverage on which masks of up to kMaskScratchSide pixels a
+  // side are rasterized, made on first use and kept.
+  static constexpr int kMaskScratchSide = 256;
+  mutable cairo_surface_t* fMaskScratch = nullptr;
+  mutable cairo_t* fMaskCr = nullptr;
+  // The last clip MaskStyle looked at, and whether it is made of whole pixels.
+  std::shared_ptr<const ClipNode> fMaskClip;
+  bool fMaskClipWhole = false;
 
   std::shared_ptr<const ClipNode> fClip;                  // the clip in force
   std::vector<std::shared_ptr<const ClipNode>> fApplied;  // the chain applied to fCr, one save each

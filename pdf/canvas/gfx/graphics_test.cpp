@@ -414,3 +414,100 @@ TEST(Graphics, ImagesLandOnTheirParallelogram) {
 
 }  // namespace
 }  // namespace pdf::gfx
+
+namespace pdf::gfx {
+namespace {
+
+// A glyph-like shape: an outer curved contour with a hole, its origin at
+// (X, Y).
+Path Ring(double X, double Y, FillMode mode = FillMode::Winding) {
+  Path p(mode);
+  const auto at = [&](double x, double y) { return PointF{float(X + x), float(Y + y)}; };
+  p.AddBezier(at(0, 0), at(4, -9.3), at(11, -9.3), at(13.7, 0));
+  p.AddBezier(at(13.7, 0), at(11, 8.6), at(4, 8.6), at(0, 0));
+  p.CloseFigure();
+  p.StartFigure();
+  p.AddLine(at(4.2, -1), at(4.2, 2.3));
+  p.AddLine(at(4.2, 2.3), at(9.5, 1.7));
+  p.AddLine(at(9.5, 1.7), at(4.2, -1));
+  p.CloseFigure();
+  return p;
+}
+
+// Every pixel of two pages; the largest difference of a channel.
+int LargestDifference(Page& a, Page& b) {
+  int largest = 0;
+  for (int y = 0; y < a.bitmap.Height(); ++y)
+    for (int x = 0; x < a.bitmap.Width(); ++x) {
+      const uint32_t p = a.At(x, y), q = b.At(x, y);
+      for (int shift = 0; shift < 24; shift += 8)
+        largest = std::max(largest, std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)));
+    }
+  return largest;
+}
+
+TEST(GraphicsMasks, MasksPaintWhatTheirPathsFill) {
+  // The mask made at one place, painted at others whole pixels away, over
+  // a coloured background: without clip exactly as the fill; under a clip
+  // of whole pixels within the rounding of the clipped fill. A curved clip
+  // gives no mask style: its edges meet glyph edges inside pixels, where
+  // the fill cuts the shapes and masks would multiply coverages.
+  struct Case {
+    const char* name;
+    int pixelOffset;
+    bool clip;
+    int tolerance;
+  };
+  const Case cases[] = {
+      {"no clip, half-pixel offset", PixelOffsetMode::Half, false, 0},
+      {"no clip, pixel centres", PixelOffsetMode::Default, false, 0},
+      {"rectangle clip", PixelOffsetMode::Half, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const double phase : {0.0, 0.25, 0.5, 0.75}) {
+      Page filled(60, 40), masked(60, 40);
+      for (Page* p : {&filled, &masked}) {
+        p->g->SetPixelOffsetMode(c.pixelOffset);
+        p->g->FillPath(*Brush::CreateSolid(0xFF40A0C0), Rect(0, 20, 60, 40));
+        if (c.clip) p->g->SetClipPath(Rect(20, 5, 45, 33), CombineMode::Replace);
+      }
+      CoverageMask mask;
+      ASSERT_GE(masked.g->MaskStyle(), 0);
+      ASSERT_TRUE(masked.g->RasterizeMask(Ring(phase, 0), 64, mask));
+      std::vector<MaskPlacement> places;
+      for (const auto& [x, y] : {std::pair{3, 12}, {17, 19}, {30, 25}, {44, 31}}) {
+        filled.g->FillPath(*Brush::CreateSolid(0xFF102030), Ring(x + phase, y));
+        places.push_back(MaskPlacement{&mask, x, y});
+      }
+      ASSERT_EQ(masked.g->FillMasks(0xFF102030, places), TGPStatus::gsOk);
+      EXPECT_LE(LargestDifference(filled, masked), c.tolerance) << "phase " << phase;
+    }
+  }
+  Page page(60, 40);
+  const int style = page.g->MaskStyle();
+  page.g->SetClipPath(Ring(15, 20, FillMode::Alternate), CombineMode::Replace);
+  EXPECT_EQ(page.g->MaskStyle(), -1);
+  page.g->SetClipPath(Rect(0, 0, 30, 30), CombineMode::Replace);
+  EXPECT_EQ(page.g->MaskStyle(), style);
+}
+
+TEST(GraphicsMasks, EmptyTooLargeAndFarAwayMasks) {
+  Page page(40, 40);
+  CoverageMask mask;
+  EXPECT_TRUE(page.g->RasterizeMask(Path(FillMode::Winding), 64, mask));  // nothing to cover
+  EXPECT_TRUE(mask.Empty());
+  EXPECT_FALSE(page.g->RasterizeMask(Rect(0, 0, 100, 10), 64, mask));  // wider than allowed
+  Path bad(FillMode::Winding);
+  bad.AddLine({0, 0}, {kNaN, 1});
+  EXPECT_FALSE(page.g->RasterizeMask(bad, 64, mask));
+  // Placed off the page, cut to it, or nothing at all: nothing breaks.
+  ASSERT_TRUE(page.g->RasterizeMask(Ring(0, 0), 64, mask));
+  const MaskPlacement places[] = {{&mask, -2000000000, 5}, {&mask, 38, 38}, {&mask, -5, -5}, {nullptr, 0, 0}};
+  EXPECT_EQ(page.g->FillMasks(0xFF000000, places), TGPStatus::gsOk);
+  EXPECT_NE(page.At(39, 38), kWhite);
+  EXPECT_EQ(page.At(20, 20), kWhite);
+}
+
+}  // namespace
+}  // namespace pdf::gfx
