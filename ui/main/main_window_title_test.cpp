@@ -345,6 +345,9 @@ TEST_F(MainWindowTitleTest, PrimarySchoolButtonsWrapIntoRowsAndReflow) {
   EXPECT_EQ(book.topLeft(), QPoint(25, 22));
   EXPECT_EQ(w.materialienBtns[0]->geometry().left(), book.right() + 1 + 10);
   EXPECT_EQ(w.materialienBtns[0]->y(), book.top() - 5);
+  for (platform::SmoothButton* b : w.materialienBtns) EXPECT_EQ(b->height(), 32);
+  EXPECT_EQ(book.height(), 32);
+  EXPECT_EQ(w.gBtnGrundschuleOver->pos(), QPoint(108, 129));
   std::set<int> rows;
   for (platform::SmoothButton* b : w.materialienBtns) rows.insert(b->y());
   ASSERT_GE(rows.size(), 2u);
