@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "pdf/core/base/pdf_byte_stream.h"
 #include "pdf/core/base/pdf_number_text.h"
@@ -202,14 +204,32 @@ bool TPDFDocument::Rebuild() {
   TZJQRawAnalyser scan;
   scan.LoadFromBytes(FSource);
   // Objects in object streams are not found by the scan; their entries from
-  // the cross-reference data are kept for the numbers the scan did not find.
+  // the cross-reference data are kept for the numbers the scan did not find
+  // and where they were written after the plain copy it found (below).
   std::vector<TPDFXRefEntry> compact;
   for (const auto& entry : FXRefTable)
     if (entry.Compact) compact.push_back(entry);
   FXRefTable.clear();
   FXRefTable.reserve(static_cast<size_t>(scan.ObjectCount()) + compact.size());
+  // An object number found more than once (an updated file): the last copy
+  // in the file wins unless an earlier one has a higher generation.
+  std::unordered_map<int32_t, int32_t> newest;  // object number -> header index
+  for (int32_t i = 0; i < scan.ObjectCount(); ++i) {
+    const auto [at, fresh] = newest.emplace(scan.GetObjNum(i), i);
+    if (!fresh && scan.GetGenNum(i) >= scan.GetGenNum(at->second)) at->second = i;
+  }
+  // An object of an object stream that lies after the plain copy the scan
+  // found was written later: its entry stays and the plain copy goes.
+  std::unordered_set<int32_t> compactWins;
+  for (const auto& entry : compact) {
+    const auto plain = newest.find(entry.ObjNum), stream = newest.find(entry.ObjStrNum);
+    if (plain != newest.end() && stream != newest.end() &&
+        scan.GetLocation(stream->second) > scan.GetLocation(plain->second))
+      compactWins.insert(entry.ObjNum);
+  }
   TZJQSortedUniqueIntegerList found;
   for (int32_t i = 0; i < scan.ObjectCount(); ++i) {
+    if (newest[scan.GetObjNum(i)] != i || compactWins.count(scan.GetObjNum(i))) continue;
     TPDFXRefEntry entry;
     entry.ObjNum = scan.GetObjNum(i);
     entry.GenNum = scan.GetGenNum(i);

@@ -80,7 +80,8 @@ TEST(DocumentLoad, DamagedFilesOpen) {
     cases.push_back({"startxref past the end", bytes, true});
   }
   {
-    // The trailer's /Prev points back at its own table.
+    // The trailer's /Prev points back at its own table: a section already
+    // read ends the chain, which is then whole.
     TestPdf pdf = PagesPdf(2);
     pdf.TrailerExtra = " /Prev 0000000000";
     std::string bytes = pdf.Build();
@@ -88,7 +89,7 @@ TEST(DocumentLoad, DamagedFilesOpen) {
     std::string xref = bytes.substr(start, bytes.find('\n', start) - start);
     xref.insert(0, 10 - xref.size(), '0');
     bytes.replace(bytes.find("/Prev ") + 6, 10, xref);
-    cases.push_back({"prev loop", bytes, true});
+    cases.push_back({"prev loop", bytes, false});
   }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,6 +210,62 @@ TEST(DocumentLoad, NumberingRepairAndDuplicates) {
   EXPECT_EQ(l.doc->PageCount(), 1);
   ASSERT_FALSE(l.doc->XRefTable().empty());
   EXPECT_EQ(l.doc->XRefTable()[0].ObjNum, 1);
+}
+
+// An incremental update in hybrid form whose /XRefStm stream and trailer
+// both name the first section: the chain reads cleanly and the update's page
+// (in an object stream) is shown. When the chain breaks, the rebuild still
+// keeps the page of the object stream, which lies after the old plain page.
+TEST(DocumentLoad, HybridUpdatesShowTheirNewestRevision) {
+  for (const bool broken : {false, true}) {
+    SCOPED_TRACE(broken ? "chain broken" : "chain whole");
+    Loaded l(testing::HybridUpdateFile(broken));
+    ASSERT_EQ(l.result, TZJQLoadResult::lrOkay);
+    EXPECT_EQ(l.doc->Repaired(), broken);
+    EXPECT_EQ(l.doc->PageCount(), 1);
+    EXPECT_DOUBLE_EQ(l.doc->PageTree()->PageWidth(), 300);
+    EXPECT_DOUBLE_EQ(l.doc->PageTree()->PageHeight(), 150);
+    EXPECT_NE(StreamData(*l.doc, 6).find("0 0 1 rg"), std::string::npos);
+  }
+}
+
+// A rebuild over an updated file without cross-reference data: the last copy
+// of an object number in the file wins, unless an earlier copy has a higher
+// generation.
+TEST(DocumentLoad, RebuildTakesTheNewestCopy) {
+  struct TCase {
+    const char* Name;
+    std::string Later;  // a further copy of object 3, after the first
+    double Width;
+  };
+  const TCase cases[] = {
+      {"a later copy", "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 100] >>\nendobj\n", 300},
+      {"a later copy of a higher generation", "3 1 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 100] >>\nendobj\n",
+       400},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TestPdf pdf;
+    pdf.Objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>"};
+    pdf.WithXRef = false;
+    std::string bytes = pdf.Build();
+    bytes.insert(bytes.find("trailer"), c.Later);
+    Loaded l(bytes);
+    ASSERT_EQ(l.result, TZJQLoadResult::lrOkay);
+    EXPECT_TRUE(l.doc->Repaired());
+    EXPECT_DOUBLE_EQ(l.doc->PageTree()->PageWidth(), c.Width);
+  }
+  // An earlier copy of a higher generation stays.
+  TestPdf pdf;
+  pdf.Objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"};
+  pdf.WithXRef = false;
+  std::string bytes = pdf.Build();
+  bytes.insert(bytes.find("trailer"), "3 2 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 500 100] >>\nendobj\n"
+                                      "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 100] >>\nendobj\n");
+  Loaded l(bytes);
+  ASSERT_EQ(l.result, TZJQLoadResult::lrOkay);
+  EXPECT_DOUBLE_EQ(l.doc->PageTree()->PageWidth(), 500);
 }
 
 TEST(DocumentLoad, AllZeroOffsetsAreRebuilt) {

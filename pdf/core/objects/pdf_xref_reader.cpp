@@ -88,9 +88,17 @@ int64_t TPDFXRefReader::FindXRefPos() const {
 
 bool TPDFXRefReader::ReadXRef(int64_t Start) {
   if (OnXRefRead) OnXRefRead(Start);
-  // A section read before, or a chain longer than any real file has, ends
-  // the chain with failure instead of looping.
-  if (!FVisited.insert(Start).second || ++FSectionsRead > kMaxSections) return false;
+  // A section met before ends this branch with its result (its entries are
+  // reported already); a chain longer than any real file has fails.
+  if (const auto seen = FVisited.find(Start); seen != FVisited.end()) return seen->second;
+  if (++FSectionsRead > kMaxSections) return false;
+  FVisited.emplace(Start, true);
+  const bool ok = ReadSection(Start);
+  FVisited[Start] = ok;
+  return ok;
+}
+
+bool TPDFXRefReader::ReadSection(int64_t Start) {
 
   const int64_t off = Start < 10 ? -Start : -10;
   int64_t windowPos = Start + off;

@@ -7,8 +7,11 @@
 // the newest. Trailers are parsed once, into the store the reader is given,
 // and reported as those dictionaries.
 //
-// Hostile data stays bounded: a chain that returns to a section already read
-// ends with failure, the chain is at most kMaxSections long, and entry counts
+// A section already read is not read again: a branch that returns to it
+// (a hybrid trailer's /XRefStm stream and the trailer itself naming the
+// same earlier section through /Prev, or a chain that loops) ends there with
+// that section's result, success while it is still being read. Hostile data
+// stays bounded: the chain is at most kMaxSections long, and entry counts
 // larger than the data stop where the data ends.
 
 #include <cstdint>
@@ -16,7 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace pdf {
 
@@ -63,6 +66,8 @@ class TPDFXRefReader {
  private:
   // Up to Count bytes at Pos + FOffset, cut at the end of the data.
   std::string_view ReadAt(int64_t Pos, int64_t Count) const;
+  // The section at Start (after filler bytes) and the sections it chains to.
+  bool ReadSection(int64_t Start);
   bool ReadTable(int64_t Pos);
   bool ReadTableTrailer(int64_t Pos);
   bool ReadStream(int64_t Pos);
@@ -76,7 +81,9 @@ class TPDFXRefReader {
   int64_t FLastStartPos = -1;
   int64_t FOffset = 0;
   int FSectionsRead = 0;
-  std::unordered_set<int64_t> FVisited;
+  // Sections met so far by start: true once read to the end of their chain
+  // or while being read, false when they failed.
+  std::unordered_map<int64_t, bool> FVisited;
 };
 
 }  // namespace pdf

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pdf/core/objects/document_test_util.h"
 #include "pdf/core/objects/pdf_objects.h"
 
 #include <string>
@@ -122,15 +123,41 @@ TEST(XRefReader, PrevCyclesEnd) {
   const size_t at = file.find("BBBBB");
   file.replace(at, 5, std::to_string(b).insert(0, 5 - std::to_string(b).size(), '0'));
   file += "startxref\n" + std::to_string(b) + "\n%%EOF\n";
+  // Each section is read once; the return to a section being read ends the
+  // chain there.
   TPDFXRefReader reader(file);
   Recorder r;
   r.Attach(reader);
-  EXPECT_FALSE(reader.ReadXRef(reader.FindXRefPos()));
-  EXPECT_LE(r.items.size(), 4u);
+  EXPECT_TRUE(reader.ReadXRef(reader.FindXRefPos()));
+  const std::vector<Item> both = {{3, 9, 0, 'n'}, {0, 0, 65535, 'f'}};
+  EXPECT_EQ(r.items, both);
 
   const std::string self = TableFile("xref\n0 1\n0000000000 65535 f \ntrailer\n<< /Size 1 /Prev 110 >>\n");
   TPDFXRefReader selfReader(self);
-  EXPECT_FALSE(selfReader.ReadXRef(selfReader.FindXRefPos()));
+  Recorder s;
+  s.Attach(selfReader);
+  EXPECT_TRUE(selfReader.ReadXRef(selfReader.FindXRefPos()));
+  EXPECT_EQ(s.items.size(), 1u);
+}
+
+// A hybrid update whose /XRefStm stream and trailer both name the first
+// section through /Prev: the first section is read once, after the
+// update's table and stream, and the chain reads to its end.
+TEST(XRefReader, HybridStreamAndTrailerNameTheSamePreviousSection) {
+  const std::string file = testing::HybridUpdateFile();
+  TPDFXRefReader reader(file);
+  Recorder r;
+  r.Attach(reader);
+  EXPECT_TRUE(reader.ReadXRef(reader.FindXRefPos()));
+  EXPECT_TRUE(reader.Hybrid());
+  const std::vector<int32_t> order = {0, 5, 6, 7, 3, 0, 1, 2, 3, 4};
+  EXPECT_EQ(r.Numbers(), order);
+  EXPECT_EQ(r.items[4].t, 'c');
+  EXPECT_EQ(r.trailers.size(), 3u);
+  // A /Prev that leads nowhere still fails the chain.
+  const std::string broken = testing::HybridUpdateFile(true);
+  TPDFXRefReader brokenReader(broken);
+  EXPECT_FALSE(brokenReader.ReadXRef(brokenReader.FindXRefPos()));
 }
 
 // An uncompressed cross-reference stream object "N 0 obj" at the end of the
