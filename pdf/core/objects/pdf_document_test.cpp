@@ -139,6 +139,39 @@ TEST(DocumentLoad, WrongStreamLengths) {
   }
 }
 
+// A /Length too short for the data, with "endobj" inside the data: the data
+// still runs up to its "endstream". Only when a further object's header
+// comes before any "endstream" is the object its dictionary alone.
+TEST(DocumentLoad, ShortLengthsLookPastEndobjInTheData) {
+  struct TCase {
+    const char* Name;
+    std::string Data;    // the stream's data (object 4), /Length 3
+    std::string After;   // what follows object 4's "endstream" line (if any)
+    bool Stream;         // object 4 is a stream holding Data
+  };
+  const std::string content = "0 0 1 rg 10 10 50 50 re f";
+  const TCase cases[] = {
+      {"endobj in a string", "/Span << /ActualText (endobj) >> BDC " + content + " EMC", "\nendstream", true},
+      {"endobj in a comment line", "% endobj\n" + content, "\nendstream", true},
+      {"endobj and an object header in a string", "/Span << /ActualText (endobj 5 0 obj) >> BDC EMC", "\nendstream",
+       true},
+      {"no endstream before the next object", content + "\nendobj\n9 0 obj\n<< /Length 1 >>\nstream\nx", "\nendstream",
+       false},
+      {"no endstream at all", content, "", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TestPdf pdf = PagesPdf(1);
+    pdf.Objects[3] = "<< /Length 3 >>\nstream\n" + c.Data + c.After;
+    Loaded l(pdf.Build());
+    ASSERT_EQ(l.result, TZJQLoadResult::lrOkay);
+    auto* stream = PDFObjAs<TPDFStream>(l.doc->LookupObject(4, 0));
+    EXPECT_EQ(stream != nullptr, c.Stream);
+    if (stream && c.Stream) EXPECT_EQ(stream->GetDecodedStream(), c.Data);
+    if (!c.Stream) EXPECT_NE(PDFObjAs<TPDFDictionary>(l.doc->LookupObject(4, 0)), nullptr);
+  }
+}
+
 TEST(DocumentLoad, LengthChainsAreBounded) {
   // Every stream's /Length is the next stream: a deep chain of first-time
   // parses ends in a null lookup instead of a deep recursion. A /Length that

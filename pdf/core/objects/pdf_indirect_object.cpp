@@ -58,6 +58,32 @@ struct THeaderReader {
   }
 };
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the "obj" at Obj ends an object header "N G obj" that stands on its
+// own: white-space before the object number, between the numbers and before
+// the keyword, and white-space or a delimiter (or the end) after it.
+bool HeaderEndsAt(std::string_view Text, size_t Obj) {
+  const size_t after = Obj + 3;
+  if (after < Text.size() && !IsWhite(Text[after]) && std::string_view("<[(/%").find(Text[after]) == std::string_view::npos)
+    return false;
+  size_t i = Obj;
+  auto skip = [&](bool (*Is)(char)) {
+    const size_t from = i;
+    while (i > 0 && Is(Text[i - 1])) --i;
+    return i < from;
+  };
+  if (!skip(IsWhite) || !skip(IsDigit) || !skip(IsWhite) || !skip(IsDigit)) return false;
+  return i == 0 || IsWhite(Text[i - 1]);
+}
+
+// Whether an object header lies in Text between From and To.
+bool HeaderBetween(std::string_view Text, size_t From, size_t To) {
+  for (size_t at = Text.find("obj", From); at != std::string_view::npos && at < To; at = Text.find("obj", at + 1))
+    if (HeaderEndsAt(Text, at)) return true;
+  return false;
+}
+
 // First position at or after From where "stream" or "endobj" begins; Which
 // tells which one (0 none, 1 stream, 2 endobj).
 size_t FindStreamOrEnd(std::string_view Text, size_t From, int& Which) {
@@ -220,16 +246,12 @@ TPDFObject* TPDFIndObj::DetectStream(TPDFDictionary* Dict, std::string_view Text
     fits = Text.compare(q, 9, "endstream") == 0;
   }
   if (!fits) {
-    // Cut the data before its "endstream" and the line end before it.
-    size_t end = std::string_view::npos;
-    for (size_t i = data; i + 6 <= Text.size(); ++i) {
-      if (Text[i] == 'e' && Text.compare(i, 9, "endstream") == 0) {
-        end = i;
-        break;
-      }
-      if (Text[i] == 'e' && Text.compare(i, 6, "endobj") == 0) return Dict;
-    }
-    if (end == std::string_view::npos) return Dict;
+    // Cut the data before its "endstream" and the line end before it. An
+    // "endobj" in the data (in a string of a content stream, say) does not
+    // end the search: only a next object's header before "endstream" shows
+    // that this stream has none, and then the object is its dictionary.
+    size_t end = Text.find("endstream", data);
+    if (end == std::string_view::npos || HeaderBetween(Text, data, end)) return Dict;
     while (end > data && IsPad(Text[end - 1])) --end;
     if (end > data && Text[end - 1] == '\n') --end;
     if (end > data && Text[end - 1] == '\r') --end;
