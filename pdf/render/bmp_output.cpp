@@ -6,6 +6,8 @@
 #include <exception>
 #include <vector>
 
+#include "pdf/core/base/pdf_huge_pages.h"
+
 namespace pdf {
 namespace {
 
@@ -48,6 +50,15 @@ uint32_t TPDFBMPOutput::PixelsPerMetre(double DPI) {
 }
 
 bool TPDFBMPOutput::Write(const TBitmap& Bitmap, double DPI, TStream& Target, std::string& Error) {
+  return WriteRows(Bitmap, DPI, Target, Error, false);
+}
+
+bool TPDFBMPOutput::WriteAndRelease(TBitmap& Bitmap, double DPI, TStream& Target, std::string& Error) {
+  return WriteRows(Bitmap, DPI, Target, Error, true);
+}
+
+bool TPDFBMPOutput::WriteRows(const TBitmap& Bitmap, double DPI, TStream& Target, std::string& Error,
+                              bool Release) {
   const int width = Bitmap.Width(), height = Bitmap.Height();
   const int bpp = Bitmap.BitsPerPixel() / 8;
   if (bpp != 3 && bpp != 4) {
@@ -97,6 +108,13 @@ bool TPDFBMPOutput::Write(const TBitmap& Bitmap, double DPI, TStream& Target, st
         used += stride;
       }
       Target.WriteBuffer(chunk.data(), int64_t(used));
+      // The rows from y + 1 down are written: their memory goes back.
+      if (Release && height > 0) {
+        uint8_t* first = const_cast<uint8_t*>(Bitmap.ScanLine(0));
+        uint8_t* written = first + size_t(y + 1) * Bitmap.Stride();
+        const size_t rest = size_t(height - (y + 1)) * Bitmap.Stride();
+        ReleaseHugePages(written, rest);
+      }
     }
 
     // The resolution, patched at the BMP's own start.

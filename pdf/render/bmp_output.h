@@ -24,6 +24,14 @@ class TPDFBMPOutput {
   // just after the vertical resolution field (BMP start + 46). False, with
   // Error set, when the stream refused the bytes; what was written stays.
   static bool Write(const TBitmap& Bitmap, double DPI, TStream& Target, std::string& Error);
+  // The same for a bitmap thrown away after: the memory of the rows
+  // written is given back to the system as the file grows, so that the
+  // bitmap and its file are not held whole at once. The bitmap's rows read
+  // as zeros afterwards, in part.
+  static bool WriteAndRelease(TBitmap& Bitmap, double DPI, TStream& Target, std::string& Error);
+
+ private:
+  static bool WriteRows(const TBitmap& Bitmap, double DPI, TStream& Target, std::string& Error, bool Release);
 };
 
 }  // namespace pdf

@@ -113,6 +113,21 @@ TEST(BMPOutputAlone, EveryPixelOfEveryWidthInOrder) {
   }
 }
 
+TEST(BMPOutputAlone, ReleasingTheRowsWrittenGivesTheSameFile) {
+  // Large enough for whole huge pages of rows to go back while writing.
+  TBitmap bitmap(1500, 1200, TPixelFormat::pf32bit);
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    uint8_t* row = bitmap.ScanLine(y);
+    for (size_t i = 0; i < bitmap.Stride(); ++i) row[i] = uint8_t(i * 7 + size_t(y) * 13);
+  }
+  TMemoryStream kept, released;
+  std::string error;
+  ASSERT_TRUE(TPDFBMPOutput::Write(bitmap, 96, kept, error));
+  ASSERT_TRUE(TPDFBMPOutput::WriteAndRelease(bitmap, 96, released, error));
+  EXPECT_TRUE(kept.Bytes() == released.Bytes());
+  EXPECT_EQ(released.GetPosition(), 46);
+}
+
 TEST_F(BMPOutput, AppendedBMPIsPatchedAtItsOwnStart) {
   TMemoryStream target;
   target.WriteBytes("0123456789");

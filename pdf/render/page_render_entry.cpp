@@ -26,7 +26,8 @@ bool TPDFPageRenderEntry::RenderPageToStream(TPDFPageTree& Tree, const TPDFPageR
     return false;
   }
   std::string error;
-  if (!TPDFBMPOutput::Write(renderer.FBitmap, Request.DPI, Target, error)) {
+  // The page bitmap is not needed after: its memory goes back as the file grows.
+  if (!TPDFBMPOutput::WriteAndRelease(renderer.FBitmap, Request.DPI, Target, error)) {
     RenderError = error;
     return false;
   }

@@ -18,4 +18,10 @@ inline constexpr size_t kHugePageBytes = size_t{2} << 20;
 // The bytes themselves stay as they are.
 void AdviseHugePages(void* Data, size_t Bytes);
 
+// Gives the memory of the whole huge-page pieces inside [Data, Data + Bytes)
+// back to the system; those bytes read as zeros afterwards. For a buffer
+// being used up from its end (a bitmap written out row by row before it is
+// thrown away), so that it and what is made of it are not held at once.
+void ReleaseHugePages(void* Data, size_t Bytes);
+
 }  // namespace pdf

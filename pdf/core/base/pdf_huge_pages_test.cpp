@@ -27,5 +27,28 @@ TEST(HugePages, AdvisingKeepsTheBytesOfAnyRange) {
   EXPECT_EQ(fresh[kHugePageBytes], 0xA5);
 }
 
+TEST(HugePages, ReleasingZeroesTheWholePiecesOnly) {
+  std::vector<uint8_t> heap(4 * kHugePageBytes, 0x5A);
+  uint8_t* data = heap.data() + 1000;
+  const size_t bytes = 2 * kHugePageBytes + 5000;
+  ReleaseHugePages(data, bytes);
+  ReleaseHugePages(heap.data(), 100);  // too small: nothing happens
+  const uintptr_t from = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t start = (from + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+  const uintptr_t end = (from + bytes) / kHugePageBytes * kHugePageBytes;
+  size_t zeros = 0;
+  for (size_t i = 0; i < heap.size(); ++i) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(heap.data() + i);
+    const bool released = at >= start && at < end;
+    if (released) {
+      zeros += heap[i] == 0;
+    } else if (heap[i] != 0x5A) {
+      FAIL() << "byte " << i << " changed outside the released pieces";
+    }
+  }
+  EXPECT_EQ(zeros, size_t(end - start));
+  EXPECT_GE(end - start, kHugePageBytes);
+}
+
 }  // namespace
 }  // namespace pdf

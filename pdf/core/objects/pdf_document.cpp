@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "pdf/core/base/pdf_byte_stream.h"
+#include "pdf/core/base/pdf_huge_pages.h"
 #include "pdf/core/base/pdf_number_text.h"
 #include "pdf/core/objects/pdf_object_security.h"
 #include "pdf/core/objects/pdf_objects.h"
@@ -87,6 +88,9 @@ TZJQLoadResult TPDFDocument::LoadFromStream(TStream& InStream, std::u16string_vi
       Reset();
       return TZJQLoadResult::lrError;
     }
+    // The file is read whole once: in huge pages where the system gives them.
+    bytes.reserve(static_cast<size_t>(size));
+    AdviseHugePages(bytes.data(), bytes.capacity());
     bytes.resize(static_cast<size_t>(size));
     InStream.SetPosition(0);
     const int64_t got = InStream.Read(bytes.data(), size);
