@@ -211,6 +211,46 @@ TEST(FontProgramPages, ProgramsInAnotherStreamMatchPdftoppm) {
   }
 }
 
+// The same in composite fonts, glyphs addressed by number through
+// Identity-H.
+TEST(FontProgramPages, CompositeProgramsInAnotherStreamMatchPdftoppm) {
+  const std::string serif = ReadFile(kSerif);
+  const std::string cff = fonttest::SfntTables(ReadFile(kNimbusRoman))["CFF "];
+  if (serif.empty() || cff.empty()) GTEST_SKIP() << "fonts not installed";
+  auto hex = [](const std::vector<int32_t>& Glyphs) {
+    std::string out = "<";
+    char digits[8];
+    for (int32_t g : Glyphs) {
+      std::snprintf(digits, sizeof digits, "%04X", unsigned(g));
+      out += digits;
+    }
+    return out + ">";
+  };
+  std::vector<int32_t> numbers;
+  for (int32_t g = 30; g < 42; ++g) numbers.push_back(g);
+  struct Case {
+    const char* name;
+    std::string subtype, programKey, streamEntries, program, text;
+  } cases[] = {
+      {"CFF in FontFile2 of a CID TrueType font", "CIDFontType2", "FontFile2", "", cff, hex(numbers)},
+      {"TrueType in FontFile3 of a CID font", "CIDFontType0", "FontFile3", "/Subtype /CIDFontType0C", serif,
+       hex(GlyphsOf(serif, "Quartz W\351"))},
+      {"TrueType in FontFile3 of a CID font as OpenType", "CIDFontType0", "FontFile3", "/Subtype /OpenType", serif,
+       hex(GlyphsOf(serif, "Quartz W\351"))},
+  };
+  for (const Case& c : cases) {
+    const std::string file = testing::OnePageFile(
+        "", "/Resources << /Font << /F0 5 0 R >> >>", "BT /F0 30 Tf 8 120 Td " + c.text + " Tj ET",
+        {"<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Sans /Encoding /Identity-H /DescendantFonts [6 0 R] >>",
+         "<< /Type /Font /Subtype /" + c.subtype + " /BaseFont /ABCDEF+Sans /CIDSystemInfo << /Registry (Adobe) "
+         "/Ordering (Identity) /Supplement 0 >> /FontDescriptor 7 0 R /DW 500 >>",
+         "<< /Type /FontDescriptor /FontName /ABCDEF+Sans /Flags 32 /FontBBox [-200 -300 1200 1000] /ItalicAngle 0 "
+         "/Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 /" + c.programKey + " 8 0 R >>",
+         StreamObject(c.streamEntries, c.program)});
+    testing::ExpectMatchesPdftoppm(c.name, file, 100);
+  }
+}
+
 // A Type 1 program converted from TrueType: glyphs in 2048 units per em, a
 // FontInfo written as an inline dictionary, then the FontMatrix and the
 // built-in encoding (A and B swapped).
