@@ -2,8 +2,9 @@
 // turns at a screen of 1920 x 1080 (each turn loads the page's PDF, renders
 // it at the zoom the view starts with, "Seitenbreite", reads the page's
 // drawing file and draws its elements), beside pdftoppm rendering the same
-// pages at the same resolution. Both run on one core. Goal: a page turn
-// under 100 ms and at most pdftoppm's time.
+// pages at the same resolution, both on one core; and the first page shown
+// when the title is opened, once, before anything is warm. Goal: a page
+// turn under 100 ms and at most pdftoppm's time.
 //
 //   presentation [turns [picture.png]]
 //
@@ -142,9 +143,14 @@ int main(int argc, char** argv) {
   kiosk.setLwGUID(details.GUID());
   kiosk.lehrwerkTitel = QString::fromStdString(title->titel());
   kiosk.pageList = &pages;
+  // The first page of the title just opened: nothing of the engine is
+  // warm yet (fonts, tables, caches), beside the warm page turns below.
+  const auto firstStart = bench::Clock::now();
+  const double firstCpuStart = processCpuMs();
   kiosk.setActivePage(pages.pageInfoFromIndex(0));
   kiosk.imageLoadingPath = ui::pageFilesFolder(details);
   kiosk.show();
+  const double firstCpuMs = processCpuMs() - firstCpuStart, firstMs = bench::msSince(firstStart);
 
   std::vector<double> turnMs, turnCpuMs;
   std::vector<std::string> files;
@@ -206,6 +212,7 @@ int main(int argc, char** argv) {
   std::printf("screen %dx%d, page picture %dx%d at %d dpi, %d page turns with 13 drawings each\n", kScreenWidth,
               kScreenHeight, picture.width(), picture.height(), dpi, turns);
   std::printf("medians in ms (processor time; wall clock in brackets)\n");
+  std::printf("first page, title opened:%7.1f  [%7.1f]  (once, cold)\n", firstCpuMs, firstMs);
   std::printf("page turn (own engine):  %7.1f  [%7.1f]%s\n", oursCpu.median, ours.median,
               drawn ? "" : "  [pages or drawings missing]");
   std::printf("page renderer alone:     %7.1f  [%7.1f]%s\n", aloneCpu.median, alone.median,
