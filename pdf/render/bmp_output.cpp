@@ -20,18 +20,23 @@ void Put32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
-// Width pixels of 4 bytes to 3 bytes each: four pixels at a time packed
-// into three words, the rest byte by byte, so that nothing is written past
+// Width pixels of 4 bytes to 3 bytes each: four pixels at a time, read as
+// two 64-bit words and written as one 64-bit and one 32-bit word, all in
+// registers; the rest byte by byte, so that nothing is written past
 // Width x 3 bytes.
 void DropAlpha(const uint8_t* Src, uint8_t* Dst, int Width) {
   static_assert(std::endian::native == std::endian::little, "pixels packed in little-endian words");
   int x = 0;
   for (; x + 4 <= Width; x += 4, Src += 16, Dst += 12) {
-    uint32_t p[4];
-    std::memcpy(p, Src, 16);
-    const uint32_t w[3] = {(p[0] & 0xFFFFFFu) | p[1] << 24, (p[1] & 0xFFFFFFu) >> 8 | p[2] << 16,
-                           (p[2] & 0xFFFFFFu) >> 16 | p[3] << 8};
-    std::memcpy(Dst, w, 12);
+    uint64_t a, b;  // pixels 0 and 1, pixels 2 and 3
+    std::memcpy(&a, Src, 8);
+    std::memcpy(&b, Src + 8, 8);
+    // Bytes 0-2 of pixel 0, 0-2 of pixel 1, 0-1 of pixel 2.
+    const uint64_t low = (a & 0xFFFFFFu) | ((a >> 8) & 0xFFFFFF000000u) | (b << 48);
+    // Byte 2 of pixel 2, bytes 0-2 of pixel 3.
+    const uint32_t high = uint32_t((b >> 16) & 0xFFu) | uint32_t((b >> 24) & 0xFFFFFF00u);
+    std::memcpy(Dst, &low, 8);
+    std::memcpy(Dst + 8, &high, 4);
   }
   for (; x < Width; ++x, Src += 4, Dst += 3) {
     Dst[0] = Src[0];
