@@ -191,6 +191,24 @@ TEST_F(FacadeRender, PagesAreClampedScaledAndTheSelectionComesBack) {
   ASSERT_NE(last.OCGStateList, nullptr);
 }
 
+TEST_F(FacadeRender, OnlyADocumentsFirstPageGivesItsBitmapBackAsItIsWritten) {
+  // Each document's first rendered page asks for it, whatever its number;
+  // the pages after it, the same page again included, keep the memory.
+  TVelcaniPDFLibrary1311 first, second;
+  ASSERT_EQ(LoadBytes(first, PagesPdf(3).Build()), 1);
+  ASSERT_EQ(LoadBytes(second, PagesPdf(3).Build()), 1);
+  struct Step {
+    TVelcaniPDFLibrary1311* engine;
+    int32_t page;
+    bool release;
+  } steps[] = {{&first, 3, true}, {&first, 3, false}, {&first, 1, false}, {&second, 2, true}, {&second, 1, false}};
+  for (const Step& s : steps) {
+    TMemoryStream target;
+    EXPECT_EQ(s.engine->RenderPageToStream(72, s.page, 0, target), 1);
+    EXPECT_EQ(renderer->Requests.back().ReleaseAsWritten, s.release) << s.page;
+  }
+}
+
 TEST_F(FacadeRender, ContentErrorsAndWriteFailuresReachTheCaller) {
   TVelcaniPDFLibrary1311 engine;
   ASSERT_EQ(LoadBytes(engine, PagesPdf(2).Build()), 1);

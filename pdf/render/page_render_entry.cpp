@@ -26,8 +26,12 @@ bool TPDFPageRenderEntry::RenderPageToStream(TPDFPageTree& Tree, const TPDFPageR
     return false;
   }
   std::string error;
-  // The page bitmap is not needed after: its memory goes back as the file grows.
-  if (!TPDFBMPOutput::WriteAndRelease(renderer.FBitmap, Request.DPI, Target, error)) {
+  // The page bitmap is not needed after: on request its memory goes back as
+  // the file grows.
+  const bool written = Request.ReleaseAsWritten
+                           ? TPDFBMPOutput::WriteAndRelease(renderer.FBitmap, Request.DPI, Target, error)
+                           : TPDFBMPOutput::Write(renderer.FBitmap, Request.DPI, Target, error);
+  if (!written) {
     RenderError = error;
     return false;
   }

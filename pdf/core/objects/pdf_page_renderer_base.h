@@ -27,6 +27,12 @@ struct TPDFPageRenderRequest {
   int32_t RenderCropType = 2;     // 1 MediaBox .. 5 ArtBox
   const TZJQOCGStateList* OCGStateList = nullptr;  // never null when passed by the page tree
   TZJQFloatRect Clip;             // initial clip in points; all zero: none
+  // The page bitmap's memory goes back to the system as its file is
+  // written, so that the two are not held whole at once. Set for the first
+  // page a document renders: later pages draw into memory the heap kept
+  // from the pages before, which released memory would make the system
+  // fault in and clear again for every page.
+  bool ReleaseAsWritten = true;
 };
 
 class TPDFPageRendererBase {

@@ -203,6 +203,7 @@ bool TPDFPageTree::RenderPageToStream(double DPI, int32_t Page, int32_t Options,
   request.RenderCropType = RenderCropType;
   request.OCGStateList = &OCGStateList;
   request.Clip = Clip;
+  request.ReleaseAsWritten = FPagesRendered++ == 0;
   return renderer->RenderPageToStream(*this, request, Target, RenderError);
 }
 

@@ -98,6 +98,7 @@ class TPDFPageTree {
   double FPageWidth = 0;
   double FPageHeight = 0;
   bool FGotSize = false;
+  int64_t FPagesRendered = 0;
   std::unique_ptr<TPDFFontCollectionBase> FRenderFontCol;
 };
 
