@@ -327,8 +327,8 @@ TEST(TrueTypeParser, OverlappingFormat4SegmentsMapEachCodeOnce) {
   EXPECT_EQ(rec.GlyphOfCode(0x42), 0x43);
 }
 
-// cmap subtables of the formats beyond 0, 4 and 6, as the OpenType
-// specification lays them out.
+// cmap subtables of the formats beyond 0, 4 and 6, in the byte layout
+// OpenType gives each format.
 std::string Format2() {
   // Subheader 0 maps the single bytes 0x20..0x7F, subheader 1 the two-byte
   // codes 0x8140..0x8145 (one entry 0: unmapped) with idDelta 100.
