@@ -130,8 +130,12 @@ TZJQLoadResult TPDFDocument::LoadFromBytes(std::string Bytes, std::u16string_vie
 TZJQLoadResult TPDFDocument::OpenSequence(std::u16string_view Password) {
   if (!HeaderTest()) return TZJQLoadResult::lrError;
   if (!LoadXRef()) return TZJQLoadResult::lrError;
-  TPDFObject* encrypt = FTrailer->FindValueByKeyName("Encrypt", false);
-  if (As<TPDFDictionary>(encrypt) || As<TPDFIndRef>(encrypt)) {
+  // The file is encrypted when its /Encrypt entry is a dictionary or refers
+  // to one. Any other value (a number, a null, a reference to a missing
+  // object or to one of another kind: a damaged or hand-edited trailer)
+  // holds no encryption that could be applied, and no password could ever
+  // match it: the file opens as a plain one.
+  if (As<TPDFDictionary>(FTrailer->FindValueByKeyName("Encrypt", true))) {
     if (!PasswordStep(Password)) {
       FNoPagesDict = true;
       return TZJQLoadResult::lrWrongPassword;
