@@ -74,22 +74,34 @@ inline std::map<std::string, std::string> SfntTables(const std::string& font) {
   return tables;
 }
 
+// The loca offsets of an sfnt's tables (numGlyphs + 1 of them, into glyf);
+// empty when head, maxp or loca are too short.
+inline std::vector<uint32_t> LocaOffsets(std::map<std::string, std::string>& tables) {
+  const std::string &head = tables["head"], &maxp = tables["maxp"], &loca = tables["loca"];
+  if (head.size() < 54 || maxp.size() < 6) return {};
+  const bool shortLoca = head[50] == 0 && head[51] == 0;
+  const size_t n = (uint8_t(maxp[4]) << 8) | uint8_t(maxp[5]);
+  if (loca.size() < (n + 1) * (shortLoca ? 2 : 4)) return {};
+  std::vector<uint32_t> offsets(n + 1);
+  for (size_t i = 0; i <= n; ++i) {
+    offsets[i] = shortLoca ? 2u * ((uint8_t(loca[2 * i]) << 8) | uint8_t(loca[2 * i + 1]))
+                           : uint32_t(uint8_t(loca[4 * i])) << 24 | uint32_t(uint8_t(loca[4 * i + 1])) << 16 |
+                                 uint32_t(uint8_t(loca[4 * i + 2])) << 8 | uint32_t(uint8_t(loca[4 * i + 3]));
+  }
+  return offsets;
+}
+
 // The font with its glyph data stored in the reverse order of the glyph
 // indexes (as some subsetting libraries write it), long loca offsets
 // pointing at each glyph's start, so that most offsets decrease. An empty
 // glyph gets two equal offsets. Empty when the font has no glyphs.
 inline std::string WithGlyphsReversed(const std::string& font) {
   auto tables = SfntTables(font);
-  const std::string &head = tables["head"], &maxp = tables["maxp"], &glyf = tables["glyf"], &loca = tables["loca"];
-  if (head.size() < 54 || maxp.size() < 6 || glyf.empty()) return {};
-  const bool shortLoca = head[50] == 0 && head[51] == 0;
-  const size_t n = (uint8_t(maxp[4]) << 8) | uint8_t(maxp[5]);
-  if (loca.size() < (n + 1) * (shortLoca ? 2 : 4)) return {};
-  auto offset = [&](size_t i) -> uint32_t {
-    if (shortLoca) return 2u * ((uint8_t(loca[2 * i]) << 8) | uint8_t(loca[2 * i + 1]));
-    return uint32_t(uint8_t(loca[4 * i])) << 24 | uint32_t(uint8_t(loca[4 * i + 1])) << 16 |
-           uint32_t(uint8_t(loca[4 * i + 2])) << 8 | uint32_t(uint8_t(loca[4 * i + 3]));
-  };
+  const std::vector<uint32_t> offsets = LocaOffsets(tables);
+  const std::string& glyf = tables["glyf"];
+  if (offsets.empty() || glyf.empty()) return {};
+  const size_t n = offsets.size() - 1;
+  auto offset = [&](size_t i) { return offsets[i]; };
   std::vector<uint32_t> starts(n + 1);
   Bytes newGlyf;
   for (size_t i = n; i-- > 0;) {
@@ -103,6 +115,37 @@ inline std::string WithGlyphsReversed(const std::string& font) {
   if (n > 0 && starts[n - 1] == 0 && !(offset(n) > offset(n - 1))) starts[n - 1] = starts[n];
   Bytes newLoca;
   for (uint32_t s : starts) newLoca.U32(s);
+  tables["glyf"] = newGlyf.data;
+  tables["loca"] = newLoca.data;
+  tables["head"][50] = 0;
+  tables["head"][51] = 1;  // long offsets
+  return BuildSfnt(tables);
+}
+
+// The font with glyphs A and B exchanged: their outlines and their metrics
+// (both must be among the long horizontal metrics). The cmap is left as it
+// is, and a composite glyph that uses either then uses the other. Empty
+// when the font does not allow it.
+inline std::string WithGlyphsSwapped(const std::string& font, size_t A, size_t B) {
+  auto tables = SfntTables(font);
+  const std::vector<uint32_t> offsets = LocaOffsets(tables);
+  const std::string &glyf = tables["glyf"], &hhea = tables["hhea"];
+  std::string& hmtx = tables["hmtx"];
+  if (offsets.empty() || hhea.size() < 36) return {};
+  const size_t n = offsets.size() - 1, metrics = (uint8_t(hhea[34]) << 8) | uint8_t(hhea[35]);
+  if (A >= n || B >= n || A >= metrics || B >= metrics || hmtx.size() < 4 * metrics) return {};
+  Bytes newGlyf, newLoca;
+  for (size_t i = 0; i < n; ++i) {
+    newLoca.U32(uint32_t(newGlyf.data.size()));
+    const size_t from = i == A ? B : i == B ? A : i;
+    if (offsets[from + 1] > offsets[from] && offsets[from + 1] <= glyf.size())
+      newGlyf.Raw(glyf.substr(offsets[from], offsets[from + 1] - offsets[from]));
+    while (newGlyf.data.size() % 4) newGlyf.U8(0);
+  }
+  newLoca.U32(uint32_t(newGlyf.data.size()));
+  const std::string metricA = hmtx.substr(4 * A, 4);
+  hmtx.replace(4 * A, 4, hmtx.substr(4 * B, 4));
+  hmtx.replace(4 * B, 4, metricA);
   tables["glyf"] = newGlyf.data;
   tables["loca"] = newLoca.data;
   tables["head"][50] = 0;

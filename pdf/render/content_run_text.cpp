@@ -470,15 +470,19 @@ void TPDFContentRun::ShowCompositeBytes(TTextShow& S, std::string_view Bytes) {
         key = v;
       }
     }
-    // 3. The glyph name: the CID through the font's CIDToGIDMap.
+    // 3. The glyph name: the CID through the font's CIDToGIDMap. An entry
+    // of the font's own map stream is the glyph as it stands, glyph 0
+    // included (a subsetter may put a real letter there); a CID beyond the
+    // end of the stream, and a CID the shared map of a substitute font does
+    // not know (value 0), is taken as the glyph itself.
     int64_t glyph = key;
     if (viaUnicode) {
       glyph = key;
     } else if (value == -1 && code == 32 && font.SingleByteCMap) {
       glyph = 32;
-    } else if (font.CIDToGIDMap) {
-      const uint16_t g = font.CIDToGIDMap->GetValue(uint16_t(key));
-      glyph = g != 0 ? g : key;
+    } else if (font.CIDToGIDMap && key >= 0 && key <= 0xFFFF) {
+      const std::optional<uint16_t> g = font.CIDToGIDMap->Find(uint16_t(key));
+      glyph = g && (*g != 0 || font.HasOwnCIDToGIDMap) ? *g : key;
     }
     // A non-embedded Adobe-Identity font draws its CIDs as they are: the
     // installed font standing in is addressed by the same numbers.

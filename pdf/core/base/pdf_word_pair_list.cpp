@@ -36,7 +36,12 @@ void TZJQWordPairList::Sort() {
 }
 
 uint16_t TZJQWordPairList::GetValue(uint16_t Key) {
-  FFound = true;
+  const std::optional<uint16_t> value = Find(Key);
+  FFound = value.has_value();
+  return value.value_or(0);
+}
+
+std::optional<uint16_t> TZJQWordPairList::Find(uint16_t Key) const {
   int low = 0;
   int high = FPairCount;
   while (low < high) {
@@ -48,8 +53,7 @@ uint16_t TZJQWordPairList::GetValue(uint16_t Key) {
     }
   }
   if (low < FPairCount && FKeys[static_cast<size_t>(low)] == Key) return FValues[static_cast<size_t>(low)];
-  FFound = false;
-  return 0;
+  return std::nullopt;
 }
 
 }  // namespace pdf

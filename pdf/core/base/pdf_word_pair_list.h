@@ -4,6 +4,7 @@
 // that order or call Sort after the last Add. Keys need not be unique.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace pdf {
@@ -19,6 +20,9 @@ class TZJQWordPairList {
   // The value of the lowest index whose key equals Key; 0 with Found false
   // when there is none.
   uint16_t GetValue(uint16_t Key);
+  // The same lookup without touching Found, for lists shared between
+  // threads; nothing when no key equals Key.
+  std::optional<uint16_t> Find(uint16_t Key) const;
 
   int Count() const { return FPairCount; }
   bool Found() const { return FFound; }

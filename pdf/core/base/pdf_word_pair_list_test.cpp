@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 namespace pdf {
@@ -21,6 +22,13 @@ TEST(WordPairListTest, LookupNeedsSortedKeys) {
   EXPECT_EQ(list.GetValue(4), 0);
   EXPECT_FALSE(list.Found());
   EXPECT_EQ(list.GetValue(65535), 0);
+  EXPECT_FALSE(list.Found());
+  // Find tells a stored 0 from a missing key, and leaves Found alone.
+  list.Add(7, 0);
+  list.Sort();
+  EXPECT_EQ(list.Find(7), std::optional<uint16_t>(0));
+  EXPECT_EQ(list.Find(8), std::nullopt);
+  EXPECT_EQ(list.Find(9), std::optional<uint16_t>(90));
   EXPECT_FALSE(list.Found());
 }
 
