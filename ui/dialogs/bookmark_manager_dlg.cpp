@@ -176,6 +176,7 @@ void TfrmDlgBookmarkManager::propertiesRow(QTreeWidgetItem* row) {
   row->setText(0, rowTitle(*b));
   row->setText(1, qs(b->bemerkung()));
   row->setText(3, qs(b->dateStrModify()));
+  doBookmarksChanged();
 }
 
 void TfrmDlgBookmarkManager::deleteRow(QTreeWidgetItem* row) {
@@ -201,6 +202,7 @@ void TfrmDlgBookmarkManager::deleteRow(QTreeWidgetItem* row) {
     delete folder;
   }
   renumber();
+  doBookmarksChanged();
 }
 
 void TfrmDlgBookmarkManager::renumber() {
@@ -215,6 +217,10 @@ void TfrmDlgBookmarkManager::doOpenBookmark() {
 
 void TfrmDlgBookmarkManager::doDeleteBookmark() {
   if (onDeleteBookmark) onDeleteBookmark(*this);
+}
+
+void TfrmDlgBookmarkManager::doBookmarksChanged() {
+  if (onBookmarksChanged) onBookmarksChanged(*this);
 }
 
 // ---- Properties of one bookmark ---------------------------------------------------------------

@@ -49,6 +49,9 @@ class TfrmDlgBookmarkManager : public platform::Form {
   catalog::Tqv2Bookmark* selectedBookmark = nullptr;
   std::function<void(TfrmDlgBookmarkManager& manager)> onOpenBookmark;
   std::function<void(TfrmDlgBookmarkManager& manager)> onDeleteBookmark;
+  // Called after the list changed here (a bookmark edited, or deleted with
+  // the folder of its title when that became empty), so that it is written.
+  std::function<void(TfrmDlgBookmarkManager& manager)> onBookmarksChanged;
 
   // Builds the tree from the list.
   void fillLocalBookmarks();
@@ -67,6 +70,7 @@ class TfrmDlgBookmarkManager : public platform::Form {
  protected:
   virtual void doOpenBookmark();
   virtual void doDeleteBookmark();
+  virtual void doBookmarksChanged();
 
  private:
   void contextPopup(const QPoint& pos);

@@ -596,6 +596,14 @@ class TfrmMain : public platform::Form {
   void bookmarkDeleted(const catalog::Tqv2Bookmark& bookmark);
   // Writes the preferences and the bookmarks; says so when one fails.
   void saveUserData();
+  // Writes the bookmark list after a change. A failure is told once, until
+  // a later write succeeds; the file on disk then stays as it was.
+  void saveBookmarks();
+  // Writes the bookmark list; false (logged) when the file could not be
+  // written or removed.
+  bool writeBookmarkFile();
+  // The box telling which user files could not be written, and why.
+  void showSaveFailure(const QStringList& failed, const QStringList& reasons);
 
   bool shown_ = false;
   std::unique_ptr<catalog::sys::MainLoop> mainLoop_;
@@ -625,6 +633,8 @@ class TfrmMain : public platform::Form {
   int zusatzPanelBaseHeight_ = 60;
   // The extra-file sub-items of the extras menu and their actions.
   std::vector<platform::Action*> extraFileActions_;
+  // The last write of the bookmark list failed and the user was told.
+  bool bookmarkWriteFailed_ = false;
 };
 
 }  // namespace ui

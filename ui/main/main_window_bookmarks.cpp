@@ -1,7 +1,8 @@
 // Bookmarks of the open title: setting them on a page, chapter or material,
 // the "Lesezeichen..." menu, the red mark of bookmarked materials, going to
-// a bookmark and the bookmark manager. The list lives in the data module and
-// is written when the window closes.
+// a bookmark and the bookmark manager. The list lives in the data module; it
+// is written whenever it changes, so that a crash or a kill loses nothing,
+// and once more when the window closes.
 #include <algorithm>
 
 #include <QAction>
@@ -139,6 +140,7 @@ void TfrmMain::atnBookmarkSetExecute(bool fromPopup) {
     list.addBookmark(std::move(folder));
   }
   list.addBookmark(std::move(bookmark));
+  saveBookmarks();
   refreshBookmarkMenu();
   atnMainMenuBearbLesezeichenMgr->setEnabled(true);
   vdtMaterialien->update();
@@ -244,7 +246,9 @@ void TfrmMain::openBookmark(const catalog::Tqv2Bookmark& bookmark) {
   for (int i = 0; i < list.count(); ++i)
     if (list.getBookmark(i) == &bookmark) live = list.getBookmark(i);
   const auto visited = [&] {
-    if (live) live->setLastVisit(catalog::sys::localClockSecondsNow());
+    if (!live) return;
+    live->setLastVisit(catalog::sys::localClockSecondsNow());
+    saveBookmarks();
   };
   if (materials) {
     if (formLayout == TFormLayout::flOderlinGrundschule) {
@@ -312,13 +316,35 @@ void TfrmMain::saveUserData() {
     failed << QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.");
     reasons << qs(dm.userPreferences().lastError()).toHtmlEscaped();
   }
-  const int saved = dm.bookmarkList().saveToFile();
-  if (saved != 0 && saved != -11 && saved != -4) {
-    dm.logger().AddHint("bookmarks.xml not saved: " + dm.bookmarkList().lastError());
+  if (!writeBookmarkFile()) {
     failed << QStringLiteral("Die Lesezeichen konnten nicht gespeichert werden.");
     reasons << qs(dm.bookmarkList().lastError()).toHtmlEscaped();
   }
-  if (failed.isEmpty()) return;
+  if (!failed.isEmpty()) showSaveFailure(failed, reasons);
+}
+
+bool TfrmMain::writeBookmarkFile() {
+  catalog::Tqv2BookmarkList& list = catalog::dModule->bookmarkList();
+  const int saved = list.saveToFile();
+  // -11: the list is empty and its file is gone; -4: no file to write.
+  if (saved == 0 || saved == -11 || saved == -4) return true;
+  catalog::dModule->logger().AddHint("bookmarks.xml not saved: " + list.lastError());
+  return false;
+}
+
+void TfrmMain::saveBookmarks() {
+  if (writeBookmarkFile()) {
+    bookmarkWriteFailed_ = false;
+    return;
+  }
+  // Said once; the next change tries again quietly until a write succeeds.
+  if (bookmarkWriteFailed_) return;
+  bookmarkWriteFailed_ = true;
+  showSaveFailure({QStringLiteral("Die Lesezeichen konnten nicht gespeichert werden.")},
+                  {qs(catalog::dModule->bookmarkList().lastError()).toHtmlEscaped()});
+}
+
+void TfrmMain::showSaveFailure(const QStringList& failed, const QStringList& reasons) {
   TfrmMessageDlgLinux box(this);
   box.init(QStringLiteral("Achtung!"));
   for (const QString& line : failed) box.addLine(line, true);
@@ -343,6 +369,7 @@ void TfrmMain::atnBookmarkManagerExecute() {
   manager.onDeleteBookmark = [this](TfrmDlgBookmarkManager& m) {
     if (m.selectedBookmark) bookmarkDeleted(*m.selectedBookmark);
   };
+  manager.onBookmarksChanged = [this](TfrmDlgBookmarkManager&) { saveBookmarks(); };
   manager.fillLocalBookmarks();
   manager.showModal();
   // Indices moved with the deletions: the menu is built anew.

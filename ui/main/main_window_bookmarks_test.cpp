@@ -1,10 +1,16 @@
 // Bookmarks in the main window: setting them, their menu and marks, the
-// round trip through "bookmarks.xml" across a restart, going to them, and
-// the bookmark manager's deleting, properties and refusal of other titles.
+// round trip through "bookmarks.xml" across a restart, the file written at
+// each change while the window stays open, going to them, and the bookmark
+// manager's deleting, properties and refusal of other titles.
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "catalog/model/page_info.h"
@@ -16,6 +22,7 @@
 #include "catalog/user/bookmark_list.h"
 #include "ui/dialogs/bookmark_manager_dlg.h"
 #include "ui/main/services_test_fixture.h"
+#include "ui/platform/smooth_button.h"
 #include "ui/platform/tab_control.h"
 #include "ui/res/program_resources.h"
 
@@ -34,6 +41,32 @@ class MainWindowBookmarksTest : public testing::ServicesTest {
     // As from the grid's popup on that material.
     w.atnMainMenuBearbLesezeichenSetzen->setTag(index);
     w.atnBookmarkSetExecute(true);
+  }
+  std::string bookmarkFile() {
+    return catalog::sys::XMLPathToPath(bookmarks().dataBasePath() + bookmarks().dataBaseFile());
+  }
+  // The bookmarks file as it is on disk now; empty when there is none.
+  std::string onDisk() { return catalog::sys::readWholeFile(bookmarkFile()).value_or(std::string()); }
+
+  // A right click on a point of a widget, as the pointer gives it: the
+  // press, then the context menu event.
+  static void rightClick(QWidget* widget, QPoint pos) {
+    QTest::mouseClick(widget, Qt::RightButton, {}, pos);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, widget->mapToGlobal(pos));
+    QApplication::sendEvent(widget, &event);
+  }
+  // Clicks an item of a popup menu that is showing.
+  static void choose(QMenu* menu, QAction* item) {
+    ASSERT_TRUE(menu->isVisible());
+    ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
+    const QPoint at = menu->actionGeometry(item).center();
+    QTest::mouseMove(menu, at);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+  }
+  // Opens a menu of the main window's menu bar and clicks an item in it.
+  static void chooseFromMainMenu(TfrmMain& w, QMenu* menu, QAction* item) {
+    QTest::mouseClick(w.mainMenu, Qt::LeftButton, {}, w.mainMenu->actionGeometry(menu->menuAction()).center());
+    choose(menu, item);
   }
 };
 
@@ -130,15 +163,109 @@ TEST_F(MainWindowBookmarksTest, FirstBookmarkAddsTheFolderAndMarksSurviveARestar
   EXPECT_NE(bookmarks().getBookmark(1)->lastVisit(), 0);
 }
 
-TEST_F(MainWindowBookmarksTest, FailedSaveSaysSoAndLeavesWhatWasThere) {
+TEST_F(MainWindowBookmarksTest, BookmarksAreOnDiskAsSoonAsTheyAreSet) {
+  TfrmMain& w = open(1);
+  EXPECT_EQ(onDisk(), "");
+  // A material of the first list, from the grid's popup.
+  platform::TabControl& tabs = *w.pgcLWMaubrechtOderlinRight;
+  QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(1).center());
+  ASSERT_EQ(w.materialienSelected, w.lehrwerkDetailsSelected->getMaterialien(0));
+  platform::VirtualTreeBase& grid = *w.vdtMaterialien;
+  rightClick(&grid, grid.cellRect(grid.root(0), 1).center());
+  choose(w.pmMaterialien, w.miMatLesezeichenSetzen);
+  ASSERT_EQ(bookmarks().count(), 2);
+  EXPECT_EQ(bookmarks().getBookmark(1)->docTitle(), "Zahlenstrahl");
+  EXPECT_EQ(onDisk(), bookmarks().asXMLText());
+
+  // A chapter, from the main menu.
+  QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(0).center());
+  w.selectChapter(w.findChapterNode(QStringLiteral("2.1")));
+  chooseFromMainMenu(w, w.mmiBearbeiten, w.mmiBearbLesezeichenSetzen);
+  ASSERT_EQ(bookmarks().count(), 3);
+  EXPECT_EQ(onDisk(), bookmarks().asXMLText());
+  // What is on disk reads back as the list the window holds.
+  catalog::Tqv2BookmarkList read;
+  read.setDataBasePath(bookmarks().dataBasePath());
+  read.setDataBaseFile(bookmarks().dataBaseFile());
+  ASSERT_EQ(read.loadFromFile(), 0);
+  EXPECT_EQ(read.asXMLText(), bookmarks().asXMLText());
+  EXPECT_EQ(read.getBookmark(2)->kapitel(), "2.1");
+
+  // Going to a bookmark writes its visit.
+  w.mmiBearbLesezeichen->actions().at(0)->trigger();
+  ASSERT_NE(bookmarks().getBookmark(1)->lastVisit(), 0);
+  EXPECT_EQ(onDisk(), bookmarks().asXMLText());
+}
+
+TEST_F(MainWindowBookmarksTest, ManagerEditsAndDeletionsAreOnDiskAtOnce) {
   TfrmMain& w = open(1);
   w.pgcLWMaubrechtOderlinRight->setActiveIndex(1, true);
   bookmarkMaterial(w, 0);
+  bookmarkMaterial(w, 2);
+  ASSERT_EQ(bookmarks().count(), 3);
+  const std::string file = bookmarkFile();
+
+  int managers = 0;
+  platform::ModalHost host([&](platform::Form& form) {
+    auto* manager = dynamic_cast<TfrmDlgBookmarkManager*>(&form);
+    ASSERT_NE(manager, nullptr);
+    ++managers;
+    QTreeWidget& tree = *manager->vstBookmarks;
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    const auto popupOn = [&](QTreeWidgetItem* row, QAction* item) {
+      const QPoint at = tree.visualItemRect(row).center();
+      rightClick(tree.viewport(), at);
+      choose(manager->pmBookmarks, item);
+    };
+    // The dialogs opened from the manager are answered through their controls.
+    platform::ModalHost inner([&](platform::Form& f) {
+      if (auto* props = dynamic_cast<TdlgBookmarkProps*>(&f)) {
+        props->edtTitel->selectAll();
+        QTest::keyClicks(props->edtTitel, QStringLiteral("Montag, 3. Stunde"));
+        QTest::keyClicks(props->memoBemerkung, QStringLiteral("mit Folie"));
+        QTest::mouseClick(props->btnOk, Qt::LeftButton);
+      } else if (auto* confirm = dynamic_cast<TfrmConfirmDlgLinux*>(&f)) {
+        QTest::mouseClick(confirm->btnYes, Qt::LeftButton, {}, confirm->btnYes->rect().center());
+      } else {
+        ADD_FAILURE() << "unexpected dialog";
+        f.setModalResult(platform::Form::mrCancel);
+      }
+    });
+    popupOn(tree.topLevelItem(0)->child(1), manager->miProperties);
+    EXPECT_EQ(bookmarks().getBookmark(2)->titel(), "Montag, 3. Stunde");
+    EXPECT_EQ(bookmarks().getBookmark(2)->bemerkung(), "mit Folie");
+    EXPECT_NE(bookmarks().getBookmark(2)->modifyDate(), 0);
+    EXPECT_EQ(onDisk(), bookmarks().asXMLText());
+
+    popupOn(tree.topLevelItem(0)->child(0), manager->miDelete);
+    ASSERT_EQ(bookmarks().count(), 2);
+    EXPECT_EQ(bookmarks().getBookmark(1)->titel(), "Montag, 3. Stunde");
+    EXPECT_EQ(onDisk(), bookmarks().asXMLText());
+    // The title's last bookmark takes its folder, and the file goes.
+    popupOn(tree.topLevelItem(0)->child(0), manager->miDelete);
+    EXPECT_EQ(bookmarks().count(), 0);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    QTest::mouseClick(manager->btnClose, Qt::LeftButton);
+  });
+  chooseFromMainMenu(w, w.mmiBearbeiten, w.atnMainMenuBearbLesezeichenMgr);
+  EXPECT_EQ(managers, 1);
+  EXPECT_FALSE(w.atnMainMenuBearbLesezeichenMgr->isEnabled());
+}
+
+TEST_F(MainWindowBookmarksTest, FailedSaveSaysSoAndLeavesWhatWasThere) {
+  TfrmMain& w = open(1);
+  w.pgcLWMaubrechtOderlinRight->setActiveIndex(1, true);
   // Something that is not a file stands where the bookmarks go.
-  const std::filesystem::path file =
-      catalog::sys::XMLPathToPath(bookmarks().dataBasePath() + bookmarks().dataBaseFile());
+  const std::filesystem::path file = bookmarkFile();
   std::filesystem::create_directories(file / "inhalt");
-  const QStringList lines = boxLines([&] { w.close(); });
+  // Setting a bookmark tells of the failed write once, not at every change.
+  QStringList lines = boxLines([&] { bookmarkMaterial(w, 0); });
+  ASSERT_GE(lines.size(), 3);
+  EXPECT_EQ(lines[0], "Achtung!");
+  EXPECT_EQ(lines[1], "Die Lesezeichen konnten nicht gespeichert werden.<br/>");
+  EXPECT_EQ(boxLines([&] { bookmarkMaterial(w, 1); }), QStringList());
+  EXPECT_EQ(bookmarks().count(), 3);
+  lines = boxLines([&] { w.close(); });
   ASSERT_GE(lines.size(), 3);
   EXPECT_EQ(lines[0], "Achtung!");
   EXPECT_EQ(lines[1], "Die Lesezeichen konnten nicht gespeichert werden.<br/>");
