@@ -1,57 +1,21 @@
 // Runs pdfprobe on files that do not load: the line on standard output stays
 // as it always was (the error code for programs), and standard error says
 // why in words.
-#include <stdlib.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tools/testing/program_test_util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-class PdfprobeTest : public ::testing::Test {
+class PdfprobeTest : public tools::testing::ProgramTest {
  protected:
-  void SetUp() override {
-    if (!fs::exists(program_)) GTEST_SKIP() << "pdfprobe not built";
-    std::string tmpl = (fs::temp_directory_path() / "quendral-pdfprobe-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-  }
-
-  fs::path write(const std::string& name, const std::string& content) {
-    std::ofstream(dir_ / name, std::ios::binary) << content;
-    return dir_ / name;
-  }
-
-  // Runs pdfprobe with the arguments in the temporary folder; the exit code.
-  int run(const std::string& arguments) {
-    const std::string command = "cd '" + dir_.string() + "' && '" + program_.string() + "' " + arguments + " >out 2>err";
-    const int status = std::system(command.c_str());
-    out_ = readAll(dir_ / "out");
-    err_ = readAll(dir_ / "err");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  const fs::path program_ = QUENDRAL_BINARY_DIR "/tools/pdfprobe";
-  fs::path dir_;
-  std::string out_, err_;
+  PdfprobeTest() : ProgramTest("pdfprobe") {}
 };
 
 TEST_F(PdfprobeTest, SaysInWordsWhyAFileDoesNotLoad) {

@@ -1,60 +1,26 @@
 // Runs pdfrender on files that do not load (standard error says why in
 // words, as pdfprobe does) and on a page tree that claims far more pages
 // than it holds (a range ends at the last page there is).
-#include <stdlib.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tools/testing/program_test_util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-class PdfrenderTest : public ::testing::Test {
+class PdfrenderTest : public tools::testing::ProgramTest {
  protected:
-  void SetUp() override {
-    if (!fs::exists(fProgram)) GTEST_SKIP() << "pdfrender not built";
-    std::string tmpl = (fs::temp_directory_path() / "quendral-pdfrender-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    fDir = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    if (!fDir.empty()) fs::remove_all(fDir, ec);
-  }
-  void Write(const std::string& Name, const std::string& Content) {
-    std::ofstream(fDir / Name, std::ios::binary) << Content;
-  }
-  // Runs pdfrender with the arguments in the temporary folder; the exit code.
-  int Run(const std::string& Arguments) {
-    const std::string command =
-        "cd '" + fDir.string() + "' && '" + fProgram.string() + "' " + Arguments + " >out 2>err";
-    const int status = std::system(command.c_str());
-    fErr = ReadAll(fDir / "err");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  const fs::path fProgram = QUENDRAL_BINARY_DIR "/tools/pdfrender";
-  fs::path fDir;
-  std::string fErr;
+  PdfrenderTest() : ProgramTest("pdfrender") {}
 };
 
 TEST_F(PdfrenderTest, SaysInWordsWhyAFileDoesNotLoad) {
-  Write("text.pdf", "Das ist kein PDF.\n");
-  Write("empty.pdf", "");
+  write("text.pdf", "Das ist kein PDF.\n");
+  write("empty.pdf", "");
   const struct {
     const char* File;
     const char* Reason;
@@ -65,8 +31,8 @@ TEST_F(PdfrenderTest, SaysInWordsWhyAFileDoesNotLoad) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
-    EXPECT_EQ(Run(std::string(c.File) + " 72 out.png"), 1);
-    EXPECT_EQ(fErr, std::string(c.File) + ": load failed, error 401\npdfrender: " + c.File + ": " + c.Reason + "\n");
+    EXPECT_EQ(run(std::string(c.File) + " 72 out.png"), 1);
+    EXPECT_EQ(err_, std::string(c.File) + ": load failed, error 401\npdfrender: " + c.File + ": " + c.Reason + "\n");
   }
 }
 
@@ -84,10 +50,10 @@ TEST_F(PdfrenderTest, ARangeEndsAtTheLastPageThereIs) {
   }
   const std::size_t start = pdf.size();
   pdf += xref + "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(start) + "\n%%EOF\n";
-  Write("count.pdf", pdf);
-  EXPECT_EQ(Run("count.pdf 72 pages --pages 1-2147483647"), 0) << fErr;
+  write("count.pdf", pdf);
+  EXPECT_EQ(run("count.pdf 72 pages --pages 1-2147483647"), 0) << err_;
   int files = 0;
-  for (const auto& entry : fs::directory_iterator(fDir / "pages")) {
+  for (const auto& entry : fs::directory_iterator(dir_ / "pages")) {
     EXPECT_EQ(entry.path().filename(), "page-001.bmp");
     ++files;
   }
