@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 
 #include "pdf/core/objects/pdf_document.h"
@@ -130,10 +129,5 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return Run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "pdfprobe: out of memory\n");
-    return 1;
-  }
+  return tools::RunReportingOutOfMemory("pdfprobe", [&] { return Run(argc, argv); });
 }

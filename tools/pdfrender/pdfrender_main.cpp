@@ -6,10 +6,18 @@
 //     renders pages A to B into OUTDIR/page-NNN.bmp.
 // --time prints the load, render and save times in milliseconds.
 //
-// Exit status: 0 rendered, 1 the load or a render failed, 2 bad usage. A
+// Page numbers are checked against the file before anything is rendered: a
+// page the file does not have (0, or above the page count) is reported as
+// "pdfrender: FILE: page N does not exist (the file has M pages)". A page
+// tree whose /Count claims more pages than it holds ends a range at the
+// last page there is.
+//
+// Exit status: 0 rendered, 1 the load or a render failed, a page does not
+// exist or memory ran out (each said in words on stderr), 2 bad usage. A
 // content error of a page is reported on stderr; the page is still written.
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +25,9 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pdf/canvas/bitmap.h"
@@ -104,12 +114,15 @@ bool Save(const std::string& out, std::string_view bmp) {
 }
 
 // Renders one page into out; false when the render or the save failed.
+// Running out of memory is passed on (std::bad_alloc).
 bool RenderOne(pdf::TZerpaPDF& engine, double dpi, int page, const std::string& out, bool time) {
   pdf::TMemoryStream stream;
   const auto start = Clock::now();
   int32_t result = 0;
   try {
     result = engine.RenderPageToStream(dpi, page, 0, stream);
+  } catch (const std::bad_alloc&) {
+    throw;  // ends the program with "pdfrender: out of memory"
   } catch (const std::exception& e) {
     std::fprintf(stderr, "page %d: %s\n", page, e.what());
     return false;
@@ -121,6 +134,8 @@ bool RenderOne(pdf::TZerpaPDF& engine, double dpi, int page, const std::string& 
   bool saved = false;
   try {
     saved = Save(out, stream.Bytes());
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", out.c_str(), e.what());
   }
@@ -129,9 +144,30 @@ bool RenderOne(pdf::TZerpaPDF& engine, double dpi, int page, const std::string& 
   return saved;
 }
 
-}  // namespace
+// A page number: the whole of Text as a decimal integer.
+bool ParsePage(std::string_view Text, int& Page) {
+  const char* end = Text.data() + Text.size();
+  const auto [stop, error] = std::from_chars(Text.data(), end, Page);
+  return error == std::errc() && stop == end && !Text.empty();
+}
 
-int main(int argc, char** argv) {
+// True when page Page of the loaded file exists; otherwise says so on
+// stderr. A page within the /Count that the page tree cannot find does not
+// exist either.
+bool PageExists(pdf::TZerpaPDF& Engine, const std::string& File, int Page) {
+  const int32_t count = Engine.PageCount();
+  if (Page >= 1 && Page <= count && Engine.SelectPage(Page)) return true;
+  if (Page >= 1 && Page <= count) {
+    std::fprintf(stderr, "pdfrender: %s: page %d does not exist (the page tree claims %d pages but holds fewer)\n",
+                 File.c_str(), Page, count);
+  } else {
+    std::fprintf(stderr, "pdfrender: %s: page %d does not exist (the file has %d page%s)\n", File.c_str(), Page,
+                 count, count == 1 ? "" : "s");
+  }
+  return false;
+}
+
+int Run(int argc, char** argv) {
   std::vector<std::string> positional;
   std::string password;
   int page = 1, first = 0, last = 0;
@@ -141,14 +177,13 @@ int main(int argc, char** argv) {
     if (arg == "--password" && i + 1 < argc) {
       password = argv[++i];
     } else if (arg == "--page" && i + 1 < argc) {
-      page = pdf::StrToIntDefA(argv[++i], 0);
+      if (!ParsePage(argv[++i], page)) return Usage();
     } else if (arg == "--pages" && i + 1 < argc) {
-      const std::string pages = argv[++i];
-      const size_t dash = pages.find('-');
-      if (dash == std::string::npos) return Usage();
-      first = pdf::StrToIntDefA(pages.substr(0, dash), 0);
-      last = pdf::StrToIntDefA(pages.substr(dash + 1), 0);
-      if (first < 1 || last < first) return Usage();
+      const std::string_view pages = argv[++i];
+      const size_t dash = pages.find('-', 1);
+      if (dash == std::string::npos || !ParsePage(pages.substr(0, dash), first) ||
+          !ParsePage(pages.substr(dash + 1), last) || last < first)
+        return Usage();
       range = true;
     } else if (arg == "--time") {
       time = true;
@@ -160,24 +195,27 @@ int main(int argc, char** argv) {
   }
   if (positional.size() != 3) return Usage();
   const double dpi = pdf::FastStrToFloat(positional[1]);
+  const std::string& file = positional[0];
   const std::string& out = positional[2];
   if (!range && !EndsWith(out, ".bmp") && !EndsWith(out, ".ppm") && !EndsWith(out, ".png")) return Usage();
 
   pdf::RegisterPageRenderer();
   pdf::TVelcaniPDFLibrary1311 engine;
   const auto loadStart = Clock::now();
-  if (engine.LoadFromFile(pdf::UTF8ToWide(positional[0]), pdf::UTF8ToWide(password)) != 1) {
-    std::fprintf(stderr, "%s: load failed, error %d\n", positional[0].c_str(), engine.LastErrorCode());
-    tools::ReportLoadFailure("pdfrender", positional[0], engine.LastErrorCode());
+  if (engine.LoadFromFile(pdf::UTF8ToWide(file), pdf::UTF8ToWide(password)) != 1) {
+    std::fprintf(stderr, "%s: load failed, error %d\n", file.c_str(), engine.LastErrorCode());
+    tools::ReportLoadFailure("pdfrender", file, engine.LastErrorCode());
     return 1;
   }
   if (time) std::printf("load %.1f ms\n", Millis(loadStart));
-  if (!range) return RenderOne(engine, dpi, page, out, time) ? 0 : 1;
+  // The facade's render entry draws the nearest page for one the file does
+  // not have; a command-line user is told instead.
+  if (!range) return PageExists(engine, file, page) && RenderOne(engine, dpi, page, out, time) ? 0 : 1;
+  if (!PageExists(engine, file, first) || (last > engine.PageCount() && !PageExists(engine, file, last))) return 1;
 
   std::error_code made;
   std::filesystem::create_directories(out, made);
   bool ok = true;
-  last = std::min(last, engine.PageCount());
   for (int p = first; p <= last; ++p) {
     // A /Count beyond the pages that exist ends the range at the first page
     // that cannot be found.
@@ -187,4 +225,10 @@ int main(int argc, char** argv) {
     ok = RenderOne(engine, dpi, p, out + name, time) && ok;
   }
   return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return tools::RunReportingOutOfMemory("pdfrender", [&] { return Run(argc, argv); });
 }

@@ -1,12 +1,14 @@
 // Runs pdfrender on files that do not load (standard error says why in
-// words, as pdfprobe does) and on a page tree that claims far more pages
-// than it holds (a range ends at the last page there is).
+// words, as pdfprobe does), on pages and ranges the file does not have, on
+// a page tree that claims far more pages than it holds (a range ends at the
+// last page there is) and with too little memory for the page.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "pdf/core/objects/document_test_util.h"
 #include "tools/testing/program_test_util.h"
 
 namespace {
@@ -16,11 +18,24 @@ namespace fs = std::filesystem;
 class PdfrenderTest : public tools::testing::ProgramTest {
  protected:
   PdfrenderTest() : ProgramTest("pdfrender") {}
+
+  // A file of one page of 20 x 10 points whose page tree claims Count pages.
+  void writeCountFile(const std::string& Name, const std::string& Count) {
+    pdf::testing::TestPdf pdf;
+    pdf.Objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count " + Count + " >>",
+                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 10] >>"};
+    write(Name, pdf.Build());
+  }
 };
 
 TEST_F(PdfrenderTest, SaysInWordsWhyAFileDoesNotLoad) {
   write("text.pdf", "Das ist kein PDF.\n");
   write("empty.pdf", "");
+  // Beyond the first mebibyte the reason is looked for block by block: a
+  // header across two blocks still counts, a large text file is still none.
+  const size_t block = size_t(1) << 20;
+  write("late-header.pdf", std::string(block - 2, 'x') + "%PDF-1.4\n" + std::string(100, 'x'));
+  write("large-text.pdf", std::string(3 * block + 7, 'x'));
   const struct {
     const char* File;
     const char* Reason;
@@ -28,6 +43,8 @@ TEST_F(PdfrenderTest, SaysInWordsWhyAFileDoesNotLoad) {
       {"missing.pdf", "cannot open the file: No such file or directory"},
       {"text.pdf", "not a PDF file (no %PDF- header)"},
       {"empty.pdf", "an empty file"},
+      {"late-header.pdf", "a damaged PDF file: its cross-reference data, objects or page tree cannot be read"},
+      {"large-text.pdf", "not a PDF file (no %PDF- header)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
@@ -36,21 +53,48 @@ TEST_F(PdfrenderTest, SaysInWordsWhyAFileDoesNotLoad) {
   }
 }
 
-TEST_F(PdfrenderTest, ARangeEndsAtTheLastPageThereIs) {
-  std::string pdf = "%PDF-1.4\n";
-  std::string xref = "xref\n0 4\n0000000000 65535 f \n";
-  const char* objects[] = {"<< /Type /Catalog /Pages 2 0 R >>",
-                           "<< /Type /Pages /Kids [3 0 R] /Count 2147483647 >>",
-                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 10] >>"};
-  for (int i = 0; i < 3; ++i) {
-    char entry[32];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
-    xref += entry;
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+// The facade draws the nearest page for one the file does not have; the
+// tool says so instead, before it writes anything.
+TEST_F(PdfrenderTest, APageTheFileDoesNotHaveIsNamedWithThePageCount) {
+  write("three.pdf", pdf::testing::PagesPdf(3, "[0 0 20 10]").Build());
+  write("one.pdf", pdf::testing::PagesPdf(1, "[0 0 20 10]").Build());
+  writeCountFile("count.pdf", "5");
+  const struct {
+    const char* Arguments;
+    const char* Message;
+  } cases[] = {
+      {"three.pdf 72 out.bmp --page 4", "three.pdf: page 4 does not exist (the file has 3 pages)"},
+      {"three.pdf 72 out.bmp --page 9999", "three.pdf: page 9999 does not exist (the file has 3 pages)"},
+      {"three.pdf 72 out.bmp --page 0", "three.pdf: page 0 does not exist (the file has 3 pages)"},
+      {"three.pdf 72 out.bmp --page -2", "three.pdf: page -2 does not exist (the file has 3 pages)"},
+      {"one.pdf 72 out.png --page 2", "one.pdf: page 2 does not exist (the file has 1 page)"},
+      {"three.pdf 72 pages --pages 2-4", "three.pdf: page 4 does not exist (the file has 3 pages)"},
+      {"three.pdf 72 pages --pages 4-6", "three.pdf: page 4 does not exist (the file has 3 pages)"},
+      {"three.pdf 72 pages --pages 0-2", "three.pdf: page 0 does not exist (the file has 3 pages)"},
+      {"count.pdf 72 out.bmp --page 2", "count.pdf: page 2 does not exist (the page tree claims 5 pages but holds fewer)"},
+      {"count.pdf 72 pages --pages 2-3", "count.pdf: page 2 does not exist (the page tree claims 5 pages but holds fewer)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Arguments);
+    EXPECT_EQ(run(c.Arguments), 1);
+    EXPECT_EQ(err_, std::string("pdfrender: ") + c.Message + "\n");
+    EXPECT_FALSE(fs::exists(dir_ / "out.bmp") || fs::exists(dir_ / "out.png") || fs::exists(dir_ / "pages"));
   }
-  const std::size_t start = pdf.size();
-  pdf += xref + "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(start) + "\n%%EOF\n";
-  write("count.pdf", pdf);
+  // Page numbers that are not numbers are bad usage.
+  for (const char* arguments : {"three.pdf 72 out.bmp --page two", "three.pdf 72 out.bmp --page 1x",
+                                "three.pdf 72 pages --pages 1-", "three.pdf 72 pages --pages 3-2"}) {
+    SCOPED_TRACE(arguments);
+    EXPECT_EQ(run(arguments), 2);
+  }
+  // The pages the file has are drawn.
+  EXPECT_EQ(run("three.pdf 72 out.bmp --page 3"), 0) << err_;
+  EXPECT_TRUE(fs::exists(dir_ / "out.bmp"));
+  EXPECT_EQ(run("three.pdf 72 pages --pages 2-3"), 0) << err_;
+  EXPECT_TRUE(fs::exists(dir_ / "pages/page-002.bmp") && fs::exists(dir_ / "pages/page-003.bmp"));
+}
+
+TEST_F(PdfrenderTest, ARangeEndsAtTheLastPageThereIs) {
+  writeCountFile("count.pdf", "2147483647");
   EXPECT_EQ(run("count.pdf 72 pages --pages 1-2147483647"), 0) << err_;
   int files = 0;
   for (const auto& entry : fs::directory_iterator(dir_ / "pages")) {
@@ -58,6 +102,22 @@ TEST_F(PdfrenderTest, ARangeEndsAtTheLastPageThereIs) {
     ++files;
   }
   EXPECT_EQ(files, 1);
+}
+
+// A page of 10 x 10 inches at 1000 DPI needs a bitmap of 400 MB; with at
+// most 100 MB for one allocation (under the address sanitizer) or 300 MB of
+// address space, the render runs out of memory and the tool says so.
+TEST_F(PdfrenderTest, RunningOutOfMemoryIsSaidInWords) {
+  write("large.pdf", pdf::testing::PagesPdf(1, "[0 0 720 720]").Build());
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limit = "ASAN_OPTIONS=\"${ASAN_OPTIONS}:allocator_may_return_null=1:max_allocation_size_mb=100\" ";
+#else
+  const std::string limit = "ulimit -v 300000 && ";
+#endif
+  EXPECT_EQ(run("large.pdf 1000 out.bmp", limit), 1);
+  EXPECT_NE(err_.find("pdfrender: out of memory\n"), std::string::npos) << err_;
+  EXPECT_EQ(err_.find("bad_alloc"), std::string::npos) << err_;
+  EXPECT_FALSE(fs::exists(dir_ / "out.bmp"));
 }
 
 }  // namespace
