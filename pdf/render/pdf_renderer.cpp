@@ -5,7 +5,6 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "pdf/render/bmp_output.h"
 #include "pdf/render/content_run.h"
 #include "pdf/render/render_numbers.h"
 
@@ -13,56 +12,6 @@ namespace pdf {
 namespace {
 
 constexpr const char* kBoxKeys[] = {"MediaBox", "CropBox", "BleedBox", "TrimBox", "ArtBox"};
-
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-
-// A 32-bit bitmap with premultiplied alpha as a BMP file that keeps the alpha
-// straight (an information header with bit masks, alpha among them), rows
-// bottom-up.
-std::vector<uint8_t> AlphaBMP(const TBitmap& Bitmap) {
-  const uint32_t width = uint32_t(Bitmap.Width()), height = uint32_t(Bitmap.Height());
-  const uint32_t header = 14 + 108, image = width * height * 4;
-  std::vector<uint8_t> out;
-  out.reserve(header + image);
-  out.push_back('B');
-  out.push_back('M');
-  Put32(out, header + image);
-  Put32(out, 0);
-  Put32(out, header);
-  Put32(out, 108);
-  Put32(out, width);
-  Put32(out, height);
-  Put16(out, 1);
-  Put16(out, 32);
-  Put32(out, 3);  // bit fields
-  Put32(out, image);
-  Put32(out, 2835);
-  Put32(out, 2835);
-  Put32(out, 0);
-  Put32(out, 0);
-  Put32(out, 0x00FF0000);
-  Put32(out, 0x0000FF00);
-  Put32(out, 0x000000FF);
-  Put32(out, 0xFF000000);
-  Put32(out, 0x73524742);  // sRGB
-  out.resize(out.size() + 36 + 12, 0);  // end points and gamma
-  for (int y = int(height) - 1; y >= 0; --y) {
-    const uint8_t* row = Bitmap.ScanLine(y);
-    for (uint32_t x = 0; x < width; ++x, row += 4) {
-      const unsigned a = row[3];
-      for (int c = 0; c < 3; ++c) out.push_back(Unpremultiplied(row[c], a));
-      out.push_back(uint8_t(a));
-    }
-  }
-  return out;
-}
 
 // Runs a content source while the guard lists it; refuses a source already
 // running and runs nested deeper than the limit.
@@ -389,21 +338,6 @@ TBitmap TPDFRenderer::ReducedTile(const TBitmap& Tile, int Width, int Height) {
     }
   }
   return out;
-}
-
-bool TPDFRenderer::RenderSourceToStream(TPDFObject* Source, TPDFIndRef* ContainerIR, std::vector<uint8_t>& Target,
-                                        double PageLeft, double PageBottom, double PageWidth, double PageHeight,
-                                        double& Scale) {
-  if (!(PageWidth > 0) || !(PageHeight > 0) || !std::isfinite(PageWidth) || !std::isfinite(PageHeight))
-    return false;
-  const double parent = TPDFPageGeometry::SaneDPI(FDPI);
-  const double dpi = TileDPI(PageWidth, PageHeight, parent);
-  TBitmap tile;
-  if (!RenderTile(Source, ContainerIR, tile, PageLeft, PageBottom, PageWidth, PageHeight, dpi, nullptr))
-    return false;
-  Target = AlphaBMP(tile);
-  Scale = parent / dpi;
-  return true;
 }
 
 bool TPDFRenderer::RenderTile(TPDFObject* Source, TPDFIndRef* ContainerIR, TBitmap& Target,

@@ -103,17 +103,13 @@ class TPDFRenderer {
   // away reach into the box.
   void RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageLeft, double PageBottom,
                     double PageWidth, double PageHeight, const TPDFBox* Clip = nullptr);
-  // Renders a tiling pattern cell with a renderer of its own into Target as
-  // a BMP file with alpha, at the parent's DPI (ten times that for cells
-  // under 10 pixels a side) limited to kMaxTileSide pixels a side. Scale
-  // receives parent DPI / tile DPI. False when nothing was rendered.
-  bool RenderSourceToStream(TPDFObject* Source, TPDFIndRef* ContainerIR, std::vector<uint8_t>& Target,
-                            double PageLeft, double PageBottom, double PageWidth, double PageHeight, double& Scale);
-
   // Renders a content source with a renderer of its own at exactly DPI into
   // Target (as RenderSource: 32-bit, premultiplied alpha), clipped
   // to Clip (source space) when given. False when the tile bounds forbid it.
-  // Colour: for an uncoloured pattern cell, the colour it paints in.
+  // Colour: for an uncoloured pattern cell, the colour it paints in. Every
+  // tiling pattern cell is made here, at the resolution of the device
+  // matrix it is painted with, and stays a bitmap the canvas paints from:
+  // it is never encoded as an image file and decoded again.
   bool RenderTile(TPDFObject* Source, TPDFIndRef* ContainerIR, TBitmap& Target, double PageLeft,
                   double PageBottom, double PageWidth, double PageHeight, double DPI, const TPDFBox* Clip,
                   const TColor* Colour = nullptr);
