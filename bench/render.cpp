@@ -2,21 +2,24 @@
 // pdfLaTeX book (GeoTopo) at 150 DPI, a photo page and a vector-art page.
 //
 // In one process: the engine renders each page through the facade into a
-// BMP in memory (the program's road); pdftoppm writes PPM and mutool PNM
-// files of the same pages. Prints the wall times, the ratios to both
-// peers, and how far the engine's peak memory grows while it renders,
-// against one page's pixmap of 4 bytes a pixel (0 when an earlier case
-// already reached a higher peak); the growth holds the pixmap and the BMP
-// file made of it.
+// BMP and writes it into a scratch folder; pdftoppm writes PPM and mutool
+// PNM files of the same pages there, so all three do the same work. Prints
+// the minimum and the median wall time of the runs, the ratios of the
+// minimums and of the medians to both peers, and how far the engine's peak
+// memory grows while it renders, against one page's pixmap of 4 bytes a
+// pixel (0 when an earlier case already reached a higher peak); the growth
+// holds the pixmap and the BMP file made of it.
 //
 // One process per page (a viewer opened on one page): the book's pages
 // again, each by a new pdfrender process writing a PPM file, beside
 // `pdftoppm -r 150 -f N -l N` and `mutool draw -r 150` for the same page.
-// Prints the summed wall times, the ratios, and each tool's largest peak
-// memory of a page's process against that page's pixmap.
+// Prints the sums over the pages of each page's minimum and median time,
+// their ratios, and each tool's largest peak memory of a page's process
+// against that page's pixmap.
 //
-// Every time is the best of three runs, taken in turns, so that a busy
-// machine weighs on all three tools alike.
+// The runs of the three tools are taken in turns, so that a busy machine
+// weighs on all three alike; the spread between minimum and median shows
+// how busy it was.
 //
 //   render [CORPUS_DIR]      default: the corpus folder of the build
 
@@ -31,6 +34,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "pdf/core/base/pdf_byte_stream.h"
@@ -70,6 +75,18 @@ long PeakKilobytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
+}
+
+uint32_t Le32(std::string_view b, size_t at) {
+  return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+         uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+bool WriteFile(const std::string& Name, std::string_view Bytes) {
+  std::FILE* f = std::fopen(Name.c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(Bytes.data(), 1, Bytes.size(), f) == Bytes.size();
+  return std::fclose(f) == 0 && written;
 }
 
 double RunPeer(const std::string& command) {
@@ -116,14 +133,48 @@ Process RunProcess(std::vector<std::string> args, const fs::path& scratch) {
   return run;
 }
 
-// The smaller time of two runs; the larger peak.
-void KeepBest(Process& best, const Process& run) {
-  if (run.Seconds < 0) return;
-  if (best.Seconds < 0 || run.Seconds < best.Seconds) best.Seconds = run.Seconds;
-  best.PeakKB = std::max(best.PeakKB, run.PeakKB);
+// The times of the runs of one tool, and its largest peak memory.
+struct Runs {
+  std::vector<double> Seconds;
+  long PeakKB = 0;
+  bool Failed = false;
+
+  void Add(double Time) {
+    if (Time < 0) Failed = true;
+    else Seconds.push_back(Time);
+  }
+  void Add(const Process& Run) {
+    Add(Run.Seconds);
+    PeakKB = std::max(PeakKB, Run.PeakKB);
+  }
+  double Min() const { return Seconds.empty() ? -1 : *std::min_element(Seconds.begin(), Seconds.end()); }
+  double Median() const {
+    if (Seconds.empty()) return -1;
+    std::vector<double> sorted = Seconds;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t n = sorted.size();
+    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+  }
+};
+
+double Ratio(double Own, double Peer) { return Own > 0 && Peer > 0 ? Own / Peer : 0; }
+
+// A row: minimum and median of the engine and both peers (Times, in that
+// order), then the ratios of the minimums and of the medians.
+void PrintTimes(const char* Name, const double (&Times)[6]) {
+  std::printf("%-18s %7.3f %7.3f  %7.3f %7.3f  %7.3f %7.3f  %6.2f %6.2f  %6.2f %6.2f", Name, Times[0], Times[1],
+              Times[2], Times[3], Times[4], Times[5], Ratio(Times[0], Times[2]), Ratio(Times[1], Times[3]),
+              Ratio(Times[0], Times[4]), Ratio(Times[1], Times[5]));
 }
 
-constexpr int kRuns = 3;
+void PrintHeader(const char* First, const char* Own) {
+  std::printf("%-18s %15s  %15s  %15s  %13s  %13s %14s\n", First, Own, "pdftoppm s", "mutool s", "/ pdftoppm",
+              "/ mutool", "memory/pixmap");
+  std::printf("%-18s %7s %7s  %7s %7s  %7s %7s  %6s %6s  %6s %6s\n", "", "min", "median", "min", "median", "min",
+              "median", "min", "median", "min", "median");
+}
+
+constexpr int kRuns = 5;
 
 }  // namespace
 
@@ -140,58 +191,67 @@ int main(int argc, char** argv) {
   const fs::path scratch = fs::temp_directory_path() / "quendral-render-bench";
   fs::create_directories(scratch);
 
-  std::printf("%-18s %10s %10s %10s %12s %12s %14s\n", "case", "engine s", "pdftoppm s", "mutool s", "/ pdftoppm",
-              "/ mutool", "memory/pixmap");
+  PrintHeader("case", "engine s");
+  std::vector<std::string> summary;
+  // A line of the summary; Times holds minimum and median of the engine,
+  // pdftoppm and mutool.
+  auto summarise = [&summary](const std::string& Name, const double (&Times)[6]) {
+    char line[200];
+    std::snprintf(line, sizeof line, "%s: ratio to pdftoppm %.2f (median %.2f), to mutool %.2f (median %.2f)",
+                  Name.c_str(), Ratio(Times[0], Times[2]), Ratio(Times[1], Times[3]), Ratio(Times[0], Times[4]),
+                  Ratio(Times[1], Times[5]));
+    summary.push_back(line);
+  };
   for (const Case& c : cases) {
     if (!fs::exists(c.file)) {
       std::printf("%-18s missing: %s\n", c.name, c.file.c_str());
       continue;
     }
-    // The engine: one facade, every page into a BMP in memory. The memory
-    // measure is the growth of the peak after the file is loaded.
-    double own = -1, poppler = -1, mupdf = -1, memory = 0;
-    auto best = [](double& kept, double run) {
-      if (run >= 0 && (kept < 0 || run < kept)) kept = run;
-    };
+    // The engine: one facade, every page into a BMP written to a file. The
+    // memory measure is the growth of the peak after the file is loaded.
+    Runs own, poppler, mupdf;
+    double memory = 0;
     for (int run = 0; run < kRuns; ++run) {
       const auto start = Clock::now();
       pdf::TVelcaniPDFLibrary1311 engine;
       size_t pixmap = 0;
-      const bool loaded = engine.LoadFromFile(pdf::UTF8ToWide(c.file), u"") == 1;
+      bool ok = engine.LoadFromFile(pdf::UTF8ToWide(c.file), u"") == 1;
       const long before = PeakKilobytes();
-      if (loaded) {
-        for (int p = c.first; p <= c.last; ++p) {
-          pdf::TMemoryStream bmp;
-          engine.RenderPageToStream(dpi, p, 0, bmp);
-          // The page's pixmap: 4 bytes a pixel, as the canvas draws.
-          const std::string_view b = bmp.Bytes();
-          if (b.size() >= 26) {
-            auto u32 = [&](size_t at) { return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24; };
-            pixmap = std::max<size_t>(pixmap, size_t(u32(18)) * u32(22) * 4);
-          }
-        }
+      for (int p = c.first; ok && p <= c.last; ++p) {
+        pdf::TMemoryStream bmp;
+        ok = engine.RenderPageToStream(dpi, p, 0, bmp) == 1 &&
+             WriteFile((scratch / ("engine" + std::to_string(p) + ".bmp")).string(), bmp.Bytes());
+        // The page's pixmap: 4 bytes a pixel, as the canvas draws.
+        const std::string_view b = bmp.Bytes();
+        if (b.size() >= 26) pixmap = std::max<size_t>(pixmap, size_t(Le32(b, 18)) * Le32(b, 22) * 4);
       }
-      best(own, Seconds(start));
+      own.Add(ok ? Seconds(start) : -1);
       if (pixmap) memory = std::max(memory, double(PeakKilobytes() - before) * 1024 / double(pixmap));
 
       const std::string range = " -f " + std::to_string(c.first) + " -l " + std::to_string(c.last) + " ";
-      best(poppler, RunPeer("pdftoppm -r 150" + range + Quoted(c.file) + " " + Quoted((scratch / "poppler").string())));
-      best(mupdf, RunPeer("mutool draw -q -r 150 -F pnm -o " + Quoted((scratch / "mupdf%d.pnm").string()) + " " +
-                          Quoted(c.file) + " " + std::to_string(c.first) + "-" + std::to_string(c.last)));
+      poppler.Add(RunPeer("pdftoppm -r 150" + range + Quoted(c.file) + " " + Quoted((scratch / "poppler").string())));
+      mupdf.Add(RunPeer("mutool draw -q -r 150 -F pnm -o " + Quoted((scratch / "mupdf%d.pnm").string()) + " " +
+                        Quoted(c.file) + " " + std::to_string(c.first) + "-" + std::to_string(c.last)));
     }
-    std::printf("%-18s %10.3f %10.3f %10.3f %12.2f %12.2f %14.2f\n", c.name, own, poppler, mupdf,
-                poppler > 0 ? own / poppler : 0, mupdf > 0 ? own / mupdf : 0, memory);
+    if (own.Failed || poppler.Failed || mupdf.Failed) {
+      std::printf("%-18s failed (engine %d, pdftoppm %d, mutool %d)\n", c.name, own.Failed, poppler.Failed,
+                  mupdf.Failed);
+      continue;
+    }
+    const double times[6] = {own.Min(), own.Median(), poppler.Min(), poppler.Median(), mupdf.Min(), mupdf.Median()};
+    PrintTimes(c.name, times);
+    std::printf(" %14.2f\n", memory);
+    summarise(c.name, times);
   }
 
-  // One process per page.
+  // One process per page: the sums over the pages of each page's minimum
+  // and median.
   const Case& book = cases[0];
   const std::string pdfrender = QUENDRAL_PDFRENDER;
   if (fs::exists(book.file)) {
     std::printf("\none process per page, %s\n", book.name);
-    std::printf("%-18s %10s %10s %10s %12s %12s %14s\n", "tool", "s", "", "", "/ pdftoppm", "/ mutool",
-                "memory/pixmap");
-    double total[3] = {0, 0, 0};
-    double memory[3] = {0, 0, 0};
+    PrintHeader("tool", "s");
+    double minimum[3] = {0, 0, 0}, median[3] = {0, 0, 0}, memory[3] = {0, 0, 0};
     bool failed[3] = {false, false, false};
     for (int p = book.first; p <= book.last; ++p) {
       const std::string page = std::to_string(p);
@@ -201,9 +261,9 @@ int main(int argc, char** argv) {
           {"pdftoppm", "-r", "150", "-f", page, "-l", page, book.file, (scratch / "poppler").string()},
           {"mutool", "draw", "-q", "-r", "150", "-F", "pnm", "-o", (scratch / "mupdf.pnm").string(), book.file, page},
       };
-      Process best[3];
+      Runs runs[3];
       for (int run = 0; run < kRuns; ++run)
-        for (int t = 0; t < 3; ++t) KeepBest(best[t], RunProcess(commands[t], scratch));
+        for (int t = 0; t < 3; ++t) runs[t].Add(RunProcess(commands[t], scratch));
       // The page's pixmap from the engine's picture: width and height of the PPM.
       size_t pixmap = 0;
       if (std::FILE* f = std::fopen(ppm.c_str(), "rb")) {
@@ -212,9 +272,10 @@ int main(int argc, char** argv) {
         std::fclose(f);
       }
       for (int t = 0; t < 3; ++t) {
-        if (best[t].Seconds < 0) failed[t] = true;
-        total[t] += best[t].Seconds;
-        if (pixmap) memory[t] = std::max(memory[t], double(best[t].PeakKB) * 1024 / double(pixmap));
+        failed[t] = failed[t] || runs[t].Failed;
+        minimum[t] += runs[t].Min();
+        median[t] += runs[t].Median();
+        if (pixmap) memory[t] = std::max(memory[t], double(runs[t].PeakKB) * 1024 / double(pixmap));
       }
     }
     const char* names[3] = {"pdfrender", "pdftoppm", "mutool draw"};
@@ -223,10 +284,18 @@ int main(int argc, char** argv) {
         std::printf("%-18s failed\n", names[t]);
         continue;
       }
-      std::printf("%-18s %10.3f %10s %10s %12.2f %12.2f %14.2f\n", names[t], total[t], "", "",
-                  failed[1] ? 0 : total[t] / total[1], failed[2] ? 0 : total[t] / total[2], memory[t]);
+      // Each tool's row shows its own times in the first pair and its ratios to the peers.
+      std::printf("%-18s %7.3f %7.3f  %7s %7s  %7s %7s  %6.2f %6.2f  %6.2f %6.2f %14.2f\n", names[t], minimum[t],
+                  median[t], "", "", "", "", Ratio(minimum[t], minimum[1]), Ratio(median[t], median[1]),
+                  Ratio(minimum[t], minimum[2]), Ratio(median[t], median[2]), memory[t]);
     }
+    if (!failed[0] && !failed[1] && !failed[2])
+      summarise("one process per page", {minimum[0], median[0], minimum[1], median[1], minimum[2], median[2]});
   }
+
+  std::printf("\n%u cores; the engine's time over the peer's, of the minimums and of the medians of %d runs:\n",
+              std::thread::hardware_concurrency(), kRuns);
+  for (const std::string& line : summary) std::printf("%s\n", line.c_str());
 
   std::error_code ec;
   fs::remove_all(scratch, ec);
