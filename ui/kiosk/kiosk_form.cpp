@@ -204,6 +204,8 @@ void TfrmKiosk::formCreate() {
   gBtnDelete->setEnabled(false);
   gBtnDeleteAll->setEnabled(false);
   atnExport->setEnabled(false);
+  // No page, no drawings: the tools come with the first page's list.
+  toolBarPaintTools->setEnabled(false);
   setCancelButton(gBtnClose);
 
   onShow = [this] { formShow(); };
@@ -439,8 +441,7 @@ void TfrmKiosk::formClose() {
   if (elemente_) {
     std::string error;
     if (!writeElements(&error)) reportSaveFailure(error, false);
-    interaction_.setElements(nullptr);
-    elemente_.reset();
+    setElementList(nullptr);
   }
   shown_ = false;
 }
@@ -475,84 +476,104 @@ void TfrmKiosk::resizeEvent(QResizeEvent* event) {
 
 // ---- Rendering ---------------------------------------------------------------------
 
-void TfrmKiosk::keepPreviousPicture() {
+void TfrmKiosk::setElementList(std::unique_ptr<TUserPageAttachedElements> list) {
   interaction_.setElements(nullptr);
-  elemente_.reset();
+  elemente_ = std::move(list);
+  interaction_.setElements(elemente_.get());
+  // Tools that could only do nothing are shown as unavailable.
+  toolBarPaintTools->setEnabled(elemente_ != nullptr);
+}
+
+void TfrmKiosk::keepPreviousPicture() {
+  setElementList(nullptr);
   // The page shown before stays, without the drawings that belonged to it.
   interaction_.setPicture(QImage(interaction_.cleanPicture()));
   updateElementButtons();
 }
 
-void TfrmKiosk::renderActivePage() {
-  const bool keepChanged = elemente_ && elemente_->changed();
-  if (!fActivePage || bildTyp != TBildTyp::btPDF) {
-    keepPreviousPicture();
-    return;
-  }
+std::optional<TfrmKiosk::RenderedPage> TfrmKiosk::renderPageFile(const catalog::TPageInfo& page, QString* error) {
   std::unique_ptr<TPDFRenderer> renderer = rendererFactory ? rendererFactory() : std::make_unique<TPDFRenderer>();
   const QSize dest = renderSize();
   renderer->setDestWidth(dest.width());
   renderer->setDestHeight(dest.height());
-  imgKiosk->move(0, 0);
-  const std::string path = catalog::sys::joinPath(imageLoadingPath, fActivePage->fileNameHiRes());
+  const std::string path = catalog::sys::joinPath(imageLoadingPath, page.fileNameHiRes());
   const std::string file = catalog::sys::resolveCaseless(path).value_or(path);
   if (renderer->loadFromFile(qs(file)) != 1) {
-    if (!elemente_) keepPreviousPicture();
-    return;
+    *error = (catalog::sys::fileExists(file) ? QStringLiteral("Seitendatei nicht lesbar [%1]")
+                                             : QStringLiteral("Seitendatei nicht gefunden [%1]"))
+                 .arg(qs(file));
+    return std::nullopt;
   }
-  QImage picture;
-  {
+  RenderedPage rendered;
+  try {
     WaitCursor wait;
-    try {
-      renderer->renderPage(&picture, cmbZoom->currentText());
-    } catch (const std::exception& e) {
-      picture = QImage();
-      if (!elemente_) keepPreviousPicture();
-      platform::reportException(QString::fromUtf8(e.what()));
-      return;
-    }
+    renderer->renderPage(&rendered.picture, cmbZoom->currentText());
+    rendered.widthMm = renderer->docWidth();
+    rendered.heightMm = renderer->docHeight();
+  } catch (const std::exception& e) {
+    *error = QString::fromUtf8(e.what());
+    return std::nullopt;
   }
-  if (picture.isNull()) {
-    if (!elemente_) keepPreviousPicture();
+  if (rendered.picture.isNull()) {
+    *error = QStringLiteral("Seitenbild nicht lesbar [%1]").arg(qs(file));
+    return std::nullopt;
+  }
+  return rendered;
+}
+
+void TfrmKiosk::renderActivePage() {
+  if (!fActivePage || bildTyp != TBildTyp::btPDF) {
+    keepPreviousPicture();
     return;
   }
+  QString error;
+  std::optional<RenderedPage> page = renderPageFile(*fActivePage, &error);
+  if (!page) {
+    // A page already shown keeps its picture and its drawings.
+    if (!elemente_) keepPreviousPicture();
+    platform::reportException(error);
+    return;
+  }
+  showRenderedPage(std::move(*page));
+}
+
+void TfrmKiosk::showRenderedPage(RenderedPage page) {
   imgKiosk->move(0, 0);
   if (elemente_) {
-    // A zoom change: the drawings are read again at the new scale, in memory.
+    // A new zoom or picture size: the drawings are read again at the new
+    // scale, in memory.
     closeNoteEditor();
-    elemente_->rescale(picture.width(), picture.height(), keepChanged);
-    interaction_.setPicture(std::move(picture));
+    elemente_->rescale(page.picture.width(), page.picture.height(), elemente_->changed());
+    interaction_.setPicture(std::move(page.picture));
     interaction_.redraw();
     return;
   }
   // The list becomes active only once the page is shown and its drawings
   // read, so a failure never leaves a list that would overwrite the file.
-  auto list = std::make_unique<TUserPageAttachedElements>(renderer->docWidth(), renderer->docHeight(),
-                                                          screenSize().width(), screenSize().height());
-  list->setDocumentPixelDimentions(picture.width(), picture.height());
-  interaction_.setPicture(std::move(picture));
-  elemente_ = std::move(list);
+  auto list = std::make_unique<TUserPageAttachedElements>(page.widthMm, page.heightMm, screenSize().width(),
+                                                          screenSize().height());
+  list->setDocumentPixelDimentions(page.picture.width(), page.picture.height());
+  interaction_.setPicture(std::move(page.picture));
   try {
-    loadDrawingFile();
+    loadDrawingFile(*list);
   } catch (const std::exception& e) {
-    elemente_.reset();
+    setElementList(nullptr);
     updateElementButtons();
     platform::reportException(QStringLiteral("Die Zeichnungen der Seite können nicht gelesen werden: ") +
                               QString::fromUtf8(e.what()));
     return;
   }
-  interaction_.setElements(elemente_.get());
+  setElementList(std::move(list));
   interaction_.redraw();
   updateElementButtons();
 }
 
-void TfrmKiosk::loadDrawingFile() {
-  if (!elemente_ || fUserFileName.empty() || fPersonalFilesFolder.empty() ||
-      !catalog::sys::directoryExists(fPersonalFilesFolder))
+void TfrmKiosk::loadDrawingFile(TUserPageAttachedElements& list) {
+  if (fUserFileName.empty() || fPersonalFilesFolder.empty() || !catalog::sys::directoryExists(fPersonalFilesFolder))
     return;
-  elemente_->setXmlFileName("qv2UserElement_" + fUserFileName);
-  elemente_->setXmlPath(fPersonalFilesFolder);
-  elemente_->loadFromFile();
+  list.setXmlFileName("qv2UserElement_" + fUserFileName);
+  list.setXmlPath(fPersonalFilesFolder);
+  list.loadFromFile();
 }
 
 void TfrmKiosk::updateElementButtons() {
@@ -583,8 +604,12 @@ bool TfrmKiosk::writeElements(std::string* error) {
 }
 
 void TfrmKiosk::saveElements() {
+  if (!elemente_ || !elemente_->changed()) return;
   std::string error;
-  if (!writeElements(&error)) reportSaveFailure(error, false);
+  if (!writeElements(&error))
+    reportSaveFailure(error, false);
+  else if (!fUserFileName.empty() && !fPersonalFilesFolder.empty())
+    elemente_->setUnchanged();
 }
 
 bool TfrmKiosk::reportSaveFailure(const std::string& error, bool askToLeave) {
@@ -613,8 +638,7 @@ bool TfrmKiosk::saveAndDropElements() {
   if (!elemente_) return true;
   std::string error;
   if (!writeElements(&error) && !reportSaveFailure(error, true)) return false;
-  interaction_.setElements(nullptr);
-  elemente_.reset();
+  setElementList(nullptr);
   return true;
 }
 
@@ -626,16 +650,32 @@ void TfrmKiosk::changePage(int direction) {
   const int index = fActivePage ? pageList->indexOf(fActivePage) : -1;
   catalog::TPageInfo* target = pageList->pageInfoFromIndex(index + direction);
   if (!target) {
-    // The first or the last page: the drawings are saved and the list let
-    // go. Drawings that have nowhere to be written stay in the list.
-    if (elemente_ && elemente_->changed() && (fUserFileName.empty() || fPersonalFilesFolder.empty())) return;
-    saveAndDropElements();
+    // Previous on the first page, next on the last: the drawings are saved
+    // and the page stays as it is, drawable.
+    saveElements();
     return;
   }
-  if (!saveAndDropElements()) return;
+  std::string error;
+  if (!writeElements(&error) && !reportSaveFailure(error, true)) return;
+  const TBildTyp type = bildTypOf(target);
+  std::optional<RenderedPage> page;
+  if (type == TBildTyp::btPDF) {
+    // The new page is rendered before the shown one is let go: a page that
+    // cannot be shown leaves the view on this page, with its drawings.
+    QString reason;
+    page = renderPageFile(*target, &reason);
+    if (!page) {
+      platform::reportException(reason);
+      return;
+    }
+  }
+  setElementList(nullptr);
   setActivePage(target);
-  bildTyp = bildTypOf(target);
-  renderActivePage();
+  bildTyp = type;
+  if (page)
+    showRenderedPage(std::move(*page));
+  else
+    keepPreviousPicture();
   updateStatus();
 }
 
@@ -644,13 +684,7 @@ void TfrmKiosk::zoomChanged() {
   closeNoteEditor();
   // A changed list is saved first; when that fails it still counts as
   // changed after the new rendering.
-  if (elemente_ && elemente_->changed()) {
-    std::string error;
-    if (!writeElements(&error))
-      reportSaveFailure(error, false);
-    else if (!fUserFileName.empty() && !fPersonalFilesFolder.empty())
-      elemente_->setUnchanged();
-  }
+  saveElements();
   renderActivePage();
 }
 

@@ -6,9 +6,15 @@
 // edge and draws with the tools of the drawing tool bar. The drawings of the
 // shown page live in an element list that the view creates once the page is
 // rendered and its drawing file read, and writes back when it has changed:
-// on page change, on closing, after a resize, and (in memory only) across
-// zoom changes. A drawing file that cannot be written is reported, and the
-// page is left only when the user agrees to lose its drawings.
+// on page change, on closing, after a resize, when there is no page in the
+// chosen direction (the list stays), and (in memory only) across zoom
+// changes. A drawing file that cannot be written is reported, and the page
+// is left only when the user agrees to lose its drawings.
+//
+// The page stays drawable wherever the view stays on it: a page that cannot
+// be shown is reported and the view keeps the page it had, with its
+// drawings. While the shown page has no list (a page that is not a PDF, a
+// drawing file that cannot be read) the drawing tool bar is disabled.
 //
 // Opened modally by the main window (see kiosk_open.h) for a page with a
 // high-resolution file; the tool-bar position is handed in and read back.
@@ -16,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -114,9 +121,12 @@ class TfrmKiosk : public platform::Form, private KioskInteractionHost {
   // The size the page is rendered into: the screen minus the tool-bar panel.
   QSize renderSize() const;
   // Renders the active page at the zoom list's current text (the element
-  // list is created, or rescaled, only when this succeeds).
+  // list is created, or rescaled, only when this succeeds; a failure is
+  // reported).
   void renderActivePage();
-  // Previous (-1) or next (1) page.
+  // Previous (-1) or next (1) page. Without a page in that direction the
+  // drawings are saved and the page stays as it is; a page that cannot be
+  // shown is reported and the view stays where it was.
   void changePage(int direction);
   // The zoom list's text changed.
   void zoomChanged();
@@ -190,8 +200,17 @@ class TfrmKiosk : public platform::Form, private KioskInteractionHost {
   void elementsAdded() override;
   void lookTaken(int tag, WinColor color) override;
   void toolChosen(TWerkzeug tool) override;
+  // Saves a changed list and keeps it: written, it counts as unchanged; a
+  // failure is reported and the list stays changed.
   void saveElements() override;
   int opacityPosition() const override;
+
+  // A page rendered for the screen, with its size on paper.
+  struct RenderedPage {
+    QImage picture;
+    double widthMm = 0;
+    double heightMm = 0;
+  };
 
   void formCreate();
   void createToolBars();
@@ -206,7 +225,16 @@ class TfrmKiosk : public platform::Form, private KioskInteractionHost {
   void selectorItemChosen(int tag);
   void colorChosen(WinColor color);
   void updateStatus();
-  void loadDrawingFile();
+  // Renders a page's PDF for the screen at the zoom list's current text;
+  // nothing, with the reason in *error, when it cannot be read or rendered.
+  std::optional<RenderedPage> renderPageFile(const catalog::TPageInfo& page, QString* error);
+  // Shows a rendered page of the active page: an existing list takes the
+  // new picture size, else a list is made and the drawing file read.
+  void showRenderedPage(RenderedPage page);
+  void loadDrawingFile(TUserPageAttachedElements& list);
+  // The element list of the shown page (null: none, and the drawing tool
+  // bar is disabled).
+  void setElementList(std::unique_ptr<TUserPageAttachedElements> list);
   void keepPreviousPicture();
   bool ensureFolder();
   // Reports a failed write; with `askToLeave` asks whether to go on anyway.

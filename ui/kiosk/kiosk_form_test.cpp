@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -47,6 +48,16 @@ void dragOn(QWidget* w, QPoint from, QPoint to) {
   mouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
 
+// A drag with the left button held, as QTest's mouse sends it.
+void drawWithMouse(QWidget* w, QPoint from, QPoint to) {
+  QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, from);
+  for (int i = 1; i <= 4; ++i) QTest::mouseMove(w, from + (to - from) * i / 4);
+  QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+// The colour the page picture shows on the screen at a point.
+QColor onScreen(QWidget* picture, QPoint at) { return picture->grab().toImage().pixelColor(at); }
+
 void key(QWidget* w, int k, Qt::KeyboardModifiers modifiers) {
   QKeyEvent press(QEvent::KeyPress, k, modifiers);
   QCoreApplication::sendEvent(w, &press);
@@ -83,15 +94,16 @@ class KioskFormTest : public ::testing::Test, platform::testing::WithApp {
   }
 
   TfrmKiosk& open(int pageNumber, const QString& zoom = QStringLiteral("100%"),
-                  TKToolBarPosition position = TKToolBarPosition::tbpTop) {
+                  TKToolBarPosition position = TKToolBarPosition::tbpTop, catalog::TPageList* pages = nullptr) {
+    if (!pages) pages = &pages_;
     kiosk_ = std::make_unique<TfrmKiosk>();
     TfrmKiosk& k = *kiosk_;
     k.setScreenSize(QSize(1024, 768));
     k.setPersonalFilesFolder(tmp_.path("user"));
     k.setLwGUID(kGuid);
     k.lehrwerkTitel = QStringLiteral("Sachunterricht entdecken 3");
-    k.pageList = &pages_;
-    k.setActivePage(pages_.getSeiteExact(pageNumber));
+    k.pageList = pages;
+    k.setActivePage(pages->getSeiteExact(pageNumber));
     k.imageLoadingPath = tmp_.path("pages/");
     k.setToolbarPos(position);
     k.rendererFactory = [this] { return std::make_unique<kiosk_testing::FakePageRenderer>(&renderings_); };
@@ -189,34 +201,21 @@ TEST_F(KioskFormTest, PagesFilesAndTheLastPage) {
   chooseItem(k.penSelector, 32);
   dragOn(k.imgKiosk, {10, 10}, {90, 40});
   ASSERT_EQ(k.elemente()->polygonCount(), 1);
-  // The next page is a JPEG: no list, the tools do nothing, and the
-  // previous page stays on the screen without its drawings.
+  // The next page is a JPEG: no list, the drawing tools are unavailable,
+  // and the previous page stays on the screen without its drawings.
   const QImage page9 = k.interaction().cleanPicture();
+  EXPECT_TRUE(k.toolBarPaintTools->isEnabled());
   k.gBtnNextPage->click();
   EXPECT_TRUE(fs::exists(pageFile(9)));
   EXPECT_EQ(k.bildTyp, TBildTyp::btJPG);
   EXPECT_FALSE(k.elemente());
+  EXPECT_FALSE(k.toolBarPaintTools->isEnabled());
   EXPECT_EQ(k.interaction().shownPicture(), page9);
   dragOn(k.imgKiosk, {10, 10}, {90, 40});
   k.gBtnPrevPage->click();
   ASSERT_TRUE(k.elemente());
+  EXPECT_TRUE(k.toolBarPaintTools->isEnabled());
   EXPECT_EQ(k.elemente()->polygonCount(), 1);
-  k.gBtnPrevPage->click();
-  k.gBtnPrevPage->click();
-  ASSERT_EQ(k.activePage()->seitenNummer(), 7);
-  // On the first page the previous-page button saves the drawings and drops
-  // the list; nothing is rendered. A new zoom reads them back.
-  chooseItem(k.lineSelector, 41);
-  dragOn(k.imgKiosk, {10, 10}, {90, 40});
-  const int before = renderings_;
-  k.gBtnPrevPage->click();
-  EXPECT_EQ(renderings_, before);
-  EXPECT_EQ(k.activePage()->seitenNummer(), 7);
-  EXPECT_FALSE(k.elemente());
-  EXPECT_TRUE(fs::exists(pageFile(7)));
-  k.cmbZoom->setCurrentIndex(k.cmbZoom->currentIndex() == 3 ? 4 : 3);
-  ASSERT_TRUE(k.elemente());
-  EXPECT_EQ(k.elemente()->lineCount(), 1);
   const int number = 1234;
   EXPECT_EQ(userFileNameOf(kGuid, &number), std::string(kGuid) + "_1234.xml");
 }
@@ -359,15 +358,24 @@ TEST_F(KioskFormTest, FailedSaveAsksBeforeLeavingThePage) {
   TfrmKiosk& k = open(7);
   chooseItem(k.lineSelector, 42);
   dragOn(k.imgKiosk, {10, 10}, {200, 200});
-  int answer = platform::Form::mrCancel;
+  int answer = platform::Form::mrOk;
   QStringList boxes;
   platform::ModalHost host([&](platform::Form& form) {
     if (auto* box = dynamic_cast<TfrmHtmlBoxLinux*>(&form)) boxes << box->messageText->text();
     form.setModalResult(answer);
   });
-  k.gBtnNextPage->click();
+  // No page before the first: the failure is told, nothing is asked, the
+  // drawings stay.
+  k.gBtnPrevPage->click();
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_TRUE(boxes[0].contains("konnten nicht gespeichert werden"));
+  EXPECT_FALSE(boxes[0].contains("verlassen"));
+  ASSERT_TRUE(k.elemente());
+  EXPECT_EQ(k.elemente()->lineCount(), 1);
+  answer = platform::Form::mrCancel;
+  k.gBtnNextPage->click();
+  ASSERT_EQ(boxes.size(), 2);
+  EXPECT_TRUE(boxes[1].contains("verlassen"));
   EXPECT_EQ(k.activePage()->seitenNummer(), 7);
   ASSERT_TRUE(k.elemente());
   EXPECT_EQ(k.elemente()->lineCount(), 1);
@@ -376,29 +384,122 @@ TEST_F(KioskFormTest, FailedSaveAsksBeforeLeavingThePage) {
   EXPECT_EQ(k.activePage()->seitenNummer(), 8);
 }
 
-// Pages the engine cannot render leave no list behind; the view goes on.
-TEST_F(KioskFormTest, PagesThatDoNotRenderLeaveNoList) {
+// Previous on the first page and next on the last save the drawings and
+// keep the page drawable: pen, line and marker drawn with the mouse
+// afterwards go into the element list and onto the screen.
+TEST_F(KioskFormTest, NoPageThatWayKeepsThePageDrawable) {
+  catalog::TPageList pdfPages;  // pages 7 to 9, the last one a PDF as well
+  for (int n : {7, 8, 9}) {
+    auto page = std::make_unique<catalog::TPageInfo>(n);
+    page->setFileNameHiRes(pages_.getSeiteExact(n)->fileNameHiRes());
+    page->setDoppelSeite(false);
+    pdfPages.add(std::move(page));
+  }
+  struct Tool {
+    int tag;
+    QPoint from, to;
+  };
+  const Tool tools[] = {{32, {300, 330}, {450, 330}}, {42, {300, 430}, {450, 430}}, {22, {300, 530}, {450, 530}}};
+  for (const int end : {7, 9}) {
+    SCOPED_TRACE(end);
+    TfrmKiosk& k = open(end, QStringLiteral("100%"), TKToolBarPosition::tbpTop, &pdfPages);
+    QToolButton* nowhere = end == 7 ? k.gBtnPrevPage : k.gBtnNextPage;
+    chooseItem(k.rectangleSelector, 1);
+    drawWithMouse(k.imgKiosk, {100, 100}, {200, 180});
+    ASSERT_EQ(k.elemente()->rectCount(), 1);
+    const int renderings = renderings_;
+    QTest::mouseClick(nowhere, Qt::LeftButton);
+    EXPECT_EQ(k.activePage()->seitenNummer(), end);
+    EXPECT_EQ(renderings_, renderings);
+    EXPECT_NE(readFileBytes(pageFile(end)).find("<rect "), std::string::npos);
+    EXPECT_TRUE(k.toolBarPaintTools->isEnabled());
+    EXPECT_EQ(onScreen(k.imgKiosk, {100, 140}), QColor(Qt::red));
+
+    for (const Tool& tool : tools) {
+      SCOPED_TRACE(tool.tag);
+      const QPoint middle = (tool.from + tool.to) / 2;
+      EXPECT_EQ(onScreen(k.imgKiosk, middle), QColor(Qt::white));
+      chooseItem(tool.tag < 40 ? (tool.tag < 30 ? k.markerSelector : k.penSelector) : k.lineSelector, tool.tag);
+      drawWithMouse(k.imgKiosk, tool.from, tool.to);
+      // A pen stroke and a line are red where they pass; a marker blends
+      // red into the white page.
+      const QColor shown = onScreen(k.imgKiosk, middle);
+      EXPECT_EQ(shown.red(), 255);
+      EXPECT_LT(shown.green(), 200);
+      EXPECT_EQ(shown.green(), shown.blue());
+    }
+    ASSERT_TRUE(k.elemente());
+    EXPECT_EQ(k.elemente()->polygonCount(), 1);
+    EXPECT_EQ(k.elemente()->lineCount(), 1);
+    EXPECT_EQ(k.elemente()->textMarkerCount(), 1);
+    // Pressed again, the button writes what was drawn since.
+    QTest::mouseClick(nowhere, Qt::LeftButton);
+    const std::string file = readFileBytes(pageFile(end));
+    for (const char* kind : {"<rect ", "<polygon ", "<line ", "<textmarker "})
+      EXPECT_NE(file.find(kind), std::string::npos) << kind << "\n" << file;
+    EXPECT_EQ(k.elemente()->totalCount(), 4);
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+  }
+}
+
+// A page that cannot be shown is reported; the view stays on the page it
+// had, with its drawings, and the tools keep working there. A view that
+// could show no page at all has its drawing tools disabled.
+TEST_F(KioskFormTest, APageThatCannotBeShownKeepsTheViewWhereItWas) {
   struct Failing : TPDFRenderer {
     std::string renderPageBmp(double) override { return {}; }
   };
   kiosk_ = std::make_unique<TfrmKiosk>();
   TfrmKiosk& k = *kiosk_;
   k.setScreenSize(QSize(800, 600));
+  k.setPersonalFilesFolder(tmp_.path("user"));
+  k.setLwGUID(kGuid);
   k.pageList = &pages_;
   k.setActivePage(pages_.getSeiteExact(7));
   k.imageLoadingPath = tmp_.path("pages/");
   k.rendererFactory = [] { return std::make_unique<Failing>(); };
   k.show();
   EXPECT_FALSE(k.elemente());
+  EXPECT_FALSE(k.toolBarPaintTools->isEnabled());
   ASSERT_EQ(errors_.size(), 1);
   EXPECT_TRUE(errors_[0].contains("007.pdf"));
   k.rendererFactory = [this] { return std::make_unique<kiosk_testing::FakePageRenderer>(&renderings_); };
   k.gBtnNextPage->click();
-  EXPECT_TRUE(k.elemente());
-  // A missing page file: no picture, no list.
-  fs::remove(tmp_.path("pages/009.pdf"));
+  ASSERT_TRUE(k.elemente());
+  EXPECT_TRUE(k.toolBarPaintTools->isEnabled());
+  chooseItem(k.lineSelector, 41);
+  drawWithMouse(k.imgKiosk, {50, 50}, {300, 50});
+  const QImage page8 = k.interaction().shownPicture();
+
+  // Page 9 missing, then unreadable by the engine.
+  fs::rename(tmp_.path("pages/009.pdf"), tmp_.path("pages/009.bak"));
+  QTest::mouseClick(k.gBtnNextPage, Qt::LeftButton);
+  ASSERT_EQ(errors_.size(), 2);
+  EXPECT_TRUE(errors_[1].contains("nicht gefunden")) << errors_[1].toStdString();
+  EXPECT_TRUE(errors_[1].contains("009.pdf"));
+  fs::rename(tmp_.path("pages/009.bak"), tmp_.path("pages/009.pdf"));
+  k.rendererFactory = [] { return std::make_unique<Failing>(); };
+  QTest::mouseClick(k.gBtnNextPage, Qt::LeftButton);
+  ASSERT_EQ(errors_.size(), 3);
+  EXPECT_TRUE(errors_[2].contains("009.pdf"));
+
+  EXPECT_EQ(k.activePage()->seitenNummer(), 8);
+  ASSERT_TRUE(k.elemente());
+  EXPECT_EQ(k.elemente()->lineCount(), 1);
+  EXPECT_EQ(k.interaction().shownPicture(), page8);
+  EXPECT_TRUE(k.toolBarPaintTools->isEnabled());
+  chooseItem(k.penSelector, 31);
+  drawWithMouse(k.imgKiosk, {50, 200}, {300, 200});
+  EXPECT_EQ(k.elemente()->polygonCount(), 1);
+  EXPECT_EQ(onScreen(k.imgKiosk, {175, 200}), QColor(Qt::red));
+  // The drawings of page 8 were written before the attempt, and are again
+  // when the view is left.
+  EXPECT_NE(readFileBytes(pageFile(8)).find("<line "), std::string::npos);
+  k.rendererFactory = [this] { return std::make_unique<kiosk_testing::FakePageRenderer>(&renderings_); };
   k.gBtnNextPage->click();
-  EXPECT_FALSE(k.elemente());
+  EXPECT_EQ(k.activePage()->seitenNummer(), 9);
+  EXPECT_NE(readFileBytes(pageFile(8)).find("<polygon "), std::string::npos);
+  EXPECT_EQ(errors_.size(), 3);
 }
 
 TEST_F(KioskFormTest, NoPageListIsAnError) {
