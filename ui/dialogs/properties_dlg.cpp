@@ -193,7 +193,8 @@ void TfrmPropertiesBase::hideRow(QLabel* value) {
 // ---- Title ----------------------------------------------------------------------------------------------
 
 TfrmDlgProjectProperties::TfrmDlgProjectProperties(QWidget* owner, catalog::TLehrwerk& lw, catalog::TFR2Projekt* projekt)
-    : TfrmPropertiesBase(owner, qs(lw.titel()), QSize(560, 420)) {
+    : TfrmPropertiesBase(owner, qs(lw.titel()), QSize(560, 450)) {
+  // Tall enough that the cover's area below the rows lies wholly on the page.
   setObjectName(QStringLiteral("frmDlgProjectProperties"));
   QWidget* page = pageProperties;
   lblTitel = addRow(page, QStringLiteral("Titel:"), 10);

@@ -113,6 +113,12 @@ TEST_F(MainWindowPropertiesTest, TitleDetailsReportTheMissingMaterialsFile) {
 }
 
 TEST_F(MainWindowPropertiesTest, TitleFromTheTitleList) {
+  // A cover as tall as a book, its bottom rows red.
+  catalog::sys::Bitmap24 cover(70, 100);
+  cover.fill(0xA06020);
+  cover.fillRect(0, 92, 70, 100, 0x0000FF);
+  tmp_.write("products/cover.bmp", catalog::sys::writeBmp(cover));
+  regionExtra_ = "<thumb state=\"1\" file=\"cover.bmp\"/>";
   TfrmMain& w = open(1);
   w.switchToTitleSelect();
   withDialog<TfrmDlgProjectProperties>([&] { w.atnTAProjectPropertiesExecute(0); },
@@ -122,6 +128,19 @@ TEST_F(MainWindowPropertiesTest, TitleFromTheTitleList) {
                                          EXPECT_EQ(d.lblDetails->text(), "nicht geladen");
                                          EXPECT_TRUE(d.lineDataFolder->tick->isChecked());
                                          EXPECT_EQ(d.lblProjTitel->text(), "Produkt");
+                                         // The whole cover shows: its area lies on the page, and the
+                                         // picture's red bottom edge is drawn inside that area.
+                                         const QRect page = d.pageProperties->rect();
+                                         const QRect area = d.imgThumb->geometry();
+                                         EXPECT_TRUE(page.contains(area))
+                                             << "area bottom " << area.bottom() << ", page bottom " << page.bottom();
+                                         const QImage shown = d.imgThumb->grab().toImage();
+                                         int lastRed = -1;
+                                         for (int y = 0; y < shown.height(); ++y)
+                                           if (QColor(shown.pixel(2, y)).red() > 200 && QColor(shown.pixel(2, y)).blue() < 60)
+                                             lastRed = y;
+                                         EXPECT_GT(lastRed, 0) << "the cover's bottom edge is not shown";
+                                         EXPECT_LE(area.top() + lastRed, page.bottom());
                                        });
 }
 

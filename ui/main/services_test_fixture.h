@@ -127,7 +127,8 @@ class ServicesTest : public ::testing::Test, public platform::testing::WithApp {
     tmp_.write("products/product.xml",
                "<product><title>Produkt</title><vendor value=\"1\"/><isbn value=\"978-3-12-000000-0\"/>"
                "<installed state=\"1\"/>" + productExtra_ + "<region id=\"BY\"><title>Mathe 6</title><isbn value=\"" +
-                   isbn + "\" state=\"1\"/><database file=\"t.xml\"/><installed state=\"1\"/></region></product>");
+                   isbn + "\" state=\"1\"/><database file=\"t.xml\"/>" + regionExtra_ +
+                   "<installed state=\"1\"/></region></product>");
     std::ostringstream book;
     book << "<book version=\"1.2\" layout=\"" << layout << "\" search-option=\"1\"><title>Mathe 6</title>"
          << "<isbn value=\"" << isbn << "\"/><guid value=\"" << kServicesGuid << "\"/><clevel value=\"6\"/>"
@@ -193,6 +194,8 @@ class ServicesTest : public ::testing::Test, public platform::testing::WithApp {
 
   // Added to the product element (disc names, for example).
   std::string productExtra_;
+  // Added to the title's region element (its cover picture, for example).
+  std::string regionExtra_;
   // Added to the title file after the materials includes.
   std::string bookExtra_;
   // The drives the data module sees; the system's when null.
