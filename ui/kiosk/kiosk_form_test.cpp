@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -279,6 +280,92 @@ TEST_F(KioskFormTest, ToolBarDocking) {
 
   key(k.imgKiosk, Qt::Key_F1, Qt::ControlModifier);
   EXPECT_TRUE(k.statusbar->isVisible());
+}
+
+// The page tool bar lies at the top edge of a horizontal tool-bar panel, at
+// the right, however the panel got there and whatever the window's size.
+TEST_F(KioskFormTest, PageToolBarAtTheTopOfAHorizontalPanel) {
+  TfrmKiosk& k = open(7, QStringLiteral("100%"), TKToolBarPosition::tbpLeft);
+  ASSERT_GT(k.toolbarClose->y(), 0);  // below the drawing tools while docked left
+  const auto atTheTop = [&](const char* step) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(k.toolbarClose->parentWidget(), k.panelTop);
+    EXPECT_EQ(k.toolbarClose->geometry(), QRect(QPoint(k.width() - k.toolbarClose->width() - 25, 0),
+                                                k.toolbarClose->sizeHint()));
+    EXPECT_EQ(k.gBtnClose->mapTo(&k, QPoint(0, 0)).y(), k.panelTop->y() + k.gBtnClose->y());
+  };
+  key(k.imgKiosk, Qt::Key_Down, Qt::ControlModifier);
+  atTheTop("bottom by key");
+  key(k.imgKiosk, Qt::Key_Up, Qt::ControlModifier);
+  atTheTop("top by key");
+  k.setToolbarPos(TKToolBarPosition::tbpRight);
+  ASSERT_GT(k.toolbarClose->y(), 0);
+  QWidget* panel = k.panelTop;
+  mouse(panel, QEvent::MouseButtonPress, QPoint(40, 700), Qt::LeftButton, Qt::LeftButton);
+  mouse(panel, QEvent::MouseMove, QPoint(40, 720) - QPoint(0, panel->y()), Qt::NoButton, Qt::LeftButton);
+  mouse(panel, QEvent::MouseButtonRelease, QPoint(40, 720) - QPoint(0, panel->y()), Qt::LeftButton, Qt::NoButton);
+  ASSERT_EQ(k.toolbarPos(), TKToolBarPosition::tbpBottom);
+  atTheTop("bottom by dragging");
+  k.resize(1280, 800);
+  atTheTop("resized");
+}
+
+// The selector whose border the tool set by program leaves alone: the line
+// selector keeps the blue border of a chosen tool; the rectangle, ellipse,
+// marker, pen and colour selectors go back to silver.
+TEST_F(KioskFormTest, ToolSetByProgramLeavesTheLineSelectorsBorder) {
+  TfrmKiosk& k = open(7);
+  // Picks the first item of a selector's menu as the user does: a press on
+  // the selector opens the menu, the keys choose in it.
+  const auto pick = [](QToolButton* selector) {
+    QTimer::singleShot(0, selector, [selector] {
+      QTest::keyClick(selector->menu(), Qt::Key_Down);
+      QTest::keyClick(selector->menu(), Qt::Key_Return);
+    });
+    QTest::mouseClick(selector, Qt::LeftButton);
+  };
+  // The colour of the selector's left border on the screen.
+  const auto border = [](QToolButton* selector) {
+    return selector->grab().toImage().pixelColor(0, selector->height() / 2);
+  };
+  const QColor blue(0x00, 0x00, 0xFF), silver(0xC0, 0xC0, 0xC0);
+
+  pick(k.rectangleSelector);
+  dragOn(k.imgKiosk, {100, 100}, {200, 180});
+  ASSERT_EQ(k.elemente()->rectCount(), 1);
+  const QString exported = QString::fromStdString(tmp_.path("Seite7.upe"));
+  k.chooseExportFile = [&](const QString&) { return exported; };
+  k.chooseImportFile = [&] { return exported; };
+  key(k.imgKiosk, Qt::Key_E, Qt::ControlModifier);
+  platform::ModalHost host([](platform::Form& form) { form.setModalResult(platform::Form::mrOk); });
+
+  struct Case {
+    QToolButton* TfrmKiosk::*selector;
+    bool keepsBlue;
+  };
+  const Case cases[] = {{&TfrmKiosk::lineSelector, true},    {&TfrmKiosk::rectangleSelector, false},
+                        {&TfrmKiosk::ellipseSelector, false}, {&TfrmKiosk::markerSelector, false},
+                        {&TfrmKiosk::penSelector, false}};
+  for (const Case& c : cases) {
+    QToolButton* selector = k.*c.selector;
+    SCOPED_TRACE(selector->toolTip().toStdString());
+    pick(selector);
+    ASSERT_EQ(border(selector), blue);
+    // A successful import sets the select tool by program.
+    key(k.imgKiosk, Qt::Key_I, Qt::ControlModifier);
+    ASSERT_EQ(k.interaction().tool(), TWerkzeug::wzSelect);
+    EXPECT_TRUE(k.gBtnSelect->isChecked());
+    EXPECT_EQ(border(selector), c.keepsBlue ? blue : silver);
+    EXPECT_EQ(selector->property("chosen").toBool(), c.keepsBlue);
+  }
+  // So for every tool set by program.
+  for (const TWerkzeug tool :
+       {TWerkzeug::wzNone, TWerkzeug::wzMove, TWerkzeug::wzSelect, TWerkzeug::wzDelete, TWerkzeug::wzAnnotation}) {
+    pick(k.lineSelector);
+    k.setKioskTool(tool);
+    EXPECT_EQ(border(k.lineSelector), blue) << int(tool);
+  }
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
 }
 
 TEST_F(KioskFormTest, ToolsButtonsAndTheDeleteDelay) {
