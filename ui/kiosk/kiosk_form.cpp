@@ -531,7 +531,7 @@ void TfrmKiosk::renderActivePage() {
   if (!page) {
     // A page already shown keeps its picture and its drawings.
     if (!elemente_) keepPreviousPicture();
-    platform::reportException(error);
+    platform::reportException(QStringLiteral("Die Seite kann nicht angezeigt werden: ") + error);
     return;
   }
   showRenderedPage(std::move(*page));
@@ -665,7 +665,9 @@ void TfrmKiosk::changePage(int direction) {
     QString reason;
     page = renderPageFile(*target, &reason);
     if (!page) {
-      platform::reportException(reason);
+      platform::reportException((direction > 0 ? QStringLiteral("Die nächste Seite kann nicht angezeigt werden: ")
+                                               : QStringLiteral("Die vorherige Seite kann nicht angezeigt werden: ")) +
+                                reason);
       return;
     }
   }

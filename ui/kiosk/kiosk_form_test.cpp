@@ -562,7 +562,8 @@ TEST_F(KioskFormTest, APageThatCannotBeShownKeepsTheViewWhereItWas) {
   fs::rename(tmp_.path("pages/009.pdf"), tmp_.path("pages/009.bak"));
   QTest::mouseClick(k.gBtnNextPage, Qt::LeftButton);
   ASSERT_EQ(errors_.size(), 2);
-  EXPECT_TRUE(errors_[1].contains("nicht gefunden")) << errors_[1].toStdString();
+  EXPECT_TRUE(errors_[1].startsWith("Die nächste Seite kann nicht angezeigt werden")) << errors_[1].toStdString();
+  EXPECT_TRUE(errors_[1].contains("nicht gefunden"));
   EXPECT_TRUE(errors_[1].contains("009.pdf"));
   fs::rename(tmp_.path("pages/009.bak"), tmp_.path("pages/009.pdf"));
   k.rendererFactory = [] { return std::make_unique<Failing>(); };
