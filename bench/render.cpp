@@ -3,12 +3,15 @@
 //
 // In one process: the engine renders each page through the facade into a
 // BMP and writes it into a scratch folder; pdftoppm writes PPM and mutool
-// PNM files of the same pages there, so all three do the same work. Prints
-// the minimum and the median wall time of the runs, the ratios of the
-// minimums and of the medians to both peers, and how far the engine's peak
-// memory grows while it renders, against one page's pixmap of 4 bytes a
-// pixel (0 when an earlier case already reached a higher peak); the growth
-// holds the pixmap and the BMP file made of it.
+// PNM files of the same pages there, so all three write the same pictures.
+// Prints the minimum and the median wall time of the runs, the ratios of
+// the minimums and of the medians to both peers, and how far the engine's
+// peak memory grows while it renders, against one page's pixmap of 4 bytes
+// a pixel (0 when an earlier case already reached a higher peak); the
+// growth holds the pixmap and the BMP file made of it. The peers' times
+// include starting their process and libraries, the engine's do not: on
+// the one-page cases that start weighs most, and the rows below compare
+// like with like.
 //
 // One process per page (a viewer opened on one page): the book's pages
 // again, each by a new pdfrender process writing a PPM file, beside
