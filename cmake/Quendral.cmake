@@ -21,9 +21,20 @@ if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# The test builds turn warnings into errors, so that the tree stays free of them.
+option(QUENDRAL_WERROR "Treat compiler warnings as errors" OFF)
+if(QUENDRAL_WERROR)
+  add_compile_options(-Werror)
+endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 reports false positives on std::vector/std::string at -O2 and above.
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-stringop-overflow> $<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds>)
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 bug 105329: -Wrestrict reports overlapping memcpy calls inside
+    # std::string's own _M_replace when a short literal is assigned or
+    # prepended; the reports point into libstdc++, never at our code.
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
+  endif()
 endif()
 
 if(QUENDRAL_SANITIZE STREQUAL "address")

@@ -107,8 +107,9 @@ TEST(Pattern, ShadingBoxes) {
     auto p = Populated(book, cm, c.Dict);
     double box[4] = {-1, -1, -1, -1};
     EXPECT_EQ(p->GetShadingBox(box), c.Has);
-    if (c.Has)
+    if (c.Has) {
       for (int i = 0; i < 4; ++i) EXPECT_EQ(box[i], c.Box[i]);
+    }
   }
 }
 

@@ -81,7 +81,9 @@ void ExpectOutlinesEqualFreeType(TPDFType1Decoder& Decoder, const std::string& P
   testing::FacePtr face = testing::OpenFace(library.Get(), Program);
   ASSERT_TRUE(face);
   // FreeType counts the glyphs of a CID-keyed font by CID and loads them by CID.
-  if (!Decoder.IsCIDFont()) ASSERT_EQ(Decoder.CharStringCount(), face->num_glyphs);
+  if (!Decoder.IsCIDFont()) {
+    ASSERT_EQ(Decoder.CharStringCount(), face->num_glyphs);
+  }
   for (int gid = 0; gid < Decoder.CharStringCount(); ++gid) {
     const std::string name = Decoder.GetCharStringName(gid);
     const FT_UInt index = Decoder.IsCIDFont() ? static_cast<FT_UInt>(std::stoi(name.substr(4))) : static_cast<FT_UInt>(gid);

@@ -203,7 +203,9 @@ TEST(ImageDecoderLoading, HostileSizesAreBoundedBeforeAnyAllocation) {
     SCOPED_TRACE(c.dict);
     Loaded l(c.dict, "\xFF\xD8\xFF");
     EXPECT_EQ(l.decoder.LoadException(), c.loadException);
-    if (!c.loadException && l.decoder.Width() <= 0) EXPECT_FALSE(l.decoder.ValidImage());
+    if (!c.loadException && l.decoder.Width() <= 0) {
+      EXPECT_FALSE(l.decoder.ValidImage());
+    }
   }
 
   // A Flate bomb for a small image is cut near the size the image needs.

@@ -195,8 +195,9 @@ TEST_F(ImageOracles, JPEGDataDecodesLikeDjpegWithTheIntegerTransform) {
       ASSERT_NE(decoder.Bitmap(), nullptr);
       const std::string space = decoder.ColorSpace();
       if (decoder.Width() == expected.Width() && decoder.Height() == expected.Height() &&
-          (space == "DeviceRGB" || space == "DeviceGray"))
+          (space == "DeviceRGB" || space == "DeviceGray")) {
         EXPECT_EQ(CountDifferences(As24(*decoder.Bitmap()), expected), 0);
+      }
       ++compared;
     }
   }

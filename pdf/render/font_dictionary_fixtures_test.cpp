@@ -181,7 +181,7 @@ TEST(FontDictionaryFixtures, WorksheetWithSymbolFontBullets) {
   std::string referenceFonts;
   double y = 165;
   for (const auto& [symbol, words] : lines) {
-    char code[8];
+    char code[16];
     std::snprintf(code, sizeof code, "<%02X>", symbol.code);
     ours += std::string("BT /") + symbol.font + " 11 Tf 12 " + std::to_string(y) + " Td " + code + " Tj ET\n";
     // The reference's font for the symbol.
@@ -198,7 +198,7 @@ TEST(FontDictionaryFixtures, WorksheetWithSymbolFontBullets) {
       for (size_t i = 0; i < standIns.size() && font.empty(); ++i) {
         if (const unsigned glyph = FreeTypeGlyph(standIns[i], unicode)) {
           font = "RS" + std::to_string(i);
-          char gid[8];
+          char gid[16];
           std::snprintf(gid, sizeof gid, "<%04X>", glyph);
           shown = gid;
         }

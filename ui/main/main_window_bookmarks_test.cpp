@@ -308,8 +308,9 @@ TEST_F(MainWindowBookmarksTest, ManagerDeletesAndTheLastBookmarkTakesItsFolder) 
   int managers = 0;
   platform::ModalHost host([&](platform::Form& form) {
     if (auto* box = dynamic_cast<TfrmHtmlBoxLinux*>(&form)) {
-      if (box->sTxtMsgCapation->text() == programResources().string(1451))
+      if (box->sTxtMsgCapation->text() == programResources().string(1451)) {
         EXPECT_EQ(box->messageText->lines().value(0), programResources().string(1454) + "<br/>");
+      }
       form.setModalResult(platform::Form::mrOk);  // "ja" to deleting
       return;
     }

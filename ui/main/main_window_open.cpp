@@ -76,7 +76,7 @@ QStringList TfrmMain::programArguments(const catalog::TProgramConfiguration& pro
   // The command line is cut into arguments first, so that a file name with
   // blanks stays one argument wherever its marker stands.
   QStringList argv = platform::splitCommandLine(commandLine.trimmed());
-  for (const QString marker : {QStringLiteral("%1"), QStringLiteral("%L")}) {
+  for (const QString& marker : {QStringLiteral("%1"), QStringLiteral("%L")}) {
     for (QString& arg : argv) {
       const int at = arg.indexOf(marker);
       if (at < 0) continue;

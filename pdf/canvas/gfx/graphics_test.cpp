@@ -407,7 +407,9 @@ TEST(Graphics, ImagesLandOnTheirParallelogram) {
   for (int y = 30; y < 50; ++y) {
     const uint32_t c = thin.At(20, y);
     if (c == 0) ++dark;
-    if (c != kWhite) EXPECT_TRUE(y >= 39 && y <= 41) << y;
+    if (c != kWhite) {
+      EXPECT_TRUE(y >= 39 && y <= 41) << y;
+    }
   }
   EXPECT_GE(dark, 1);
 }

@@ -167,8 +167,12 @@ TEST(DocumentLoad, ShortLengthsLookPastEndobjInTheData) {
     ASSERT_EQ(l.result, TZJQLoadResult::lrOkay);
     auto* stream = PDFObjAs<TPDFStream>(l.doc->LookupObject(4, 0));
     EXPECT_EQ(stream != nullptr, c.Stream);
-    if (stream && c.Stream) EXPECT_EQ(stream->GetDecodedStream(), c.Data);
-    if (!c.Stream) EXPECT_NE(PDFObjAs<TPDFDictionary>(l.doc->LookupObject(4, 0)), nullptr);
+    if (stream && c.Stream) {
+      EXPECT_EQ(stream->GetDecodedStream(), c.Data);
+    }
+    if (!c.Stream) {
+      EXPECT_NE(PDFObjAs<TPDFDictionary>(l.doc->LookupObject(4, 0)), nullptr);
+    }
   }
 }
 
