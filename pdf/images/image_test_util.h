@@ -1,23 +1,28 @@
 // Test helpers of the image decoder: a scratch folder, command-line oracles,
-// PNG and PNM reading into bitmaps, and JPEG fixtures made in code. For tests only.
+// PNG and PNM reading into bitmaps, and JPEG, one-bit and page fixtures made
+// in code. For tests and benchmarks only.
 #pragma once
 
 #include <jpeglib.h>
 #include <stdlib.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "pdf/canvas/bitmap.h"
 #include "pdf/canvas/gfx/image_codecs.h"
+#include "pdf/core/objects/document_test_util.h"
 
 namespace pdf::image_testing {
 
@@ -167,6 +172,65 @@ inline std::string MakeJpeg(int w, int h, int components, const std::function<ui
   std::string out(reinterpret_cast<char*>(buffer), size);
   free(buffer);
   return out;
+}
+
+// One-bit samples of W x H pixels, a bit set where Ink(x, y) says, deflated
+// a row at a time (the samples are never held whole).
+template <typename F>
+std::string DeflatedBits(int W, int H, F Ink) {
+  z_stream z{};
+  deflateInit(&z, Z_DEFAULT_COMPRESSION);
+  std::string out;
+  std::vector<uint8_t> row((size_t(W) + 7) / 8);
+  uint8_t buffer[65536];
+  for (int y = 0; y < H; ++y) {
+    std::fill(row.begin(), row.end(), 0);
+    for (int x = 0; x < W; ++x)
+      if (Ink(x, y)) row[size_t(x) >> 3] |= uint8_t(0x80 >> (x & 7));
+    z.next_in = row.data();
+    z.avail_in = uInt(row.size());
+    const int flush = y + 1 == H ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = buffer;
+      z.avail_out = sizeof buffer;
+      deflate(&z, flush);
+      out.append(reinterpret_cast<char*>(buffer), sizeof buffer - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+// An image XObject of the dictionary entries (besides its type and length) and data.
+inline std::string ImageObject(const std::string& Entries, const std::string& Data) {
+  return "<< /Type /XObject /Subtype /Image " + Entries + " /Length " + std::to_string(Data.size()) +
+         " >>\nstream\n" + Data + "\nendstream";
+}
+
+// A one-page file of W x H points: the page's content, its image XObject
+// /Im (object 5, the first of Objects) and further objects numbered from 6.
+inline std::string PageWithImageFile(int W, int H, const std::string& Content, const std::vector<std::string>& Objects) {
+  pdf::testing::TestPdf pdf;
+  pdf.Objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(W) + " " + std::to_string(H) +
+                     "] /Contents 4 0 R /Resources << /XObject << /Im 5 0 R >> >> >>",
+                 "<< /Length " + std::to_string(Content.size()) + " >>\nstream\n" + Content + "\nendstream"};
+  pdf.Objects.insert(pdf.Objects.end(), Objects.begin(), Objects.end());
+  return pdf.Build();
+}
+
+// The mask of the next file: thin bars and a block, the rest clear.
+inline bool BarsAndBlock(int x, int y) { return (y % 1400 < 60 && x % 5000 < 4000) || (x > 20000 && x < 26000 && y > 2000); }
+
+// A page (792 x 612 points) with a 2 x 2 RGB image, grey 0x40, drawn 720 x
+// 90 points large, whose /SMask (object 6) is a one-bit image of 34862 x
+// 4332 pixels painted by BarsAndBlock, deflated: a file of some 40 KB.
+inline std::string SmallImageUnderHugeMaskFile() {
+  return PageWithImageFile(
+      792, 612, "q 720 0 0 90 36 400 cm /Im Do Q",
+      {ImageObject("/Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 6 0 R", std::string(12, '\x40')),
+       ImageObject("/Width 34862 /Height 4332 /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /FlateDecode",
+                   DeflatedBits(34862, 4332, BarsAndBlock))});
 }
 
 }  // namespace pdf::image_testing

@@ -180,6 +180,7 @@ bool TPDFImageDecoder::ReadMask(TPDFObject* Value, TPDFMaskType Kind) {
     child.FChildMask = true;
     // The mask covers the image's square: it is drawn at the same size.
     child.SetDrawnSize(FDrawnWidth, FDrawnHeight);
+    if (!(FDrawnWidth > 0 && FDrawnHeight > 0)) BoundUndrawnMask(child, stream->Dictionary());
     if (ref && OnDecrypt) OnDecrypt(stream, ref);
     child.LoadFromPDFStream(stream);
     if (ref && OnEncrypt) OnEncrypt(stream, ref);
@@ -206,6 +207,22 @@ bool TPDFImageDecoder::ReadMask(TPDFObject* Value, TPDFMaskType Kind) {
     FMaskType = TPDFMaskType::mtColorKey;
   }
   return true;
+}
+
+void TPDFImageDecoder::BoundUndrawnMask(TPDFImageDecoder& Mask, TPDFDictionary* MaskDict) const {
+  const int64_t mw = ReadInteger(MaskDict, "Width", 0, OnFindObject);
+  const int64_t mh = ReadInteger(MaskDict, "Height", 0, OnFindObject);
+  if (mw <= 0 || mh <= 0 || mw > TBitmap::kMaxSide || mh > TBitmap::kMaxSide) return;  // refused by the load
+  if (std::max<int64_t>(mw, FWidth) * std::max<int64_t>(mh, FHeight) <= kMaxUndrawnMaskPixels) return;
+  // One whole factor for both sides that brings the mask to the budget,
+  // lowered on a side where it would take the mask below the image.
+  const auto budget = int64_t(std::ceil(std::sqrt(double(mw * mh) / double(kMaxUndrawnMaskPixels))));
+  auto factor = [&](int64_t Side, int64_t ImageSide) {
+    return std::max<int64_t>(1, std::min(budget, ImageSide > 0 ? Side / ImageSide : budget));
+  };
+  // A size drawn of Side / (factor + 1/2) makes the mask's decoder reduce by
+  // exactly the factor (it takes the whole part of Side / size drawn).
+  Mask.SetDrawnSize(double(mw) / (double(factor(mw, FWidth)) + 0.5), double(mh) / (double(factor(mh, FHeight)) + 0.5));
 }
 
 std::string TPDFImageDecoder::ReadImageColorSpace(TPDFObject* Obj, int Depth) {

@@ -21,8 +21,9 @@
 // image and its mask are decoded reduced by whole factors to no less than
 // that size (JPEG data through the codec's own scaling, other data by
 // averaging blocks of pixels), so that memory follows the output rather
-// than the file. An image whose mask stream cannot be decoded draws
-// nothing (it is never drawn unmasked).
+// than the file. Without that size a mask is decoded reduced only when it
+// is far larger than its image (kMaxUndrawnMaskPixels). An image whose mask
+// stream cannot be decoded draws nothing (it is never drawn unmasked).
 //
 // Pixels are kept decoded, not re-encoded: the loaded image is a bitmap
 // (24-bit, or 1-bit for bilevel grey images and stencils) plus an optional
@@ -74,6 +75,13 @@ class TPDFImageDecoder {
   // component) need more bytes than this are refused with LoadException;
   // so are sides beyond the bitmap's limit.
   static constexpr int64_t kMaxSampleBytes = int64_t{1} << 30;
+  // With no size drawn known, a mask that would make the composed image
+  // (the larger of the image's and the mask's sides) hold more pixels than
+  // this is decoded reduced, by the smallest whole factor that brings it to
+  // about this many pixels, but never below the image's own size: a small
+  // image under a mask of a hundred million pixels is composed at some
+  // million, not at the mask's size.
+  static constexpr int64_t kMaxUndrawnMaskPixels = int64_t{1} << 22;
 
   TPDFImageDecoder();
   ~TPDFImageDecoder();
@@ -173,6 +181,9 @@ class TPDFImageDecoder {
   std::string ReadImageColorSpace(TPDFObject* Obj, int Depth);
   // False when Value is a mask stream that cannot be decoded.
   bool ReadMask(TPDFObject* Value, TPDFMaskType Kind);
+  // Gives the mask decoder a size drawn that keeps the composed image within
+  // kMaxUndrawnMaskPixels (see there) when this image has none.
+  void BoundUndrawnMask(TPDFImageDecoder& Mask, TPDFDictionary* MaskDict) const;
   void DecodeImageData();
   // Checks width and height against the limits; sets LoadException when
   // they fail. Non-positive sizes leave the image invalid without a mark.

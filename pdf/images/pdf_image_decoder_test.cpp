@@ -660,6 +660,60 @@ TEST(ImageDecoderReduced, LargeMasksAndMasksThatCannotBeDecoded) {
   }
 }
 
+TEST(ImageDecoderReduced, MasksFarLargerThanTheImageWithNoSizeDrawn) {
+  // With no size drawn, a mask that would compose the image at more than
+  // kMaxUndrawnMaskPixels is decoded reduced by one whole factor towards
+  // that many pixels, never below the image's size; masks within the
+  // budget, or no larger than the image, keep their size.
+  struct Case {
+    const char* name;
+    int width, height, maskWidth, maskHeight, reducedWidth, reducedHeight;
+  } cases[] = {
+      {"2 x 2 under 2048 x 2048", 2, 2, 2048, 2048, 2048, 2048},
+      {"2 x 2 under 2049 x 2048", 2, 2, 2049, 2048, 1025, 1024},
+      {"as large as its mask", 3000, 2000, 3000, 2000, 3000, 2000},
+      {"far wider only", 1000, 1000, 20000, 1000, 6667, 1000},  // by 3 across
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ObjectBook book;
+    book.Define(7, book.Stream("<< /Width " + std::to_string(c.maskWidth) + " /Height " + std::to_string(c.maskHeight) +
+                                   " /ColorSpace /DeviceGray /BitsPerComponent 1 >>",
+                               ""));
+    TPDFImageDecoder d;
+    d.LoadFromPDFStream(book.Stream("<< /Width " + std::to_string(c.width) + " /Height " + std::to_string(c.height) +
+                                        " /ColorSpace /DeviceGray /BitsPerComponent 1 /SMask 7 0 R >>",
+                                    ""));
+    ASSERT_TRUE(d.ValidImage());
+    ASSERT_NE(d.MaskBitmap(), nullptr);
+    EXPECT_EQ(d.MaskBitmap()->Width(), c.reducedWidth);
+    EXPECT_EQ(d.MaskBitmap()->Height(), c.reducedHeight);
+  }
+
+  // 2 x 2 pixels under a deflated mask of 34862 x 4332 whose top left
+  // quarter (17431 x 2166) is opaque: reduced by 7, each pixel of the
+  // composed image averages 7 x 7 pixels of the mask.
+  ObjectBook book;
+  book.Define(7, book.Stream("<< /Width 34862 /Height 4332 /ColorSpace /DeviceGray /BitsPerComponent 1 "
+                             "/Filter /FlateDecode >>",
+                             image_testing::DeflatedBits(34862, 4332, [](int x, int y) { return x < 17431 && y < 2166; })));
+  TPDFImageDecoder d;
+  d.LoadFromPDFStream(book.Stream("<< /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 7 0 R >>",
+                                  Bytes({255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255})));
+  TBitmap drawn;
+  ASSERT_TRUE(d.GetDrawnBitmap(0, drawn));
+  ASSERT_EQ(drawn.Width(), 4981);
+  ASSERT_EQ(drawn.Height(), 619);
+  EXPECT_EQ(drawn.GetPixel(0, 0), 0x0000FFu);
+  EXPECT_EQ(drawn.GetPixel(4980, 618), 0xFFFFFFu);
+  EXPECT_EQ(AlphaAt(drawn, 0, 0), 255);
+  EXPECT_EQ(AlphaAt(drawn, 2490, 0), 36);     // 1 of 7 columns
+  EXPECT_EQ(AlphaAt(drawn, 2491, 0), 0);
+  EXPECT_EQ(AlphaAt(drawn, 100, 309), 109);   // 3 of 7 rows
+  EXPECT_EQ(AlphaAt(drawn, 2490, 309), 16);   // 1 of 7 columns in 3 of 7 rows
+  EXPECT_EQ(AlphaAt(drawn, 100, 310), 0);
+}
+
 TEST(ImageDecoderReduced, SampleBytesCountBitsPerComponent) {
   struct Case {
     const char* dict;

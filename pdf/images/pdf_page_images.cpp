@@ -183,6 +183,12 @@ std::string DecodedImageToPNG(TPDFImageDecoder& Decoder, TColor StencilColor) {
     std::vector<uint8_t> png;
     if (gfx::EncodePng(*bitmap, png, nullptr)) return std::string(png.begin(), png.end());
   }
+  if (Decoder.ValidImage() && Decoder.MaskType() == TPDFMaskType::mtNone && bitmap &&
+      (bitmap->PixelFormat() == TPixelFormat::pf24bit ||
+       (bitmap->PixelFormat() == TPixelFormat::pf32bit && bitmap->AlphaFormat() == TAlphaFormat::afIgnored)))
+    // Opaque colour pixels are written from the decoder's bitmap itself, a
+    // row at a time, not from a converted copy.
+    return TPNGWriter(*bitmap).SaveToBytes();
   TBitmap drawn;
   if (!Decoder.GetDrawnBitmap(StencilColor, drawn)) return std::string();
   return TPNGWriter(drawn).SaveToBytes();

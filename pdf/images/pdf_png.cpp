@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "pdf/core/filters/pdf_filters.h"
+#include "pdf/images/pdf_image_pixels.h"
 
 namespace pdf {
 
@@ -43,29 +46,68 @@ void PutChunk(std::string& out, std::string_view type, std::string_view data) {
 // ---------------------------------------------------------------------------
 // Writer
 
-TPNGWriter::TPNGWriter(const TBitmap& FromBitmap) : FBitmap(&FromBitmap) {
-  if (FromBitmap.PixelFormat() == TPixelFormat::pf24bit) return;
-  if (FromBitmap.PixelFormat() == TPixelFormat::pf32bit && FromBitmap.AlphaFormat() == TAlphaFormat::afDefined) {
-    // The bitmap's own alpha becomes the alpha channel.
-    FHasMask = true;
-    FMask.resize(size_t(FromBitmap.Height()));
-    for (int y = 0; y < FromBitmap.Height(); ++y) {
-      const uint8_t* src = FromBitmap.ScanLine(y);
-      auto& row = FMask[size_t(y)];
-      row.resize(size_t(FromBitmap.Width()));
-      for (int x = 0; x < FromBitmap.Width(); ++x) row[size_t(x)] = src[4 * x + 3];
+namespace {
+
+// Deflates the image data as rows arrive and hands the compressed bytes on
+// as IDAT chunks of at most TPNGWriter::kMaxDataChunk bytes.
+class TDataChunkWriter {
+ public:
+  explicit TDataChunkWriter(const std::function<void(std::string_view)>& Out) : fOut(Out) {
+    if (deflateInit(&fZ, Z_DEFAULT_COMPRESSION) != Z_OK) throw std::bad_alloc();
+    fBuffer.resize(TPNGWriter::kMaxDataChunk);
+  }
+  ~TDataChunkWriter() { deflateEnd(&fZ); }
+  TDataChunkWriter(const TDataChunkWriter&) = delete;
+  TDataChunkWriter& operator=(const TDataChunkWriter&) = delete;
+
+  void Add(const uint8_t* Data, size_t Size) { Deflate(Data, Size, Z_NO_FLUSH); }
+  void Finish() {
+    Deflate(nullptr, 0, Z_FINISH);
+    if (fProduced > 0 || !fAnyChunk) Emit();
+  }
+
+ private:
+  void Deflate(const uint8_t* Data, size_t Size, int Flush) {
+    fZ.next_in = const_cast<Bytef*>(Data);
+    fZ.avail_in = uInt(Size);
+    for (;;) {
+      fZ.next_out = reinterpret_cast<Bytef*>(fBuffer.data() + fProduced);
+      fZ.avail_out = uInt(fBuffer.size() - fProduced);
+      const int rc = deflate(&fZ, Flush);
+      fProduced = fBuffer.size() - fZ.avail_out;
+      if (fProduced == fBuffer.size()) {
+        Emit();
+        continue;
+      }
+      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) throw std::runtime_error("PNG: deflate failed");
+      if (Flush == Z_FINISH ? rc == Z_STREAM_END : fZ.avail_in == 0) return;
     }
   }
-  FCopy = FromBitmap;
-  FCopy.SetPixelFormat(TPixelFormat::pf24bit);
-  FBitmap = &FCopy;
-}
+  void Emit() {
+    std::string chunk;
+    PutChunk(chunk, "IDAT", std::string_view(fBuffer.data(), fProduced));
+    fOut(chunk);
+    fProduced = 0;
+    fAnyChunk = true;
+  }
+
+  const std::function<void(std::string_view)>& fOut;
+  z_stream fZ{};
+  std::string fBuffer;
+  size_t fProduced = 0;
+  bool fAnyChunk = false;
+};
+
+}  // namespace
+
+TPNGWriter::TPNGWriter(const TBitmap& FromBitmap)
+    : FBitmap(&FromBitmap),
+      FBitmapAlpha(FromBitmap.PixelFormat() == TPixelFormat::pf32bit &&
+                   FromBitmap.AlphaFormat() == TAlphaFormat::afDefined) {}
 
 TPNGWriter::TPNGWriter(TBitmap&& FromBitmap) : TPNGWriter(static_cast<const TBitmap&>(FromBitmap)) {
-  if (FBitmap == &FromBitmap) {
-    FCopy = std::move(FromBitmap);
-    FBitmap = &FCopy;
-  }
+  FOwn = std::move(FromBitmap);
+  FBitmap = &FOwn;
 }
 
 void TPNGWriter::SetTransparencyColor(TColor Color) {
@@ -75,38 +117,25 @@ void TPNGWriter::SetTransparencyColor(TColor Color) {
 
 void TPNGWriter::SetAlphaChannel(const TBitmap* Mask, bool Reverse) {
   if (!Mask || Mask->Empty()) return;
-  TBitmap mask = *Mask;
-  if (mask.PixelFormat() != TPixelFormat::pf24bit) mask.SetPixelFormat(TPixelFormat::pf24bit);
-  const int64_t w = FBitmap->Width(), h = FBitmap->Height(), mw = mask.Width(), mh = mask.Height();
-  FMask.assign(size_t(h), {});
-  for (int64_t y = 0; y < h; ++y) {
-    const int64_t my = h > 1 ? (mh - 1) * y / (h - 1) : 0;
-    const uint8_t* src = mask.ScanLine(int(my));
-    auto& row = FMask[size_t(y)];
-    row.resize(size_t(w));
-    for (int64_t x = 0; x < w; ++x) {
-      const int64_t mx = w > 1 ? (mw - 1) * x / (w - 1) : 0;
-      const uint8_t a = src[3 * mx];
-      row[size_t(x)] = Reverse ? uint8_t(~a) : a;
-    }
-  }
-  FHasMask = true;
+  FMask = Mask;
+  FReverseMask = Reverse;
 }
 
 void TPNGWriter::AddColorProfile(std::string_view ProfileData) { FCompressedColorProfileData = FlateEncode(ProfileData); }
 
-std::string TPNGWriter::SaveToBytes() const {
+void TPNGWriter::Save(const std::function<void(std::string_view)>& Out) const {
   const TBitmap& bm = *FBitmap;
   const uint32_t w = uint32_t(bm.Width()), h = uint32_t(bm.Height());
-  std::string out(kSignature);
+  const bool alpha = HasAlpha();
+  std::string head(kSignature);
 
   std::string ihdr;
   PutU32(ihdr, w);
   PutU32(ihdr, h);
   ihdr += char(8);
-  ihdr += char(FHasMask ? 6 : 2);
+  ihdr += char(alpha ? 6 : 2);
   ihdr += std::string(3, '\0');
-  PutChunk(out, "IHDR", ihdr);
+  PutChunk(head, "IHDR", ihdr);
 
   const uint32_t dpi = FDPI > 0 ? uint32_t(FDPI) : 96;
   const uint32_t ppm = uint32_t(uint64_t(dpi) * 10000 / 254 + 1);
@@ -114,45 +143,82 @@ std::string TPNGWriter::SaveToBytes() const {
   PutU32(phys, ppm);
   PutU32(phys, ppm);
   phys += char(1);
-  PutChunk(out, "pHYs", phys);
+  PutChunk(head, "pHYs", phys);
 
   if (FHasTransparencyColor) {
     const char trns[6] = {0, char(FTransparencyColor & 0xFF), 0, char((FTransparencyColor >> 8) & 0xFF), 0,
                           char((FTransparencyColor >> 16) & 0xFF)};
-    PutChunk(out, "tRNS", std::string_view(trns, 6));
+    PutChunk(head, "tRNS", std::string_view(trns, 6));
   }
   if (!FCompressedColorProfileData.empty()) {
     std::string iccp = "ZJQProfile";
     iccp += '\0';
     iccp += '\0';
     iccp += FCompressedColorProfileData;
-    PutChunk(out, "iCCP", iccp);
+    PutChunk(head, "iCCP", iccp);
   }
+  Out(head);
 
-  const size_t channels = FHasMask ? 4 : 3;
-  std::string raw;
-  raw.reserve((size_t(w) * channels + 1) * h);
+  // One row at a time: the source row as blue, green, red (read in place
+  // from 24- and 32-bit bitmaps), the mask's row when it changes, and the
+  // PNG row (filter byte 0, then red, green, blue and maybe alpha).
+  const size_t channels = alpha ? 4 : 3;
+  const size_t sourceBytes = bm.PixelFormat() == TPixelFormat::pf32bit ? 4 : 3;
+  const bool direct = bm.PixelFormat() == TPixelFormat::pf24bit || bm.PixelFormat() == TPixelFormat::pf32bit;
+  std::vector<uint8_t> expanded(direct ? 0 : size_t(w) * 3), row(1 + size_t(w) * channels);
+  std::vector<uint8_t> maskRow(FMask ? size_t(FMask->Width()) : 0);
+  std::vector<uint32_t> maskColumns(FMask ? size_t(w) : 0);
+  for (size_t x = 0; x < maskColumns.size(); ++x)
+    maskColumns[x] = w > 1 ? uint32_t(uint64_t(FMask->Width() - 1) * x / (w - 1)) : 0;
+  int lastMaskRow = -1;
+  TDataChunkWriter data(Out);
   for (uint32_t y = 0; y < h; ++y) {
-    raw += '\0';
     const uint8_t* src = bm.ScanLine(int(y));
-    const std::vector<uint8_t>* alpha = FHasMask && y < FMask.size() ? &FMask[y] : nullptr;
-    for (uint32_t x = 0; x < w; ++x) {
-      raw += char(src[3 * x + 2]);
-      raw += char(src[3 * x + 1]);
-      raw += char(src[3 * x]);
-      if (FHasMask) raw += char(alpha && x < alpha->size() ? (*alpha)[x] : 255);
+    if (!direct) {
+      ExpandRowBGR(bm, int(y), expanded.data());
+      src = expanded.data();
     }
+    const size_t step = direct ? sourceBytes : 3;
+    uint8_t* dst = row.data() + 1;
+    if (FMask) {
+      const int my = h > 1 ? int(uint64_t(FMask->Height() - 1) * y / (h - 1)) : 0;
+      if (my != lastMaskRow) {
+        MaskRowBlue(*FMask, my, maskRow.data());
+        lastMaskRow = my;
+      }
+      for (uint32_t x = 0; x < w; ++x, src += step, dst += 4) {
+        const uint8_t a = maskRow[maskColumns[x]];
+        dst[0] = src[2], dst[1] = src[1], dst[2] = src[0], dst[3] = FReverseMask ? uint8_t(~a) : a;
+      }
+    } else if (alpha) {
+      for (uint32_t x = 0; x < w; ++x, src += 4, dst += 4) dst[0] = src[2], dst[1] = src[1], dst[2] = src[0], dst[3] = src[3];
+    } else {
+      for (uint32_t x = 0; x < w; ++x, src += step, dst += 3) dst[0] = src[2], dst[1] = src[1], dst[2] = src[0];
+    }
+    data.Add(row.data(), row.size());
   }
-  PutChunk(out, "IDAT", raw.empty() ? std::string() : FlateEncode(raw));
-  PutChunk(out, "IEND", {});
+  data.Finish();
+
+  std::string end;
+  PutChunk(end, "IEND", {});
+  Out(end);
+}
+
+std::string TPNGWriter::SaveToBytes() const {
+  std::string out;
+  Save([&](std::string_view piece) { out += piece; });
   return out;
 }
 
-void TPNGWriter::SaveToStream(TStream& Stream) const { Stream.WriteBytes(SaveToBytes()); }
+void TPNGWriter::SaveToStream(TStream& Stream) const {
+  Save([&](std::string_view piece) { Stream.WriteBytes(piece); });
+}
 
 void TPNGWriter::SaveToFile(std::u16string_view FileName) const {
+  // Made whole before the file is created: a failure leaves no torn file.
+  const std::string bytes = SaveToBytes();
   TZerpaPDFWideFileStream file(FileName, TZerpaPDFWideFileStream::fmCreate);
-  SaveToStream(file);
+  file.WriteBytes(bytes);
 }
 
 // ---------------------------------------------------------------------------

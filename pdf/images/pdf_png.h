@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,12 +27,15 @@ namespace pdf {
 
 class TPNGWriter {
  public:
-  // Writes from the bitmap itself when it is 24-bit (it must outlive the
-  // writer), otherwise from a 24-bit copy; a 32-bit bitmap with defined
-  // alpha keeps its alpha as the alpha channel unless SetAlphaChannel sets one.
+  // Writes from the bitmap itself, whatever its format (it must outlive the
+  // writer): rows are converted to RGB one at a time as they are deflated,
+  // so no copy of the bitmap is made. A 32-bit bitmap with defined alpha
+  // keeps its alpha as the alpha channel unless SetAlphaChannel sets one.
   explicit TPNGWriter(const TBitmap& FromBitmap);
-  // Writes from its own copy of a temporary bitmap.
+  // Writes from a temporary bitmap, which the writer keeps.
   explicit TPNGWriter(TBitmap&& FromBitmap);
+  TPNGWriter(const TPNGWriter&) = delete;
+  TPNGWriter& operator=(const TPNGWriter&) = delete;
 
   // Resolution written into pHYs (0: 96).
   void SetDPI(int DPI) { FDPI = DPI; }
@@ -39,22 +43,33 @@ class TPNGWriter {
   void SetTransparencyColor(TColor Color);
   // Alpha from the mask's first (blue) byte per pixel, 255 minus it with
   // Reverse; a mask of another size is sampled at (maskWidth - 1) * x div
-  // (width - 1), and likewise for rows. Ignored for a null or empty mask.
+  // (width - 1), and likewise for rows. The mask must outlive the writer.
+  // Ignored for a null or empty mask.
   void SetAlphaChannel(const TBitmap* Mask, bool Reverse);
   // Keeps the profile, compressed, for an iCCP chunk.
   void AddColorProfile(std::string_view ProfileData);
 
+  // The file is written as it is made: a row at a time through the
+  // deflater, the image data in chunks of at most kMaxDataChunk bytes.
   void SaveToStream(TStream& Stream) const;
   std::string SaveToBytes() const;
-  // Writes a new file through the engine's wide-name file stream.
+  // Writes a new file through the engine's wide-name file stream, the
+  // file's bytes made whole first.
   void SaveToFile(std::u16string_view FileName) const;
 
+  static constexpr size_t kMaxDataChunk = size_t{1} << 18;
+
  private:
+  // Hands the file's bytes to Out in pieces, in order.
+  void Save(const std::function<void(std::string_view)>& Out) const;
+  bool HasAlpha() const { return FMask != nullptr || FBitmapAlpha; }
+
+  TBitmap FOwn;  // the bitmap given as a temporary
   const TBitmap* FBitmap;
-  TBitmap FCopy;  // the 24-bit copy when the source was not 24-bit
+  bool FBitmapAlpha = false;  // 32-bit with defined alpha
   int FDPI = 0;
-  bool FHasMask = false;
-  std::vector<std::vector<uint8_t>> FMask;  // alpha rows
+  const TBitmap* FMask = nullptr;
+  bool FReverseMask = false;
   bool FHasTransparencyColor = false;
   TColor FTransparencyColor = 0;
   std::string FCompressedColorProfileData;

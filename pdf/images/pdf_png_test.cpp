@@ -102,6 +102,65 @@ TEST(PNGWriter, AlphaFromMasks) {
   EXPECT_TRUE(PassesPngfix(png));
 }
 
+TEST(PNGWriter, EveryPixelFormatWrittenRowByRowInBoundedChunks) {
+  // Noise (which deflate cannot shrink) in every source format, read in
+  // place: the pixels libpng decodes are the source's; the image data comes
+  // in several chunks, none longer than the bound.
+  uint32_t seed = 1;
+  auto noise = [&](TBitmap b) {
+    for (int y = 0; y < b.Height(); ++y)
+      for (size_t i = 0; i < b.Stride(); ++i) b.ScanLine(y)[i] = uint8_t((seed = seed * 1103515245u + 12345u) >> 23);
+    return b;
+  };
+  TBitmap withAlpha = noise(TBitmap(400, 240, TPixelFormat::pf32bit));
+  withAlpha.SetAlphaFormat(TAlphaFormat::afDefined);
+  TBitmap palette = noise(TBitmap(300, 200, TPixelFormat::pf8bit));
+  palette.SetPalette({{10, 20, 30, 255}, {200, 100, 0, 255}, {1, 2, 3, 255}});  // indices beyond: black
+  const struct {
+    const char* name;
+    TBitmap source;
+    bool alpha;
+  } cases[] = {
+      {"24-bit", noise(TBitmap(400, 240, TPixelFormat::pf24bit)), false},
+      {"32-bit, alpha ignored", noise(TBitmap(400, 240, TPixelFormat::pf32bit)), false},
+      {"32-bit with alpha", withAlpha, true},
+      {"8-bit palette", palette, false},
+      {"1-bit", noise(TBitmap(301, 7, TPixelFormat::pf1bit)), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string png = TPNGWriter(c.source).SaveToBytes();
+    const auto chunks = Chunks(png);
+    EXPECT_EQ(Find(chunks, "IHDR")->data[9], c.alpha ? 6 : 2);
+    size_t dataChunks = 0;
+    for (const Chunk& chunk : chunks) {
+      if (chunk.type != "IDAT") continue;
+      ++dataChunks;
+      EXPECT_LE(chunk.data.size(), TPNGWriter::kMaxDataChunk);
+    }
+    const size_t raw = size_t(c.source.Width()) * size_t(c.source.Height()) * (c.alpha ? 4 : 3);
+    if (raw > TPNGWriter::kMaxDataChunk) {
+      EXPECT_GE(dataChunks, 2u);
+    }
+    EXPECT_TRUE(PassesPngfix(png));
+    TBitmap decoded;
+    ASSERT_TRUE(gfx::DecodePng(Bytes(png), decoded, nullptr));
+    ASSERT_EQ(decoded.Width(), c.source.Width());
+    ASSERT_EQ(decoded.Height(), c.source.Height());
+    int64_t wrong = 0;
+    for (int y = 0; y < decoded.Height(); ++y)
+      for (int x = 0; x < decoded.Width(); ++x) {
+        wrong += decoded.GetPixel(x, y) != c.source.GetPixel(x, y);
+        if (c.alpha) wrong += decoded.ScanLine(y)[4 * x + 3] != c.source.ScanLine(y)[4 * x + 3];
+      }
+    EXPECT_EQ(wrong, 0);
+    // Written to a stream: the same bytes.
+    TMemoryStream stream;
+    TPNGWriter(c.source).SaveToStream(stream);
+    EXPECT_EQ(stream.Bytes(), png);
+  }
+}
+
 TEST(PNGReader, ChunkPositionsAndData) {
   std::string png = TPNGWriter(Solid(5, 2, 0x00FF00)).SaveToBytes();
   // Split the image data into two chunks.

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "pdf/core/filters/pdf_filters.h"
 #include "pdf/images/image_test_util.h"
 #include "pdf/render/render_fixture_util.h"
 
 namespace pdf {
 namespace {
 
+using image_testing::DeflatedBits;
 using testing::StreamObject;
 
 std::string OnePage(const std::string& PageEntries, const std::string& Content,
@@ -121,17 +121,6 @@ std::vector<Fixture> DecodeFixtures() {
 
 TEST(RenderImageFixtures, DecodeArraysAndInlineData) {
   for (const Fixture& fixture : DecodeFixtures()) testing::ExpectMatchesPdftoppm(fixture.name, fixture.pdf, fixture.dpi);
-}
-
-// One-bit samples of W x H pixels, a bit set where Ink(x, y) says, deflated.
-template <typename F>
-std::string DeflatedBits(int W, int H, F Ink) {
-  const size_t rowBytes = (size_t(W) + 7) / 8;
-  std::string bits(rowBytes * size_t(H), '\0');
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x)
-      if (Ink(x, y)) bits[size_t(y) * rowBytes + size_t(x >> 3)] |= char(0x80 >> (x & 7));
-  return FlateEncode(bits);
 }
 
 std::vector<Fixture> LargeImageFixtures() {

@@ -4,7 +4,8 @@
 // polarity, which pdfimages leaves to Decode and the mask semantics), JPEG
 // 2000 images within one level per channel. (Images with /SMaskInData are
 // left out: poppler removes a /Matte pre-multiplication, which the engine
-// does not read.)
+// does not read.) A small image under a huge soft mask is written reduced,
+// its alpha the mask pdfimages writes, averaged.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,6 +19,8 @@
 
 #include "pdf/canvas/gfx/image_codecs.h"
 #include "pdf/core/crypto/crypto_test_util.h"
+#include "pdf/images/image_test_util.h"
+#include "pdf/images/pdf_image_decoder.h"
 
 namespace {
 
@@ -130,6 +133,49 @@ TEST(PdfprobeCodecs, CorpusFaxAndJpegImagesMatchPoppler) {
     }
   }
   EXPECT_GE(compared, 14);
+}
+
+// A 2 x 2 image under a one-bit soft mask of 34862 x 4332 pixels is written
+// with no more pixels than the decoder's budget for masks of no known size
+// drawn, reduced by whole factors; each pixel's alpha is the mean of the
+// block of the mask (as pdfimages writes it) that it covers.
+TEST(PdfprobeCodecs, ASmallImageUnderAHugeMaskIsWrittenReduced) {
+  pdf::testing::ScratchFolder dir("pdfimages", "quendral-probe-mask");
+  if (!dir.available()) GTEST_SKIP() << "pdfimages is missing";
+  dir.Write("mask.pdf", pdf::image_testing::SmallImageUnderHugeMaskFile());
+  const std::string pdf = dir.path("mask.pdf").string();
+  ASSERT_EQ(RunQuietly(std::string(PDFPROBE_PATH) + " '" + pdf + "' --images '" + dir.dir().string() + "'"), 0);
+  ASSERT_EQ(RunQuietly("pdfimages -png '" + pdf + "' '" + dir.path("ref").string() + "'"), 0);
+  pdf::TBitmap ours, mask;
+  ASSERT_TRUE(LoadPng(dir.path("p1-x5.png"), ours));
+  ASSERT_TRUE(LoadPng(dir.path("ref-001.png"), mask));
+  ASSERT_EQ(mask.PixelFormat(), pdf::TPixelFormat::pf1bit);
+  ASSERT_EQ(mask.Width(), 34862);
+  ASSERT_EQ(ours.PixelFormat(), pdf::TPixelFormat::pf32bit);
+  EXPECT_LE(int64_t(ours.Width()) * ours.Height(), pdf::TPDFImageDecoder::kMaxUndrawnMaskPixels);
+  const int fx = (mask.Width() + ours.Width() - 1) / ours.Width(), fy = (mask.Height() + ours.Height() - 1) / ours.Height();
+  ASSERT_GT(fx, 1);
+  ASSERT_EQ((mask.Width() + fx - 1) / fx, ours.Width());
+  ASSERT_EQ((mask.Height() + fy - 1) / fy, ours.Height());
+  std::vector<uint32_t> sums(size_t(ours.Width()));
+  const uint8_t grey[2] = {mask.Palette()[0].Blue, mask.Palette()[1].Blue};
+  int worst = 0, wrongColour = 0;
+  for (int oy = 0; oy < ours.Height(); ++oy) {
+    std::fill(sums.begin(), sums.end(), 0);
+    const int y0 = oy * fy, y1 = std::min(mask.Height(), y0 + fy);
+    for (int y = y0; y < y1; ++y) {
+      const uint8_t* bits = mask.ScanLine(y);
+      for (int x = 0; x < mask.Width(); ++x) sums[size_t(x / fx)] += grey[(bits[x >> 3] >> (7 - (x & 7))) & 1];
+    }
+    const uint8_t* row = ours.ScanLine(oy);
+    for (int ox = 0; ox < ours.Width(); ++ox) {
+      const uint32_t count = uint32_t(std::min(fx, mask.Width() - ox * fx) * (y1 - y0));
+      worst = std::max(worst, std::abs(int(row[4 * ox + 3]) - int((sums[size_t(ox)] + count / 2) / count)));
+      wrongColour += row[4 * ox] != 0x40 || row[4 * ox + 1] != 0x40 || row[4 * ox + 2] != 0x40;
+    }
+  }
+  EXPECT_LE(worst, 1);
+  EXPECT_EQ(wrongColour, 0);
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ int WriteImageObject(pdf::TPDFDocument& Doc, int32_t ObjNum, const std::string& 
 
 // --images DIR: every image XObject (once each) and every inline image of
 // every page, also inside form XObjects, one PNG each, with one line per
-// image on standard output. Exit status 0.
+// image on standard output. An image is written at the larger of its own
+// and its mask's size, but a mask far larger than the image is reduced
+// first (see TPDFImageDecoder::kMaxUndrawnMaskPixels). Exit status 0.
 int WriteAllImages(pdf::TPDFDocument& Doc, const std::string& Dir);
 
 }  // namespace pdfprobe
