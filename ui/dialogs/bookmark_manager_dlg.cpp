@@ -21,8 +21,12 @@
 namespace ui {
 namespace {
 
-constexpr int kManagerWidth = 800;
+constexpr int kManagerWidth = 900;
 constexpr int kManagerHeight = 460;
+
+// The designed widths of the columns; the description takes what the others leave.
+constexpr int kColumnWidths[] = {160, 250, 120, 120, 120};
+constexpr int kDescriptionColumn = 1;
 
 // Selected rows are painted bold.
 class BoldSelectionDelegate : public QStyledItemDelegate {
@@ -31,6 +35,12 @@ class BoldSelectionDelegate : public QStyledItemDelegate {
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
     if (option->state & QStyle::State_Selected) option->font.setBold(true);
+  }
+  // Any row may be selected: its size is that of its bold text.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem selected(option);
+    selected.state |= QStyle::State_Selected;
+    return QStyledItemDelegate::sizeHint(selected, index);
   }
 };
 
@@ -49,9 +59,9 @@ TfrmDlgBookmarkManager::TfrmDlgBookmarkManager(QWidget* owner, catalog::Tqv2Book
   vstBookmarks->setColumnCount(5);
   vstBookmarks->setHeaderLabels({QStringLiteral("Titel"), QStringLiteral("Beschreibung"), QStringLiteral("Angelegt"),
                                  QStringLiteral("Geändert"), QStringLiteral("zuletzt besucht")});
-  // The date columns fit a whole date and time in the fonts at hand.
-  const int widths[] = {160, 200, 135, 135, 135};
-  for (int c = 0; c < 5; ++c) vstBookmarks->setColumnWidth(c, widths[c]);
+  for (int c = 0; c < 5; ++c) vstBookmarks->setColumnWidth(c, kColumnWidths[c]);
+  vstBookmarks->header()->setStretchLastSection(false);
+  vstBookmarks->header()->setSectionResizeMode(kDescriptionColumn, QHeaderView::Stretch);
   QFont headerFont(QStringLiteral("Verdana"));
   headerFont.setBold(true);
   headerFont.setPointSize(8);
@@ -66,6 +76,8 @@ TfrmDlgBookmarkManager::TfrmDlgBookmarkManager(QWidget* owner, catalog::Tqv2Book
   connect(vstBookmarks, &QTreeWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { contextPopup(pos); });
   connect(vstBookmarks, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row) { openRow(row); });
+  connect(vstBookmarks, &QTreeWidget::itemExpanded, this, [this] { fitColumns(); });
+  connect(vstBookmarks, &QTreeWidget::itemCollapsed, this, [this] { fitColumns(); });
 
   pmBookmarks = new QMenu(this);
   miOpen = pmBookmarks->addAction(QStringLiteral("Öffnen"));
@@ -132,6 +144,15 @@ void TfrmDlgBookmarkManager::fillLocalBookmarks() {
     row->setData(0, kGuidRole, qs(b->lehrwerkGUID()));
     row->setData(0, kIsbnRole, qs(b->lehrwerkISBN()));
   }
+  fitColumns();
+}
+
+void TfrmDlgBookmarkManager::fitColumns() {
+  for (int c = 0; c < vstBookmarks->columnCount(); ++c) {
+    if (c == kDescriptionColumn) continue;
+    vstBookmarks->resizeColumnToContents(c);
+    if (vstBookmarks->columnWidth(c) < kColumnWidths[c]) vstBookmarks->setColumnWidth(c, kColumnWidths[c]);
+  }
 }
 
 void TfrmDlgBookmarkManager::contextPopup(const QPoint& pos) {
@@ -163,6 +184,7 @@ void TfrmDlgBookmarkManager::openRow(QTreeWidgetItem* row) {
   selectedBookmark = b;
   doOpenBookmark();
   row->setText(4, qs(b->dateStrVisit()));
+  fitColumns();
 }
 
 void TfrmDlgBookmarkManager::propertiesRow(QTreeWidgetItem* row) {
@@ -176,6 +198,7 @@ void TfrmDlgBookmarkManager::propertiesRow(QTreeWidgetItem* row) {
   row->setText(0, rowTitle(*b));
   row->setText(1, qs(b->bemerkung()));
   row->setText(3, qs(b->dateStrModify()));
+  fitColumns();
   doBookmarksChanged();
 }
 
@@ -202,6 +225,7 @@ void TfrmDlgBookmarkManager::deleteRow(QTreeWidgetItem* row) {
     delete folder;
   }
   renumber();
+  fitColumns();
   doBookmarksChanged();
 }
 

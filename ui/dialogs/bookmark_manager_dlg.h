@@ -55,6 +55,10 @@ class TfrmDlgBookmarkManager : public platform::Form {
 
   // Builds the tree from the list.
   void fillLocalBookmarks();
+  // The title and date columns take their designed widths, wider where the
+  // shown rows' texts (bold, as when selected) need it; the description
+  // column takes the room that remains.
+  void fitColumns();
   // The actions of the popup, for the row given.
   void openRow(QTreeWidgetItem* row);
   void propertiesRow(QTreeWidgetItem* row);

@@ -5,11 +5,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -250,6 +253,57 @@ TEST_F(MainWindowBookmarksTest, ManagerEditsAndDeletionsAreOnDiskAtOnce) {
   chooseFromMainMenu(w, w.mmiBearbeiten, w.atnMainMenuBearbLesezeichenMgr);
   EXPECT_EQ(managers, 1);
   EXPECT_FALSE(w.atnMainMenuBearbLesezeichenMgr->isEnabled());
+}
+
+TEST_F(MainWindowBookmarksTest, ManagerShowsTitlesAndDatesWhole) {
+  TfrmMain& w = open(1);
+  w.pgcLWMaubrechtOderlinRight->setActiveIndex(1, true);
+  bookmarkMaterial(w, 0);
+  // Another title whose folder and bookmark have long captions.
+  auto folder = std::make_unique<catalog::Tqv2Bookmark>();
+  folder->setTyp(catalog::TBookmarkType::bmkFolder);
+  folder->setLehrwerkISBN("978-3-00-000000-0");
+  folder->setTitel("Kompass Sachunterricht 3/4 Hessen");
+  bookmarks().addBookmark(std::move(folder));
+  auto other = std::make_unique<catalog::Tqv2Bookmark>();
+  other->setTyp(catalog::TBookmarkType::bmkBookmark);
+  other->setLehrwerkISBN("978-3-00-000000-0");
+  other->setTitel("1.1 Kennzeichen des Lebendigen");
+  other->setModifyDate(other->addDate());
+  other->setLastVisit(other->addDate());
+  bookmarks().addBookmark(std::move(other));
+
+  // Every text of a row shows whole, also in the bold of a selected row.
+  const auto expectWhole = [](QTreeWidget& tree, QTreeWidgetItem* row) {
+    const int margin = 2 * (tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1);
+    for (int c : {0, 2, 3, 4}) {
+      QFont bold = row->data(c, Qt::FontRole).isValid() ? row->font(c) : tree.font();
+      bold.setBold(true);
+      const int needed = QFontMetrics(bold).horizontalAdvance(row->text(c)) + margin;
+      const QModelIndex index = tree.indexFromItem(row, c);
+      EXPECT_GE(tree.visualRect(index).width(), needed) << row->text(c).toStdString();
+    }
+  };
+  int managers = 0;
+  platform::ModalHost host([&](platform::Form& form) {
+    auto* manager = dynamic_cast<TfrmDlgBookmarkManager*>(&form);
+    ASSERT_NE(manager, nullptr);
+    ++managers;
+    QTreeWidget& tree = *manager->vstBookmarks;
+    ASSERT_EQ(tree.topLevelItemCount(), 2);
+    // The other title's folder opens from the keyboard.
+    QTreeWidgetItem* otherFolder = tree.topLevelItem(1);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(otherFolder).center());
+    QTest::keyClick(tree.viewport(), Qt::Key_Right);
+    ASSERT_TRUE(otherFolder->isExpanded());
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it) expectWhole(tree, *it);
+    // The columns fit the tree; the description has the room that is left.
+    EXPECT_LE(tree.header()->length(), tree.viewport()->width());
+    EXPECT_GE(tree.columnWidth(1), 150);
+    QTest::mouseClick(manager->btnClose, Qt::LeftButton);
+  });
+  w.atnMainMenuBearbLesezeichenMgr->execute();
+  EXPECT_EQ(managers, 1);
 }
 
 TEST_F(MainWindowBookmarksTest, FailedSaveSaysSoAndLeavesWhatWasThere) {
