@@ -1,13 +1,13 @@
 #include "ui/dialogs/search_options_dlg.h"
 
 #include <QCheckBox>
-#include <QCompleter>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ui/platform/edit.h"
 #include "ui/platform/panel.h"
 
 namespace ui {
@@ -33,7 +33,7 @@ TfrmSearchOptions::TfrmSearchOptions(QWidget* owner) : Form(owner) {
 
   lblSearch = new QLabel(QStringLiteral("&Suchen nach:"), panelMain);
   lblSearch->setGeometry(12, 12, 200, 18);
-  edtSearch = new QLineEdit(panelMain);
+  edtSearch = new platform::Edit(panelMain);
   edtSearch->setObjectName(QStringLiteral("edtSearch"));
   edtSearch->setStyleSheet(QStringLiteral("QLineEdit:focus { background: white; }"));
   lblSearch->setBuddy(edtSearch);
@@ -109,9 +109,7 @@ std::vector<bool> TfrmSearchOptions::tabTicks() const {
 void TfrmSearchOptions::setSearchText(const QString& text, const QStringList& history) {
   lookupItems_ = history;
   edtSearch->setText(text);
-  auto* completer = new QCompleter(history, edtSearch);
-  completer->setCaseSensitivity(Qt::CaseInsensitive);
-  edtSearch->setCompleter(completer);
+  edtSearch->setLookupItems(history);
   updateFindEnabled();
 }
 

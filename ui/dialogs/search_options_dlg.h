@@ -15,10 +15,10 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace ui::platform {
+class Edit;
 class Panel;
 }
 
@@ -42,7 +42,7 @@ class TfrmSearchOptions : public platform::Form {
 
   platform::Panel* panelMain = nullptr;
   QLabel* lblSearch = nullptr;
-  QLineEdit* edtSearch = nullptr;
+  platform::Edit* edtSearch = nullptr;
   QCheckBox* cbWholeWord = nullptr;
   QCheckBox* cbCase = nullptr;
   QGroupBox* gbTargets = nullptr;  // hidden; Ctrl+U

@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
-#include <QCompleter>
 #include <QLineEdit>
 #include <QFontMetrics>
 #include <QIcon>
@@ -216,12 +215,7 @@ void TfrmMain::placeQuickFinder() {
   edtCurvyQuickFinder->hide();
   if (!lehrwerkDetailsSelected || !lehrwerkDetailsSelected->searchOptionAvail()) return;
   const QStringList history = historyOf(catalog::dModule->userPreferences());
-  for (platform::Edit* edit : {edtQuickFinder, edtCurvyQuickFinderEdit}) {
-    auto* completer = new QCompleter(history, edit);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    delete edit->completer();
-    edit->setCompleter(completer);
-  }
+  for (platform::Edit* edit : {edtQuickFinder, edtCurvyQuickFinderEdit}) edit->setLookupItems(history);
   switch (formLayout) {
     case TFormLayout::flMaubrechtOderlin: {
       const catalog::TRect r = lehrwerkTheme ? lehrwerkTheme->fMFToolbarEdtSchnellSucheRect : catalog::TRect{240, 11, 460, 31};
@@ -263,10 +257,10 @@ void TfrmMain::quickSearch(platform::Edit* edit, bool fromButton) {
   std::vector<std::string>& history = prefs.searchHistory();
   if (std::find(history.begin(), history.end(), word.toStdString()) == history.end())
     history.insert(history.begin(), word.toStdString());
-  auto* completer = new QCompleter(historyOf(prefs), edtQuickFinder);
-  completer->setCaseSensitivity(Qt::CaseInsensitive);
-  delete edtQuickFinder->completer();
-  edtQuickFinder->setCompleter(completer);
+  // Enter on an entry of an open lookup list lands here while the list
+  // still handles the key: the lists are kept and given the new entries.
+  const QStringList items = historyOf(prefs);
+  for (platform::Edit* field : {edtQuickFinder, edtCurvyQuickFinderEdit}) field->setLookupItems(items);
   atnSearchText->setTag(1);
   atnSearchText->execute();
 }

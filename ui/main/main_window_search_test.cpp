@@ -1,7 +1,9 @@
 // Searching the open title from the quick finder and the search dialog: the
 // hits, their tab or button and its count under the page filter, page hits,
 // no hits, and stopping a search with the title or the window.
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -81,6 +83,58 @@ TEST_F(MainWindowSearchTest, QuickFinderFindsEveryWordAndTheCountFollowsThePageF
   EXPECT_EQ(tabs.tab(hitTab).caption, "Suche [2]");
 }
 
+// Enter on the open list of earlier words under the quick finder searches:
+// the list, which is still handling that key, stays and offers the new word.
+TEST_F(MainWindowSearchTest, EnterOnTheOpenListOfEarlierWordsSearches) {
+  for (const int layout : {1, 10}) {
+    SCOPED_TRACE(layout);
+    TfrmMain& w = open(layout);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    platform::Edit& edit = *w.edtQuickFinder;
+    // The teacher clicks into the field and types.
+    const auto type = [&](const QString& text) {
+      edit.clear();
+      edit.setFocus();
+      QTest::keyClicks(&edit, text);
+    };
+    // An earlier search puts its word into the list.
+    type(QStringLiteral("Strahl"));
+    QTest::keyClick(&edit, Qt::Key_Return);
+    waitForSearch(w);
+    QCompleter* completer = edit.completer();
+    ASSERT_NE(completer, nullptr);
+    QAbstractItemView* list = completer->popup();
+
+    // Typed "str": the list offers "Strahl"; Down chooses it, Enter searches.
+    type(QStringLiteral("str"));
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), "Strahl");
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(edit.text(), "Strahl");
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(module_->userPreferences().searchWord(), "Strahl");
+    waitForSearch(w);
+    EXPECT_EQ(hitTitles(w), (QStringList{"Lösung Strahl", "Zahlenstrahl"}));
+
+    // Enter on the list without choosing searches for what was typed, which
+    // the same list offers afterwards.
+    type(QStringLiteral("St"));
+    ASSERT_TRUE(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(module_->userPreferences().searchWord(), "St");
+    waitForSearch(w);
+    EXPECT_EQ(edit.completer(), completer);
+    type(QStringLiteral("s"));
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), "St");
+    QTest::keyClick(list, Qt::Key_Escape);
+  }
+}
+
 TEST_F(MainWindowSearchTest, DialogSearchUsesTheTickedTabsAndOptions) {
   TfrmMain& w = open(1);
   platform::ModalHost host([&](platform::Form& form) {
@@ -105,6 +159,35 @@ TEST_F(MainWindowSearchTest, DialogSearchUsesTheTickedTabsAndOptions) {
   EXPECT_FALSE(w.lehrwerkDetailsSelected->getMaterialien(0)->doSearchInThis());
   EXPECT_EQ(hitTitles(w), (QStringList{"Lösung Bruch"}));
   EXPECT_EQ(w.edtQuickFinder->text(), "Bruch");
+}
+
+TEST_F(MainWindowSearchTest, EnterOnTheDialogsListOfEarlierWordsTakesTheWordAndKeepsTheDialog) {
+  TfrmMain& w = open(1);
+  module_->userPreferences().searchHistory() = {"Zahl", "Bruch"};
+  bool listWasOpen = false;
+  platform::ModalHost host([&](platform::Form& form) {
+    auto& dialog = dynamic_cast<TfrmSearchOptions&>(form);
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.edtSearch->clear();
+    dialog.edtSearch->setFocus();
+    QTest::keyClicks(dialog.edtSearch, QStringLiteral("b"));
+    QAbstractItemView* list = dialog.edtSearch->completer()->popup();
+    listWasOpen = list->isVisible();
+    ASSERT_TRUE(listWasOpen);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(dialog.edtSearch->text(), "Bruch");
+    // The dialog is still open; Enter in its edit starts the search.
+    EXPECT_EQ(dialog.modalResult(), platform::Form::mrNone);
+    QTest::keyClick(dialog.edtSearch, Qt::Key_Return);
+  });
+  w.atnMainMenuBearbFinder->execute();
+  waitForSearch(w);
+  EXPECT_TRUE(listWasOpen);
+  EXPECT_EQ(module_->userPreferences().searchWord(), "Bruch");
+  EXPECT_EQ(module_->userPreferences().searchHistory(), (std::vector<std::string>{"Bruch", "Zahl"}));
 }
 
 TEST_F(MainWindowSearchTest, PageHitsInTheTwoBooksModeOpenTheirPage) {
