@@ -20,7 +20,10 @@
 #include "ui/dialogs/message_dlg_linux.h"
 #include "ui/main/main_window.h"
 #include "ui/platform/html_text.h"
+#include "ui/platform/edit.h"
 #include "ui/platform/modal_host.h"
+#include "ui/platform/tab_control.h"
+#include "ui/platform/tab_control_expect.h"
 #include "ui/platform/test_app.h"
 #include "ui/platform/virtual_tree.h"
 
@@ -182,6 +185,56 @@ TEST_F(MainWindowDemoTest, OddAndBrokenCatalogFilesNeverTakeTheWindowDown) {
     mode->execute();
     EXPECT_FALSE(w.vdtTitelAuswahl->grab().isNull());
   }
+}
+
+TEST_F(MainWindowDemoTest, MaterialsTabsStayReadableWithTheHitTabAtEveryWindowSize) {
+  std::string error;
+  ASSERT_TRUE(writeDemo(&error)) << error;
+  TfrmMain& w = show("products");
+  int boxes = 0;
+  platform::ModalHost host([&](platform::Form& form) {
+    ++boxes;
+    form.setModalResult(platform::Form::mrOk);
+  });
+  struct Title {
+    int index;
+    const char* words;
+    TFormLayout layout;
+  };
+  for (const QSize size : {QSize(1024, 768), QSize(1600, 1000)}) {
+    for (const Title title : {Title{0, "Zelle", TFormLayout::flMaubrechtOderlin}, Title{3, "Strom", TFormLayout::flTramwick}}) {
+      SCOPED_TRACE(::testing::Message() << size.width() << "x" << size.height() << " title " << title.index);
+      w.setBounds(QRect(QPoint(0, 0), size));
+      w.openLehrwerk(title.index);
+      ASSERT_EQ(w.formLayout, title.layout);
+      const bool tramwick = title.layout == TFormLayout::flTramwick;
+      platform::TabControl& tabs = tramwick ? *w.pgcLWTramwickRight : *w.pgcLWMaubrechtOderlinRight;
+      ASSERT_TRUE(tabs.isVisible());
+      ASSERT_EQ(tabs.count(), w.lehrwerkDetailsSelected->tabCount() + 1);
+      platform::testing::expectReadableTabs(tabs);
+      // The last list chosen with the mouse.
+      QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(tabs.count() - 1).center());
+      EXPECT_EQ(tabs.activeIndex(), tabs.count() - 1);
+      platform::testing::expectReadableTabs(tabs);
+
+      // A search from the quick finder adds the hit tab at the end, active.
+      platform::Edit* edit = tramwick ? w.edtCurvyQuickFinderEdit : w.edtQuickFinder;
+      edit->setText(QString::fromUtf8(title.words));
+      QTest::keyClick(edit, Qt::Key_Return);
+      for (int i = 0; i < 2000 && w.textSearcher; ++i) QTest::qWait(5);
+      const int hitTab = tabs.indexOfName(QStringLiteral("tsSuchErg"));
+      ASSERT_EQ(hitTab, tabs.count() - 1);
+      EXPECT_EQ(tabs.activeIndex(), hitTab);
+      EXPECT_GT(w.foundObjects->count(), 0);
+      platform::testing::expectReadableTabs(tabs);
+      // The wide window shows every caption whole.
+      if (size.width() >= 1600) {
+        for (int i = 0; i < tabs.count(); ++i) EXPECT_EQ(tabs.shownCaption(i), tabs.tab(i).caption);
+      }
+      w.atnSwitchToTitleSelect->execute();
+    }
+  }
+  EXPECT_EQ(boxes, 0);
 }
 
 }  // namespace

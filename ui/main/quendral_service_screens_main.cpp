@@ -1,6 +1,6 @@
 // quendral-service-screens: pictures of searching, bookmarks, preferences
 // and properties on a catalog folder, for looking at them by eye:
-//   quendral-service-screens SCANFOLDER OUTFOLDER [SEARCHWORDS]
+//   quendral-service-screens SCANFOLDER OUTFOLDER [SEARCHWORDS [WIDTH HEIGHT]]
 // For every installed title: the search results, and for the first one the
 // search dialog, the bookmark manager, the preferences wizard and the
 // properties dialogs. The user's folder is a temporary one.
@@ -63,13 +63,15 @@ int main(int argc, char** argv) {
   ui::platform::Application app(argc, argv);
   const QStringList args = QCoreApplication::arguments();
   if (args.size() < 3) {
-    std::fprintf(stderr, "usage: quendral-service-screens SCANFOLDER OUTFOLDER [SEARCHWORDS]\n");
+    std::fprintf(stderr, "usage: quendral-service-screens SCANFOLDER OUTFOLDER [SEARCHWORDS [WIDTH HEIGHT]]\n");
     return 2;
   }
   const QString out = args[2];
   // Without words each title is searched for a word of its first chapter's
   // caption, which its materials name too.
   const QString givenWords = args.size() > 3 ? args[3] : QString();
+  const int width = args.size() > 5 ? args[4].toInt() : 1400;
+  const int height = args.size() > 5 ? args[5].toInt() : 900;
   QDir().mkpath(out);
 
   QTemporaryDir home;
@@ -80,7 +82,7 @@ int main(int argc, char** argv) {
   ui::platform::ModalHost answer([](ui::platform::Form& form) { form.setModalResult(ui::platform::Form::mrOk); });
   {
     ui::TfrmMain window;
-    window.setBounds(QRect(0, 0, 1400, 900));
+    window.setBounds(QRect(0, 0, width, height));
     window.show();
     settle();
     catalog::TLehrwerke& titles = module->fr2Projekte().lehrwerke();

@@ -1,16 +1,19 @@
 #include "ui/platform/tab_control.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <QContextMenuEvent>
-#include <QHelpEvent>
-#include <QToolTip>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
+#include <QResizeEvent>
+#include <QToolTip>
 
 #include "ui/platform/exception_guard.h"
 
@@ -19,22 +22,43 @@ namespace ui::platform {
 namespace {
 // Room a close button takes beside the caption.
 constexpr int kCloseRoom = 16;
+// Room between a caption and the strip a neighbour may cover.
+constexpr int kTextInset = 5;
 // Room beside a caption, and what is left of it when the tabs are crowded.
-constexpr int kPadding = 28;
-constexpr int kTightPadding = 14;
-constexpr int kMinTabWidth = 40;
+constexpr int kPadding = 16;
+constexpr int kTightPadding = 2;
+// A shortened caption keeps at least this many characters before its "…".
+constexpr int kMinNameChars = 3;
+// Width of each of the two scroll buttons, and the gap before them.
+constexpr int kScrollButton = 18;
+constexpr int kScrollGap = 2;
+
+const QString kEllipsis = QStringLiteral("…");
+
+// A caption split into its name and its count " [n]" (empty when it ends
+// in none).
+std::pair<QString, QString> splitCount(const QString& caption) {
+  const qsizetype open = caption.lastIndexOf(QStringLiteral(" ["));
+  if (open > 0 && caption.endsWith(QLatin1Char(']'))) return {caption.left(open), caption.mid(open)};
+  return {caption, QString()};
+}
+
+// The shortest form a caption is shortened to: a few characters of its
+// name, "…" and its count. A name hardly longer stays whole: the "…"
+// would take the room of the characters it replaces.
+QString shortestCaption(const QString& caption) {
+  const auto [name, count] = splitCount(caption);
+  if (name.size() <= kMinNameChars + 2) return caption;
+  return name.left(kMinNameChars) + kEllipsis + count;
+}
 
 // The caption shortened to a width; a count in brackets at its end stays.
 QString fitCaption(const QString& caption, const QFontMetrics& fm, int width) {
   if (fm.horizontalAdvance(caption) <= width) return caption;
-  const qsizetype open = caption.lastIndexOf(QStringLiteral(" ["));
-  if (open > 0 && caption.endsWith(QLatin1Char(']'))) {
-    const QString count = caption.mid(open);
-    const int room = width - fm.horizontalAdvance(count);
-    if (room > fm.horizontalAdvance(QStringLiteral("W…")))
-      return fm.elidedText(caption.left(open), Qt::ElideRight, room) + count;
-  }
-  return fm.elidedText(caption, Qt::ElideRight, width);
+  const auto [name, count] = splitCount(caption);
+  QString shortName = fm.elidedText(name, Qt::ElideRight, std::max(0, width - fm.horizontalAdvance(count)));
+  if (shortName.isEmpty()) shortName = kEllipsis;
+  return shortName + count;
 }
 }  // namespace
 
@@ -46,12 +70,14 @@ TabControl::TabControl(QWidget* parent) : QWidget(parent) {
 
 void TabControl::setStyle(const TabStyle& style) {
   style_ = style;
+  keepActiveShown();
   update();
 }
 
 int TabControl::addTab(const QString& name, const QString& caption, int tag) {
   tabs_.push_back({name, caption, tag, true, false, false});
   if (active_ < 0) active_ = 0;
+  keepActiveShown();
   update();
   return count() - 1;
 }
@@ -61,12 +87,15 @@ void TabControl::removeTab(int index) {
   tabs_.erase(tabs_.begin() + index);
   if (active_ >= count()) active_ = count() - 1;
   else if (active_ > index) --active_;
+  if (first_ > index) --first_;
+  keepActiveShown();
   update();
 }
 
 void TabControl::setCaption(int index, const QString& caption) {
   if (index < 0 || index >= count()) return;
   tabs_[std::size_t(index)].caption = caption;
+  keepActiveShown();
   update();
 }
 
@@ -85,6 +114,7 @@ int TabControl::indexOfName(const QString& name) const {
 void TabControl::setTabClosable(int index, bool closable) {
   if (index < 0 || index >= count()) return;
   tabs_[std::size_t(index)].closable = closable;
+  keepActiveShown();
   update();
 }
 
@@ -98,6 +128,7 @@ void TabControl::setTabClosed(int index, bool closed) {
         break;
       }
   }
+  keepActiveShown();
   update();
 }
 
@@ -106,78 +137,215 @@ bool TabControl::setActiveIndex(int index, bool notify) {
   if (tabs_[std::size_t(index)].closed) return false;
   if (notify && onCanChange && !guardedOr(false, [&] { return onCanChange(index); })) return false;
   active_ = index;
+  keepActiveShown();
   update();
   if (notify && onChange) guarded(onChange);
   return true;
 }
 
-int TabControl::naturalWidth(int index, int padding, int smaller) const {
-  if (style_.tabWidth > 0) return style_.tabWidth;
-  const auto width = [&](QFont font) {
-    if (smaller > 0 && font.pointSizeF() > 7) font.setPointSizeF(std::max(7.0, font.pointSizeF() - smaller));
-    return QFontMetrics(font).horizontalAdvance(tabs_[std::size_t(index)].caption);
+std::vector<int> TabControl::tabWidths(bool* scrolling) const {
+  *scrolling = false;
+  std::vector<int> widths(tabs_.size(), 0);
+  const auto shown = [&](std::size_t i) { return !tabs_[i].closed; };
+  if (style_.tabWidth > 0) {
+    for (std::size_t i = 0; i < tabs_.size(); ++i)
+      if (shown(i)) widths[i] = style_.tabWidth;
+    return widths;
+  }
+  // The width a caption asks for. An active tab lies in front and shows all
+  // of itself; an inactive one loses `overlap` pixels to its left neighbour
+  // and, when that is the active one, as many to its right neighbour. The
+  // greater need counts, so that no tab changes its width when another
+  // becomes active.
+  const QFontMetrics active(style_.activeFont, this), inactive(style_.inactiveFont, this);
+  int firstShown = -1, lastShown = -1;
+  for (std::size_t i = 0; i < tabs_.size(); ++i)
+    if (shown(i)) {
+      if (firstShown < 0) firstShown = int(i);
+      lastShown = int(i);
+    }
+  const auto need = [&](std::size_t i, const QString& text) {
+    const int covered = style_.overlap * ((int(i) > firstShown ? 1 : 0) + (int(i) < lastShown ? 1 : 0));
+    return std::max(active.horizontalAdvance(text), inactive.horizontalAdvance(text) + covered) + 2 * kTextInset +
+           (tabs_[i].closable ? kCloseRoom : 0) + kTightPadding;
   };
-  const int closeRoom = tabs_[std::size_t(index)].closable ? kCloseRoom : 0;
-  return std::max(width(style_.inactiveFont), width(style_.activeFont)) + padding + closeRoom + style_.overlap;
-}
-
-int TabControl::tabWidth(int index) const {
-  // Tabs that do not fit side by side first give up some of their padding,
-  // then take a font a point smaller; when that is not enough, the widest
-  // are made narrower, down to the width of the next ones, so that short
-  // captions stay whole.
-  const int room = width() - style_.marginLeft - style_.marginRight - style_.overlap;
-  const auto total = [&](int padding, int smaller) {
+  // Whole captions with tight padding, and the shortest captions.
+  std::vector<int> natural(tabs_.size(), 0), least(tabs_.size(), 0);
+  for (std::size_t i = 0; i < tabs_.size(); ++i) {
+    if (!shown(i)) continue;
+    natural[i] = need(i, tabs_[i].caption);
+    least[i] = std::min(natural[i], need(i, shortestCaption(tabs_[i].caption)));
+  }
+  // The room the tabs take: each gives `overlap` pixels to its neighbour.
+  const auto extent = [&](const std::vector<int>& w) {
     int sum = 0;
-    for (int i = 0; i < count(); ++i)
-      if (!tabs_[std::size_t(i)].closed) sum += naturalWidth(i, padding, smaller) - style_.overlap;
+    for (std::size_t i = 0; i < tabs_.size(); ++i)
+      if (shown(i)) sum += w[i] - style_.overlap;
     return sum;
   };
-  if (style_.tabWidth > 0 || room <= 0 || total(kPadding, 0) <= room) return naturalWidth(index, kPadding, 0);
-  if (total(kTightPadding, 0) <= room) return naturalWidth(index, kTightPadding, 0);
-  if (total(kTightPadding, 1) <= room) return naturalWidth(index, kTightPadding, 1);
-  std::vector<int> widths;
-  for (int i = 0; i < count(); ++i)
-    if (!tabs_[std::size_t(i)].closed) widths.push_back(naturalWidth(i, kTightPadding, 1) - style_.overlap);
-  std::sort(widths.begin(), widths.end());
-  // The cap c with the sum of min(width, c) equal to the room.
-  int cap = 0;
-  int rest = room;
-  for (std::size_t i = 0; i < widths.size(); ++i) {
-    const int left = int(widths.size() - i);
-    if (widths[i] * left >= rest) {
-      cap = rest / left;
-      break;
+  const int room = width() - style_.marginLeft - style_.marginRight - style_.overlap;
+  std::vector<int> loose = natural;
+  for (std::size_t i = 0; i < tabs_.size(); ++i)
+    if (shown(i)) loose[i] += kPadding - kTightPadding;
+  if (room <= 0 || extent(loose) <= room) return loose;
+  if (extent(natural) <= room) return natural;
+  if (extent(least) <= room) {
+    // The longest captions are shortened to one common width, the largest
+    // with which all tabs fit; shorter captions stay whole.
+    const auto capped = [&](int cap) {
+      for (std::size_t i = 0; i < tabs_.size(); ++i)
+        if (shown(i)) widths[i] = std::max(least[i], std::min(natural[i], cap));
+      return widths;
+    };
+    int low = 0, high = *std::max_element(natural.begin(), natural.end());
+    while (low < high) {
+      const int mid = (low + high + 1) / 2;
+      if (extent(capped(mid)) <= room) low = mid;
+      else high = mid - 1;
     }
-    rest -= widths[i];
-    cap = widths[i];
+    return capped(low);
   }
-  return std::max(kMinTabWidth, std::min(naturalWidth(index, kTightPadding, 1) - style_.overlap, cap) + style_.overlap);
+  // Not even the shortest captions fit: the tabs keep their captions and
+  // the strip scrolls; a tab wider than the whole strip is shortened.
+  *scrolling = true;
+  const int scrollRoom = room - 2 * kScrollButton - kScrollGap + style_.overlap;
+  for (std::size_t i = 0; i < tabs_.size(); ++i)
+    if (shown(i)) widths[i] = std::max(1, std::min(natural[i], scrollRoom));
+  return widths;
+}
+
+TabControl::Placement TabControl::placeTabs() const {
+  Placement l;
+  const std::vector<int> widths = tabWidths(&l.scrolling);
+  l.rects.resize(tabs_.size());
+  const int end = l.scrolling ? width() - style_.marginRight - 2 * kScrollButton - kScrollGap : width();
+  int x = style_.marginLeft;
+  for (int i = l.scrolling ? first_ : 0; i < count(); ++i) {
+    const std::size_t k = std::size_t(i);
+    if (tabs_[k].closed) continue;
+    // While the strip scrolls, a tab that does not fit whole is not shown.
+    if (l.scrolling && x + widths[k] > end) break;
+    l.rects[k] = QRect(x, style_.marginTop, widths[k], style_.tabHeight + (i == active_ ? style_.lowerActive : 0));
+    x += widths[k] - style_.overlap;
+  }
+  return l;
 }
 
 QRect TabControl::tabRect(int index) const {
-  if (index < 0 || index >= count() || tabs_[std::size_t(index)].closed) return {};
-  int x = style_.marginLeft;
-  for (int i = 0; i < index; ++i)
-    if (!tabs_[std::size_t(i)].closed) x += tabWidth(i) - style_.overlap;
-  const int lower = index == active_ ? style_.lowerActive : 0;
-  return QRect(x, style_.marginTop, tabWidth(index), style_.tabHeight + lower);
+  if (index < 0 || index >= count()) return {};
+  return placeTabs().rects[std::size_t(index)];
 }
 
 int TabControl::tabAt(const QPoint& pos) const {
-  // The active tab lies in front of its neighbours.
-  if (tabRect(active_).contains(pos)) return active_;
-  for (int i = count() - 1; i >= 0; --i)
-    if (tabRect(i).contains(pos)) return i;
+  const Placement l = placeTabs();
+  // The active tab lies in front of its neighbours, and each tab in front
+  // of the one to its right.
+  if (active_ >= 0 && l.rects[std::size_t(active_)].contains(pos)) return active_;
+  for (int i = 0; i < count(); ++i)
+    if (l.rects[std::size_t(i)].contains(pos)) return i;
   return -1;
+}
+
+QFont TabControl::tabFont(int index) const { return index == active_ ? style_.activeFont : style_.inactiveFont; }
+
+QRect TabControl::captionRect(int index, const Placement& l) const {
+  const QRect& tab = l.rects[std::size_t(index)];
+  if (tab.isEmpty()) return {};
+  int left = kTextInset;
+  int right = kTextInset + (tabs_[std::size_t(index)].closable ? kCloseRoom : 0);
+  if (index != active_) {
+    // The tabs drawn in front of an inactive one: its left neighbour, and
+    // its right neighbour when that is active.
+    for (int j = index - 1; j >= 0; --j)
+      if (!l.rects[std::size_t(j)].isEmpty()) {
+        left += style_.overlap;
+        break;
+      }
+    for (int j = index + 1; j < count(); ++j)
+      if (!l.rects[std::size_t(j)].isEmpty()) {
+        if (j == active_) right += style_.overlap;
+        break;
+      }
+  }
+  return QRect(tab.left() + left, tab.top(), std::max(0, tab.width() - left - right), style_.tabHeight);
+}
+
+QRect TabControl::captionRect(int index) const {
+  if (index < 0 || index >= count()) return {};
+  return captionRect(index, placeTabs());
+}
+
+QString TabControl::shownCaption(int index) const {
+  if (index < 0 || index >= count()) return {};
+  return fitCaption(tabs_[std::size_t(index)].caption, QFontMetrics(tabFont(index), this), captionRect(index).width());
 }
 
 QRect TabControl::closeButtonRect(int index) const {
   if (index < 0 || index >= count() || !tabs_[std::size_t(index)].closable) return {};
-  const QRect tab = tabRect(index);
-  if (tab.isEmpty()) return {};
+  if (tabRect(index).isEmpty()) return {};
+  const QRect caption = captionRect(index);
   const int side = 11;
-  return QRect(tab.right() - 6 - side, tab.top() + (style_.tabHeight - side) / 2, side, side);
+  return QRect(caption.right() + 4, caption.top() + (style_.tabHeight - side) / 2, side, side);
+}
+
+QRect TabControl::scrollButtonRect(bool forward) const {
+  bool scrolling = false;
+  tabWidths(&scrolling);
+  if (!scrolling) return {};
+  const int right = width() - style_.marginRight - (forward ? 0 : kScrollButton);
+  return QRect(right - kScrollButton, style_.marginTop, kScrollButton, style_.tabHeight);
+}
+
+bool TabControl::canScroll(bool forward) const {
+  const Placement l = placeTabs();
+  if (!l.scrolling) return false;
+  if (forward) {
+    for (int i = count() - 1; i >= 0; --i)
+      if (!tabs_[std::size_t(i)].closed) return l.rects[std::size_t(i)].isEmpty();
+    return false;
+  }
+  for (int i = 0; i < first_ && i < count(); ++i)
+    if (!tabs_[std::size_t(i)].closed) return true;
+  return false;
+}
+
+void TabControl::scroll(bool forward) {
+  if (!canScroll(forward)) return;
+  if (forward) {
+    // From the first tab shown to the one after it.
+    int i = first_;
+    while (i < count() && tabs_[std::size_t(i)].closed) ++i;
+    for (++i; i < count() && tabs_[std::size_t(i)].closed;) ++i;
+    first_ = std::min(i, count() - 1);
+  } else {
+    int i = std::min(first_, count()) - 1;
+    while (i > 0 && tabs_[std::size_t(i)].closed) --i;
+    first_ = std::max(0, i);
+  }
+  update();
+}
+
+void TabControl::keepActiveShown() {
+  bool scrolling = false;
+  tabWidths(&scrolling);
+  if (!scrolling) {
+    first_ = 0;
+    return;
+  }
+  first_ = std::clamp(first_, 0, std::max(0, count() - 1));
+  if (active_ >= 0 && !tabs_[std::size_t(active_)].closed) {
+    if (active_ < first_) first_ = active_;
+    while (first_ < active_ && tabRect(active_).isEmpty()) scroll(true);
+  }
+  // No room left empty at the end after the strip grew or tabs went.
+  while (canScroll(false) && !canScroll(true)) {
+    const int before = first_;
+    scroll(false);
+    if (canScroll(true) || (active_ >= 0 && !tabs_[std::size_t(active_)].closed && tabRect(active_).isEmpty())) {
+      first_ = before;
+      break;
+    }
+  }
 }
 
 QSize TabControl::sizeHint() const { return QSize(200, style_.marginTop + style_.tabHeight + style_.lowerActive); }
@@ -203,10 +371,11 @@ void drawNinePatch(QPainter& painter, const QRect& target, const QImage& picture
 
 }  // namespace
 
-void TabControl::paintTab(QPainter& painter, int index) {
+void TabControl::paintTab(QPainter& painter, int index, const Placement& l) {
+  const QRect& rect = l.rects[std::size_t(index)];
   const Tab& t = tabs_[std::size_t(index)];
   const bool active = index == active_;
-  const QRectF r = QRectF(tabRect(index)).adjusted(0.5, 0.5, -0.5, active ? 2 : -0.5);
+  const QRectF r = QRectF(rect).adjusted(0.5, 0.5, -0.5, active ? 2 : -0.5);
   const QImage& picture = active ? style_.activeTabPicture : style_.tabPicture;
   QPainterPath path;
   const double k = style_.rounding;
@@ -232,25 +401,17 @@ void TabControl::paintTab(QPainter& painter, int index) {
   } else {
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    drawNinePatch(painter, tabRect(index).adjusted(0, 0, 0, active ? 2 : 0), picture, style_.pictureCorner);
+    drawNinePatch(painter, rect.adjusted(0, 0, 0, active ? 2 : 0), picture, style_.pictureCorner);
     painter.restore();
   }
-  QFont font = active ? style_.activeFont : style_.inactiveFont;
   QColor text = active ? style_.activeFontColor : style_.inactiveFontColor;
   if (!t.enabled) text.setAlpha(110);
   painter.setPen(text);
-  // The left neighbour covers the first `overlap` pixels of an inactive tab.
-  const int inset = 5 + (active || index == 0 ? 0 : style_.overlap);
-  const QRectF textRect = r.adjusted(inset, 0, t.closable ? -5 - kCloseRoom : -5, active ? -2 - style_.lowerActive : 0);
-  // A crowded tab first takes a font up to two points smaller, then its
-  // caption is shortened.
-  for (int step = 0; step < 2 && QFontMetrics(font).horizontalAdvance(t.caption) > textRect.width() &&
-                     font.pointSizeF() > 7;
-       ++step)
-    font.setPointSizeF(font.pointSizeF() - 1);
+  const QFont font = tabFont(index);
+  const QRect caption = captionRect(index, l);
   painter.setFont(font);
-  painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
-                   fitCaption(t.caption, painter.fontMetrics(), int(textRect.width())));
+  painter.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine,
+                   fitCaption(t.caption, QFontMetrics(font, this), caption.width()));
   if (t.closable) {
     const QRectF x = QRectF(closeButtonRect(index)).adjusted(2.5, 2.5, -2.5, -2.5);
     painter.setPen(QPen(text, 1.5, Qt::SolidLine, Qt::RoundCap));
@@ -259,18 +420,37 @@ void TabControl::paintTab(QPainter& painter, int index) {
   }
 }
 
+void TabControl::paintScrollButtons(QPainter& painter) {
+  for (const bool forward : {false, true}) {
+    const QRectF r = QRectF(scrollButtonRect(forward)).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(style_.borderColor, 1));
+    painter.setBrush(style_.inactiveColor);
+    painter.drawRoundedRect(r, 2, 2);
+    QColor arrow = style_.inactiveFontColor;
+    if (!canScroll(forward)) arrow.setAlpha(90);
+    painter.setPen(QPen(arrow, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF c = r.center();
+    const double d = forward ? 2.5 : -2.5;
+    painter.drawPolyline(QPolygonF{{c.x() - d, c.y() - 5}, {c.x() + d, c.y()}, {c.x() - d, c.y() + 5}});
+  }
+}
+
 void TabControl::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), style_.background);
   painter.setRenderHint(QPainter::Antialiasing);
+  const Placement l = placeTabs();
+  // From right to left, so that each tab lies in front of its right
+  // neighbour; the active tab last, in front of both of its neighbours.
   for (int i = count() - 1; i >= 0; --i)
-    if (i != active_ && !tabs_[std::size_t(i)].closed) paintTab(painter, i);
+    if (i != active_ && !l.rects[std::size_t(i)].isEmpty()) paintTab(painter, i, l);
   // The line the tabs stand on; the active tab covers it.
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(style_.borderColor);
   painter.drawLine(0, height() - 1, width() - 1, height() - 1);
   painter.setRenderHint(QPainter::Antialiasing, true);
-  if (active_ >= 0 && !tabs_[std::size_t(active_)].closed) paintTab(painter, active_);
+  if (active_ >= 0 && !l.rects[std::size_t(active_)].isEmpty()) paintTab(painter, active_, l);
+  if (l.scrolling) paintScrollButtons(painter);
 }
 
 bool TabControl::event(QEvent* event) {
@@ -288,6 +468,11 @@ bool TabControl::event(QEvent* event) {
 void TabControl::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     const QPoint pos = event->position().toPoint();
+    for (const bool forward : {false, true})
+      if (scrollButtonRect(forward).contains(pos)) {
+        scroll(forward);
+        return;
+      }
     const int index = tabAt(pos);
     if (index >= 0 && closeButtonRect(index).contains(pos)) {
       setTabClosed(index, true);
@@ -305,6 +490,11 @@ void TabControl::mouseMoveEvent(QMouseEvent* event) {
     guarded([&] { onMouseMove(*event, index); });
   }
   QWidget::mouseMoveEvent(event);
+}
+
+void TabControl::resizeEvent(QResizeEvent* event) {
+  keepActiveShown();
+  QWidget::resizeEvent(event);
 }
 
 void TabControl::contextMenuEvent(QContextMenuEvent* event) {

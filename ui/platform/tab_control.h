@@ -3,6 +3,13 @@
 // a few pixels lower when asked), and each tab carries a name, a tag and an
 // enabled state. The strip holds no pages: the program shows what belongs
 // to the active tab itself.
+//
+// Every tab of a strip draws its caption in the style's font for its state
+// (active or not), whatever room it has. When the tabs do not fit side by
+// side they give up padding first, then the longest captions are shortened
+// with "…" to one common width while a count "[n]" at a caption's end stays
+// whole; only when even the shortest captions do not fit does the strip show
+// its tabs whole with two scroll buttons at its right end.
 #pragma once
 
 #include <functional>
@@ -81,7 +88,23 @@ class TabControl : public QWidget {
 
   // The tab at a point of the control; -1 when none.
   int tabAt(const QPoint& pos) const;
+  // A tab's place; empty for a closed tab and for a tab scrolled out of
+  // the strip.
   QRect tabRect(int index) const;
+  // The font a tab's caption is drawn in: the style's active or inactive
+  // font, the same for every tab in that state.
+  QFont tabFont(int index) const;
+  // Where a tab's caption is drawn: the part of the tab no neighbour
+  // covers, less its padding and its close button.
+  QRect captionRect(int index) const;
+  // The caption as drawn: shortened with "…" to its rectangle, a count in
+  // brackets at its end kept whole. The tooltip shows the full caption.
+  QString shownCaption(int index) const;
+  // The buttons that scroll a strip whose tabs do not fit even shortened
+  // (`forward`: towards the last tab); empty when the tabs fit.
+  QRect scrollButtonRect(bool forward) const;
+  // The first tab the strip shows while it scrolls.
+  int firstShownIndex() const { return first_; }
 
   // Returning false keeps the active tab.
   std::function<bool(int newIndex)> onCanChange;
@@ -100,18 +123,32 @@ class TabControl : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  void paintTab(QPainter& painter, int index);
-  // The width a tab's caption asks for with that padding and a font
-  // `smaller` points smaller.
-  int naturalWidth(int index, int padding, int smaller) const;
-  int tabWidth(int index) const;
+  // The places of all tabs (empty for those not shown) and whether the
+  // strip scrolls.
+  struct Placement {
+    std::vector<QRect> rects;
+    bool scrolling = false;
+  };
+  Placement placeTabs() const;
+  // The width every tab takes, in order, and whether they need scrolling.
+  std::vector<int> tabWidths(bool* scrolling) const;
+  QRect captionRect(int index, const Placement& placement) const;
+  void paintTab(QPainter& painter, int index, const Placement& placement);
+  void paintScrollButtons(QPainter& painter);
+  // Moves the scroll position so that the active tab is shown and no room
+  // is left empty at the strip's end.
+  void keepActiveShown();
+  bool canScroll(bool forward) const;
+  void scroll(bool forward);
 
   TabStyle style_;
   std::vector<Tab> tabs_;
   int active_ = -1;
+  int first_ = 0;  // the first tab shown while the strip scrolls
 };
 
 }  // namespace ui::platform
