@@ -3,6 +3,7 @@
 // the menu commands, on small catalogs written by the tests.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include "ui/dialogs/imprint_dlg.h"
 #include "ui/dialogs/message_dlg_linux.h"
 #include "ui/main/main_window.h"
+#include "ui/platform/color.h"
 #include "ui/platform/edit.h"
 #include "catalog/user/main_form_theme.h"
 #include "ui/platform/html_text.h"
@@ -32,7 +34,9 @@
 #include "ui/platform/smooth_button.h"
 #include "ui/platform/tab_control.h"
 #include "ui/platform/test_app.h"
+#include "ui/platform/tool_bar.h"
 #include "ui/platform/track_bar.h"
+#include "ui/res/resource_manager.h"
 
 namespace ui {
 namespace {
@@ -296,6 +300,63 @@ TEST_F(MainWindowTitleTest, LayoutFromTheLayoutValueAndTheVendor) {
     EXPECT_FALSE(w.mmiImpressum->isVisible());
     EXPECT_EQ(w.mmiImpressum->text(), "Impressum %s");
   }
+}
+
+TEST_F(MainWindowTitleTest, EachLookDrawsMenusToolBarsAndTabsInItsOwnColoursAndPictures) {
+  struct Look {
+    int layout, vendor;
+    int pictureOffset;  // the look's picture numbers
+  };
+  const Look looks[] = {{1, 1, 0}, {2, 2, 10000}, {5, 4, 20000}};
+  const auto pixel = [](QWidget& widget, QPoint at) { return widget.grab().toImage().pixelColor(at); };
+  const auto name = [](platform::TColor color) { return platform::toQColor(color).name(); };
+  const auto near = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
+  };
+  std::set<QRgb> tabBands;
+  std::set<platform::TColor> hoverColours;
+  for (const Look& look : looks) {
+    SCOPED_TRACE(look.layout);
+    TfrmMain& w = open({.layout = look.layout, .vendor = look.vendor});
+    const catalog::TMFTheme& theme = *w.lehrwerkTheme;
+    // The menu bar, at its empty right end, and a popup in the look's
+    // colours.
+    EXPECT_EQ(pixel(*w.mainMenu, {w.mainMenu->width() - 4, w.mainMenu->height() / 2}).name(),
+              name(theme.fMenuRootItemColor));
+    w.pmMatrialienTab->resize(w.pmMatrialienTab->sizeHint());
+    EXPECT_EQ(pixel(*w.pmMatrialienTab, {w.pmMatrialienTab->width() - 4, w.pmMatrialienTab->height() / 2}).name(),
+              name(theme.fMenuBackgroundColor));
+    // The chosen view mode's tool button is framed in the look's hover
+    // colour.
+    platform::Action* mode = nullptr;
+    for (platform::Action* a : {w.atnViewModeSmall, w.atnViewModeMedium, w.atnViewModeBig, w.atnViewModeDetails})
+      if (a->isChecked()) mode = a;
+    ASSERT_NE(mode, nullptr);
+    platform::ToolButton* button = w.toolbarViewMode->buttonFor(mode);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(pixel(*button, {button->width() / 2, 0}).name(), name(theme.fMenuRootItemHoverColor));
+    hoverColours.insert(theme.fMenuRootItemHoverColor);
+    // The active tab takes the top band of the look's active-tab picture,
+    // in the left strip of layout 1 too.
+    const auto expectBand = [&](platform::TabControl& tabs, int pictureNumber) {
+      const QImage picture = TResourceManager::GetResourceAsBMP(pictureNumber + look.pictureOffset);
+      ASSERT_FALSE(picture.isNull()) << pictureNumber;
+      const QColor band = picture.pixelColor(picture.width() / 2, 2);
+      const QRect tab = tabs.tabRect(tabs.activeIndex());
+      const QColor drawn = pixel(tabs, {tab.center().x(), tab.top() + 2});
+      EXPECT_TRUE(near(drawn, band)) << drawn.name().toStdString() << " instead of " << band.name().toStdString();
+      if (pictureNumber == 5001) tabBands.insert(band.rgb());
+    };
+    const bool tramwick = w.formLayout == TFormLayout::flTramwick;
+    expectBand(tramwick ? *w.pgcLWTramwickRight : *w.pgcLWMaubrechtOderlinRight, 5001);
+    if (!tramwick) expectBand(*w.pgcLWMaubrechtOderlinLeft, 5011);
+    // The track bars' thumbs are the look's.
+    EXPECT_EQ(w.trackBarMaterialien->pictures().thumb[0],
+              TResourceManager::GetResourceAsBMP(5056 + look.pictureOffset));
+  }
+  // The three looks differ where they were compared.
+  EXPECT_EQ(tabBands.size(), 3u);
+  EXPECT_EQ(hoverColours.size(), 3u);
 }
 
 TEST_F(MainWindowTitleTest, TabsCarryTheListCountsAndSwitchBetweenPageAndGrid) {
