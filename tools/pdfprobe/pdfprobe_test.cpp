@@ -3,10 +3,10 @@
 // why in words.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "pdf/core/objects/document_test_util.h"
 #include "tools/testing/program_test_util.h"
 
 namespace {
@@ -50,22 +50,12 @@ TEST_F(PdfprobeTest, SaysInWordsWhyAFileDoesNotLoad) {
 // A file of one page whose page tree claims 2147483647: every command ends
 // after the one page there is.
 TEST_F(PdfprobeTest, ACountFarBeyondThePagesEndsAtTheLastPage) {
-  std::string pdf = "%PDF-1.4\n";
-  std::string xref = "xref\n0 5\n0000000000 65535 f \n";
-  const char* objects[] = {
-      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 2147483647 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 10] /Resources << /XObject << /I 4 0 R >> >> >>",
-      "<< /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Length 1 >>\n"
-      "stream\n\x80\nendstream"};
-  for (int i = 0; i < 4; ++i) {
-    char entry[32];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
-    xref += entry;
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t start = pdf.size();
-  pdf += xref + "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(start) + "\n%%EOF\n";
-  write("count.pdf", pdf);
+  pdf::testing::TestPdf pdf;
+  pdf.Objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 2147483647 >>",
+                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 10] /Resources << /XObject << /I 4 0 R >> >> >>",
+                 "<< /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Length 1 >>\n"
+                 "stream\n\x80\nendstream"};
+  write("count.pdf", pdf.Build());
   EXPECT_EQ(run("count.pdf"), 0);
   EXPECT_EQ(out_.substr(0, out_.find('\n')), "load=1 error=0 pages=2147483647 encrypted=0 repaired=0");
   EXPECT_EQ(out_.find("page=2 "), std::string::npos);
@@ -76,19 +66,7 @@ TEST_F(PdfprobeTest, ACountFarBeyondThePagesEndsAtTheLastPage) {
 }
 
 TEST_F(PdfprobeTest, ALoadedFileGivesNoReason) {
-  std::string pdf = "%PDF-1.4\n";
-  std::string xref = "xref\n0 4\n0000000000 65535 f \n";
-  const char* objects[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>"};
-  for (int i = 0; i < 3; ++i) {
-    char entry[32];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
-    xref += entry;
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t start = pdf.size();
-  pdf += xref + "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(start) + "\n%%EOF\n";
-  write("page.pdf", pdf);
+  write("page.pdf", pdf::testing::PagesPdf(1, "[0 0 200 100]").Build());
   EXPECT_EQ(run("page.pdf"), 0);
   EXPECT_EQ(out_.substr(0, out_.find('\n')), "load=1 error=0 pages=1 encrypted=0 repaired=0");
   EXPECT_EQ(err_, "");
