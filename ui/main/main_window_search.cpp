@@ -106,6 +106,8 @@ void TfrmMain::createSearchAndBookmarks() {
   edtCurvyQuickFinderEdit->setFrame(false);
   edtCurvyQuickFinderEdit->setPlaceholderText(QStringLiteral("Suche"));
   edtCurvyQuickFinderEdit->onEnter = [this] { quickSearch(edtCurvyQuickFinderEdit, false); };
+  // Its earlier words open under the whole rounded field.
+  edtCurvyQuickFinderEdit->setLookupFrame(edtCurvyQuickFinder);
   btnCurvyQuickFinderMode = new QToolButton(edtCurvyQuickFinder);
   btnCurvyQuickFinderMode->setObjectName(QStringLiteral("btnCurvyQuickFinderMode"));
   btnCurvyQuickFinderMode->setAutoRaise(true);

@@ -135,6 +135,38 @@ TEST_F(MainWindowSearchTest, EnterOnTheOpenListOfEarlierWordsSearches) {
   }
 }
 
+TEST_F(MainWindowSearchTest, TheRoundedFieldsListOfEarlierWordsLinesUpWithTheField) {
+  TfrmMain& w = open(5);
+  ASSERT_EQ(w.formLayout, TFormLayout::flTramwick);
+  platform::Edit& edit = *w.edtCurvyQuickFinderEdit;
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  // The word of a search is offered afterwards.
+  edit.setText(QStringLiteral("Strahl"));
+  w.btnCurvyQuickFinderSearch->click();
+  waitForSearch(w);
+  edit.clear();
+  edit.setFocus();
+  QTest::keyClicks(&edit, QStringLiteral("st"));
+  QAbstractItemView* list = edit.completer()->popup();
+  ASSERT_TRUE(list->isVisible());
+  ASSERT_EQ(list->model()->rowCount(), 1);
+  // Right below the field, as wide as it.
+  const QWidget& field = *w.edtCurvyQuickFinder;
+  const QPoint below = field.mapToGlobal(QPoint(0, field.height()));
+  const auto linedUp = [&] {
+    EXPECT_EQ(list->x(), below.x());
+    EXPECT_EQ(list->y(), below.y());
+    EXPECT_EQ(list->width(), field.width());
+  };
+  linedUp();
+  // Typing on keeps it there.
+  QTest::keyClicks(&edit, QStringLiteral("ra"));
+  ASSERT_TRUE(list->isVisible());
+  linedUp();
+  QTest::keyClick(list, Qt::Key_Escape);
+}
+
 TEST_F(MainWindowSearchTest, DialogSearchUsesTheTickedTabsAndOptions) {
   TfrmMain& w = open(1);
   platform::ModalHost host([&](platform::Form& form) {

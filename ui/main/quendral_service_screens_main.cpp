@@ -1,14 +1,19 @@
 // quendral-service-screens: pictures of searching, bookmarks, preferences
 // and properties on a catalog folder, for looking at them by eye:
 //   quendral-service-screens SCANFOLDER OUTFOLDER [SEARCHWORDS [WIDTH HEIGHT]]
-// For every installed title: the search results, and for the first one the
+// For every installed title: the search results and the earlier words
+// offered under the quick finder, and for the first one the
 // search dialog, the bookmark manager, the preferences wizard and the
 // properties dialogs. The user's folder is a temporary one.
 #include <cstdio>
 #include <memory>
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
+#include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -39,11 +44,22 @@ void settle() {
   for (int i = 0; i < 5; ++i) QTest::qWait(20);
 }
 
+void write(const QPixmap& picture, const QString& folder, const QString& name) {
+  const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+  if (!picture.save(file)) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+  else std::printf("%s\n", qPrintable(file));
+}
+
 void save(QWidget& widget, const QString& folder, const QString& name) {
   settle();
-  const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-  if (!widget.grab().save(file)) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-  else std::printf("%s\n", qPrintable(file));
+  write(widget.grab(), folder, name);
+}
+
+// The screen over this part of the window, with any popup on it.
+void saveScreen(QWidget& window, const QRect& part, const QString& folder, const QString& name) {
+  settle();
+  const QPoint at = window.mapToGlobal(part.topLeft());
+  write(window.screen()->grabWindow(0, at.x(), at.y(), part.width(), part.height()), folder, name);
 }
 
 // Shows a dialog without blocking, pictures it and closes it.
@@ -112,6 +128,14 @@ int main(int argc, char** argv) {
       waitForSearch(window);
       for (int wait = 0; wait < 100 && window.thumbThread && !window.thumbThread->done(); ++wait) QTest::qWait(20);
       save(window, out, stem + QStringLiteral("-search-results"));
+      // The earlier words offered under the quick finder, with the field:
+      // the list is a window of its own, so the screen is pictured.
+      edit->clear();
+      edit->setFocus();
+      QTest::keyClicks(edit, words.left(2));
+      saveScreen(window, QRect(0, 0, 640, 240), out, stem + QStringLiteral("-search-history"));
+      if (QCompleter* history = edit->completer()) history->popup()->hide();
+      edit->clear();
       if (!first) {
         window.switchToTitleSelect();
         continue;

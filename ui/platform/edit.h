@@ -28,13 +28,22 @@ class Edit : public QLineEdit {
   // handled the key.
   void setLookupItems(const QStringList& items);
   const QStringList& lookupItems() const { return lookupItems_; }
+  // The open list lines up with this widget (the frame the edit is drawn
+  // in) instead of with the edit: as wide as it, right below it. Null: the
+  // edit itself.
+  void setLookupFrame(QWidget* frame) { lookupFrame_ = frame; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void fillLookupList();
+  void alignLookupList();
 
   QStringList lookupItems_;
   QStringListModel* lookupModel_ = nullptr;
   bool lookupFillQueued_ = false;
+  QWidget* lookupFrame_ = nullptr;
 };
 
 }  // namespace ui::platform
