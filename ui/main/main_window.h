@@ -368,8 +368,10 @@ class TfrmMain : public platform::Form {
   std::function<void(int itemIndex)> onMaterialOpen;
   std::function<void()> onShowKiosk;
 
-  // Opens files and web addresses through the desktop; tests replace it.
-  static std::function<bool(const QUrl& url)> desktopOpener;
+  // Hands files and web addresses to the desktop: 0, or the code of the
+  // failure (with its text). Null: platform::openWithDesktop; tests put a
+  // recorder or another opener here.
+  static std::function<int(const QUrl& url, QString* errorText)> desktopOpener;
 
   // ---- Opening materials (main_window_open.cpp) --------------------------------
   // "Öffnen" and "in Zwischenablage" of the material at an index of the list

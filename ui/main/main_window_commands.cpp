@@ -19,7 +19,7 @@
 #include "ui/res/resource_manager.h"
 
 namespace ui {
-std::function<bool(const QUrl& url)> TfrmMain::desktopOpener;
+std::function<int(const QUrl& url, QString* errorText)> TfrmMain::desktopOpener;
 
 void TfrmMain::atnMainMenuOpenHelpFileExecute() {
   const catalog::TProgConfiguration& config = catalog::dModule->programConfiguration();

@@ -4,7 +4,6 @@
 // on the title's disc. Copying a material's picture to the clipboard.
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -58,6 +57,12 @@ bool fileIn(const QString& folder, const QString& file) {
   return !folder.isEmpty() && catalog::sys::fileExists((withSlash(folder) + file).toStdString());
 }
 
+// Hands a file or web address to the desktop: 0, or the code of the failure.
+int openOnDesktop(const QUrl& url, QString* errorText) {
+  return TfrmMain::desktopOpener ? TfrmMain::desktopOpener(url, errorText)
+                                 : platform::openWithDesktop(url, errorText);
+}
+
 // Adds the box's closing lines: the details link and the collected details.
 void addDetails(TfrmMessageDlgLinux& box, const QStringList& details) {
   box.addLine(QStringLiteral("<a href=\"details\">Details</a> ..."), false);
@@ -96,13 +101,15 @@ bool TfrmMain::startMaterialFile(const QString& folder, const QString& file, con
   catalog::TProgramConfiguration* program =
       extension.isEmpty() ? nullptr : catalog::dModule->userPreferences().findProgram(extension.toStdString());
   if (!program) {
-    if (desktopOpener ? desktopOpener(QUrl::fromLocalFile(path)) : QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-      return true;
-    catalog::dModule->logger().AddHint((caller + QStringLiteral(": not started: ") + path).toStdString());
+    QString error;
+    const int code = openOnDesktop(QUrl::fromLocalFile(path), &error);
+    if (code == 0) return true;
+    catalog::dModule->logger().AddHint(
+        (caller + QStringLiteral(": not started: ") + path + QStringLiteral(": ") + error).toStdString());
     TfrmMessageDlgLinux box(this);
     box.init(QStringLiteral("Achtung!"));
     box.addLine(QStringLiteral("Fehler beim Starten des zugehörigen Programms!"), true);
-    box.addLine(QStringLiteral("Fehler-Code: ") + QString::number(2), true);
+    box.addLine(QStringLiteral("Fehler-Code: ") + QString::number(code), true);
     addDetails(box, {path.toHtmlEscaped()});
     box.showModal();
     return false;
@@ -133,13 +140,15 @@ void TfrmMain::openWebAddress(const QString& address, const QString& caller) {
   if (slashes < 0) return;
   const QString scheme = address.left(slashes).toLower();
   if (scheme != QLatin1String("http:") && scheme != QLatin1String("https:") && scheme != QLatin1String("ftp:")) return;
-  const QUrl url(address);
-  if (desktopOpener ? desktopOpener(url) : QDesktopServices::openUrl(url)) return;
-  catalog::dModule->logger().AddHint((caller + QStringLiteral(": not opened: ") + address).toStdString());
+  QString error;
+  const int code = openOnDesktop(QUrl(address), &error);
+  if (code == 0) return;
+  catalog::dModule->logger().AddHint(
+      (caller + QStringLiteral(": not opened: ") + address + QStringLiteral(": ") + error).toStdString());
   TfrmMessageDlgLinux box(this);
   box.init(QStringLiteral("Achtung!"));
   box.addLine(QStringLiteral("Fehler beim Starten des zugehörigen Programms!"), true);
-  box.addLine(QStringLiteral("Fehler-Code: ") + QString::number(2), true);
+  box.addLine(QStringLiteral("Fehler-Code: ") + QString::number(code), true);
   box.showModal();
 }
 

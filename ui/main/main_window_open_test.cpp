@@ -147,23 +147,39 @@ TEST_F(MainWindowOpenTest, MissingProgramIsReportedAndDesktopHandlerServesTheRes
   EXPECT_EQ(opened_.size(), 2);
 }
 
-TEST_F(MainWindowOpenTest, StructureAndExtraFilesThatDoNotStartGiveTheErrorCode) {
+TEST_F(MainWindowOpenTest, WhatTheDesktopCannotOpenIsReportedWithTheOpenersCode) {
   bookExtra_ = "<extrafiles title=\"Zusatz\"><extrafile file=\"zusatz.pdf\" path=\"\" title=\"Zusatz 1\"/></extrafiles>"
                "<altinfofile value=\"struktur.pdf\" title=\"Struktur\"/>";
   tmp_.write("products/zusatz.pdf", "%PDF-1.4");
   tmp_.write("products/struktur.pdf", "%PDF-1.4");
   TfrmMain& w = open(1);
-  TfrmMain::desktopOpener = [](const QUrl&) { return false; };
+  // The desktop's opener runs as a process that ends with a known status.
+  QString opener;
+  const auto failingOpener = [&](int status) {
+    const std::string path = tmp_.write("stubs/opener-" + std::to_string(status), "#!/bin/sh\nexit " + std::to_string(status) + "\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    opener = QString::fromStdString(path);
+  };
+  TfrmMain::desktopOpener = [&](const QUrl& url, QString* error) { return platform::openWithDesktop(url, error, {opener}); };
   ASSERT_TRUE(w.atnMainMenuFrageStruktur->isEnabled());
   w.atnMainMenuExtrasZusatz->setTag(1);  // as the sub-item of the first extra file runs it
   w.atnMainMenuExtrasZusatz->setEnabled(true);
+  failingOpener(4);
   for (platform::Action* action : {w.atnMainMenuFrageStruktur, w.atnMainMenuExtrasZusatz}) {
     SCOPED_TRACE(action->objectName().toStdString());
     const QStringList lines = boxLines([&] { action->execute(); });
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines[0], "Achtung!");
-    EXPECT_TRUE(lines.join("").contains("Fehler-Code: ")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("Fehler beim Starten des zugehörigen Programms!<br/>")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("Fehler-Code: 4<br/>")) << lines.join('\n').toStdString();
   }
+  // A web address of a material.
+  failingOpener(3);
+  w.pgcLWMaubrechtOderlinRight->setActiveIndex(1, true);
+  const QStringList lines = boxLines([&] { w.atnMatOpenExecute(3); });
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_EQ(lines[0], "Achtung!");
+  EXPECT_TRUE(lines.contains("Fehler-Code: 3<br/>")) << lines.join('\n').toStdString();
 }
 
 // One optical drive with a mounted disc.

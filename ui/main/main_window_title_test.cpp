@@ -121,9 +121,9 @@ class MainWindowTitleTest : public ::testing::Test, platform::testing::WithApp {
     e.scanFolders = {tmp_.path("products")};
     module_ = std::make_unique<catalog::TdModule>(e);
     catalog::dModule = module_.get();
-    TfrmMain::desktopOpener = [this](const QUrl& url) {
+    TfrmMain::desktopOpener = [this](const QUrl& url, QString*) {
       opened_ << url.toString();
-      return true;
+      return 0;
     };
   }
   void TearDown() override {

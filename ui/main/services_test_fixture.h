@@ -71,9 +71,9 @@ class ServicesTest : public ::testing::Test, public platform::testing::WithApp {
     e.drives = drives_;
     module_ = std::make_unique<catalog::TdModule>(e);
     catalog::dModule = module_.get();
-    TfrmMain::desktopOpener = [this](const QUrl& url) {
+    TfrmMain::desktopOpener = [this](const QUrl& url, QString*) {
       opened_ << url.toString();
-      return true;
+      return 0;
     };
   }
 

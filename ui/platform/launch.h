@@ -4,11 +4,15 @@
 // platform of the stored preferences read theirs: blanks separate
 // arguments, double quotes group blanks into one argument and are dropped.
 // The program starts detached from this process, in the current folder,
-// with this process's environment; nothing waits for it.
+// with this process's environment; nothing waits for it. Files and web
+// addresses without a program of their own go to the desktop's opener,
+// whose failure is reported with its code.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+
+class QUrl;
 
 namespace ui::platform {
 
@@ -24,5 +28,20 @@ bool addToPath(const QString& folder);
 // errno value with its text in *errorText: no arguments or a program that is
 // not found give ENOENT, one that cannot be run EACCES.
 int launchProgram(const QStringList& argv, QString* errorText = nullptr);
+
+// How long openWithDesktop waits for the opener to end. Openers hand the
+// address on and end at once; one that runs the handler itself is left
+// running after this time.
+constexpr int kDesktopOpenerWaitMs = 2000;
+
+// Hands a file (a local URL) or a web address to the desktop's opener:
+// opener's first entry is the program (looked up in PATH), the others go
+// before the address. Waits up to waitMs for the opener to end. 0 when it
+// ended with status 0 or still runs then (it is left to run and reaped
+// when it ends); the errno value when it could not be started (ENOENT when
+// it is not found); otherwise its exit status, 128 + the signal number for
+// one ended by a signal. *errorText gets the failure in words.
+int openWithDesktop(const QUrl& url, QString* errorText = nullptr,
+                    const QStringList& opener = {QStringLiteral("xdg-open")}, int waitMs = kDesktopOpenerWaitMs);
 
 }  // namespace ui::platform
