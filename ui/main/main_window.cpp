@@ -260,9 +260,7 @@ void TfrmMain::createMenus() {
   atnViewPageProperties->onExecute = [this](platform::Action&) { atnViewPagePropertiesExecute(); };
   atnMatOpen = newAction(this, "atnMatOpen", "Öffnen");
   atnMatOpen->onExecute = [this](platform::Action& a) {
-    if (a.tag() < 0) return;
-    if (onMaterialOpen) onMaterialOpen(a.tag());
-    else atnMatOpenExecute(a.tag());
+    if (a.tag() >= 0) atnMatOpenExecute(a.tag());
   };
   atnMatCopyToClip = newAction(this, "atnMatCopyToClip", "in Zwischenablage");
   atnMatCopyToClip->onExecute = [this](platform::Action& a) { atnMatCopyToClipExecute(a.tag()); };

@@ -362,10 +362,8 @@ class TfrmMain : public platform::Form {
   // The cell geometry of the last fill of the title list.
   int titleColumns() const { return titleColumns_; }
 
-  // "Öffnen" of a material runs atnMatOpenExecute unless a handler is
-  // attached here. The presentation view attaches to onShowKiosk; without it
-  // the view is not offered.
-  std::function<void(int itemIndex)> onMaterialOpen;
+  // The presentation view attaches to onShowKiosk; without it the view is
+  // not offered.
   std::function<void()> onShowKiosk;
 
   // Hands files and web addresses to the desktop: 0, or the code of the

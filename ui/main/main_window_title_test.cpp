@@ -726,18 +726,12 @@ TEST_F(MainWindowTitleTest, GridFocusPointerAndPopup) {
   EXPECT_EQ(grid.cursor().shape(), Qt::PointingHandCursor);
   QTest::mouseMove(&grid, grid.cellRect(grid.root(0), 5).center());
   EXPECT_EQ(grid.cursor().shape(), Qt::ArrowCursor);
-  // A click marks the card; a double click asks to open its material.
+  // A click marks the card; a double click opens its material: the desktop
+  // opens files and web addresses; a file that is not there is reported.
   QTest::mouseClick(&grid, Qt::LeftButton, {}, card.center());
   EXPECT_EQ(w.getSelectedMatCell(), 1);
-  int openedIndex = -1;
-  w.onMaterialOpen = [&](int index) { openedIndex = index; };
   QTest::mouseDClick(&grid, Qt::LeftButton, {}, card.center());
-  EXPECT_EQ(openedIndex, 1);
-  // Without a handler "Öffnen" runs: the desktop opens files and web
-  // addresses; a file that is not there is reported.
-  w.onMaterialOpen = nullptr;
-  w.atnMatOpen->setTag(1);
-  w.atnMatOpen->execute();
+  ASSERT_EQ(opened_.size(), 1);
   w.atnMatOpen->setTag(2);
   w.atnMatOpen->execute();
   ASSERT_EQ(opened_.size(), 2);
