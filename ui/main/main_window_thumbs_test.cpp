@@ -1,9 +1,12 @@
 // The thumbnails of the materials grid: made by the thread for the list
 // shown, counted, not made again for a list that has them, none in the
 // detail list, all anew after a change of size, and a running thread stopped
-// cleanly with the window.
+// cleanly with the window, the title or a new search.
+#include <QTest>
+
 #include "catalog/threads/thumb_thread.h"
 #include "ui/main/services_test_fixture.h"
+#include "ui/platform/edit.h"
 
 namespace ui {
 namespace {
@@ -62,6 +65,37 @@ TEST_F(MainWindowThumbsTest, ClosingTheWindowOrTheTitleStopsARunningThread) {
       QCoreApplication::processEvents();
     }
   }
+}
+
+TEST_F(MainWindowThumbsTest, ANewSearchStopsTheThreadLeftOnTheOldHitsBehindTheBookPage) {
+  TfrmMain& w = open(1);
+  module_->userPreferences().setViewModeBook(catalog::TViewMode::vmMediumThumbs);
+  w.edtQuickFinder->setText(QStringLiteral("Bruch"));
+  QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
+  waitForSearch(w);
+  ASSERT_EQ(w.materialienSelected, w.foundObjects.get());
+  waitForThumbs(w);
+  // The hits are shown again with their pictures to be made, and the book
+  // page at once: the thread has not yet had one of them from the list, as
+  // it asks the main thread for each.
+  w.foundObjects->resetThumbPics();
+  w.showRightContent(w.searchResultsTag());
+  ASSERT_NE(w.thumbThread, nullptr);
+  w.showRightContent(-1);
+  ASSERT_NE(w.thumbThread, nullptr);
+  ASSERT_FALSE(w.thumbThread->done());
+  // The new search frees the old hits; the thread's next requests are
+  // handled while it runs.
+  w.edtQuickFinder->setText(QStringLiteral("Zahl"));
+  boxLines([&] {
+    QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
+    waitForSearch(w);
+  });
+  waitForThumbs(w);
+  // The new hits are shown with their pictures.
+  ASSERT_NE(w.foundObjects, nullptr);
+  EXPECT_EQ(w.materialienSelected, w.foundObjects.get());
+  EXPECT_TRUE(w.foundObjects->thumbRenderingDone());
 }
 
 }  // namespace
