@@ -232,9 +232,14 @@ QToolButton* TfrmKiosk::addSelector(const QString& hint, int firstTag, int lastT
   }
   selector->setMenu(menu);
   new EventHook(selector, [this, selector](QEvent* e) {
-    if (e->type() == QEvent::MouseButtonPress) selectorPressed(selector);
+    if (e->type() == QEvent::MouseButtonPress) {
+      rememberToolLook();
+      selectorPressed(selector);
+    }
     return false;
   });
+  // The menu hides before its chosen item acts, and the choice shows itself.
+  connect(menu, &QMenu::aboutToHide, this, [this] { platform::guarded([this] { restoreToolLook(); }); });
   toolBarPaintTools->addWidget(selector);
   selectors_.push_back(selector);
   return selector;
@@ -281,9 +286,13 @@ void TfrmKiosk::createToolBars() {
   }
   colorSelector->setMenu(colorMenu_);
   new EventHook(colorSelector, [this](QEvent* e) {
-    if (e->type() == QEvent::MouseButtonPress) selectorPressed(colorSelector);
+    if (e->type() == QEvent::MouseButtonPress) {
+      rememberToolLook();
+      selectorPressed(colorSelector);
+    }
     return false;
   });
+  connect(colorMenu_, &QMenu::aboutToHide, this, [this] { platform::guarded([this] { restoreToolLook(); }); });
   toolBarPaintTools->addWidget(colorSelector);
   selectors_.push_back(colorSelector);
   toolBarPaintTools->addSeparator();
@@ -842,6 +851,23 @@ void TfrmKiosk::selectorPressed(QToolButton* selector) {
   for (QToolButton* b : {gBtnSelect, gBtnMove, gBtnNotiz}) b->setChecked(false);
   resetSelectorBorders();
   if (selector != colorSelector) setSelectorBorder(selector, true);
+}
+
+void TfrmKiosk::rememberToolLook() {
+  chosenBeforePress_.clear();
+  for (QToolButton* s : selectors_) chosenBeforePress_ << s->property("chosen").toBool();
+  checkedBeforePress_.clear();
+  for (QToolButton* b : {gBtnSelect, gBtnMove, gBtnNotiz}) checkedBeforePress_ << b->isChecked();
+}
+
+void TfrmKiosk::restoreToolLook() {
+  if (chosenBeforePress_.size() != selectors_.size()) return;  // no press before
+  for (qsizetype i = 0; i < selectors_.size(); ++i) setSelectorBorder(selectors_[i], chosenBeforePress_[i]);
+  QToolButton* const group[] = {gBtnSelect, gBtnMove, gBtnNotiz};
+  for (qsizetype i = 0; i < checkedBeforePress_.size(); ++i)
+    group[i]->setChecked(checkedBeforePress_[i]);
+  chosenBeforePress_.clear();
+  checkedBeforePress_.clear();
 }
 
 void TfrmKiosk::selectorItemChosen(int tag) {

@@ -220,6 +220,11 @@ class TfrmKiosk : public platform::Form, private KioskInteractionHost {
   bool formKeyDown(QKeyEvent& event);
   void layoutPanels();
   void selectorPressed(QToolButton* selector);
+  // A press on a selector shows it chosen while its menu is open; a menu
+  // closed without a choice puts back the borders and buttons of before,
+  // which show the tool still in effect.
+  void rememberToolLook();
+  void restoreToolLook();
   void resetSelectorBorders();
   void setSelectorBorder(QToolButton* selector, bool chosen);
   void selectorItemChosen(int tag);
@@ -268,6 +273,9 @@ class TfrmKiosk : public platform::Form, private KioskInteractionHost {
   int delDelayTag_ = 0;
   QList<QToolButton*> selectors_;
   QMenu* colorMenu_ = nullptr;
+  // The selectors' borders and the group buttons before a selector's press.
+  QList<bool> chosenBeforePress_;
+  QList<bool> checkedBeforePress_;
 };
 
 }  // namespace ui

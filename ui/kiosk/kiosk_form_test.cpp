@@ -368,6 +368,48 @@ TEST_F(KioskFormTest, ToolSetByProgramLeavesTheLineSelectorsBorder) {
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
 }
 
+// A selector's menu closed without a choice (Escape, or a press beside it)
+// leaves the tool bar showing the tool still in effect: the chosen pen
+// keeps its blue border and draws on, the select button stays down and
+// selects, and the selector that was only pressed turns silver again.
+TEST_F(KioskFormTest, SelectorMenuClosedWithoutChoiceShowsTheToolInEffect) {
+  TfrmKiosk& k = open(7);
+  const auto pressAndLeave = [](QToolButton* selector) {
+    QTimer::singleShot(0, selector, [selector] { QTest::keyClick(selector->menu(), Qt::Key_Escape); });
+    QTest::mouseClick(selector, Qt::LeftButton);
+  };
+  const auto border = [](QToolButton* selector) {
+    return selector->grab().toImage().pixelColor(0, selector->height() / 2);
+  };
+  const QColor blue(0x00, 0x00, 0xFF), silver(0xC0, 0xC0, 0xC0);
+
+  chooseItem(k.penSelector, 32);
+  int strokes = 0;
+  for (QToolButton* pressed :
+       {k.rectangleSelector, k.ellipseSelector, k.markerSelector, k.lineSelector, k.colorSelector}) {
+    SCOPED_TRACE(pressed->toolTip().toStdString());
+    pressAndLeave(pressed);
+    EXPECT_EQ(border(pressed), silver);
+    EXPECT_EQ(border(k.penSelector), blue);
+    EXPECT_EQ(k.interaction().tool(), TWerkzeug::wzPen);
+    const int y = 100 + 40 * strokes;
+    drawWithMouse(k.imgKiosk, {100, y}, {300, y});
+    ASSERT_TRUE(k.elemente());
+    EXPECT_EQ(k.elemente()->polygonCount(), ++strokes);
+  }
+
+  ASSERT_TRUE(k.gBtnSelect->isEnabled());
+  QTest::mouseClick(k.gBtnSelect, Qt::LeftButton);
+  ASSERT_EQ(k.interaction().tool(), TWerkzeug::wzSelect);
+  pressAndLeave(k.penSelector);
+  EXPECT_TRUE(k.gBtnSelect->isChecked());
+  EXPECT_EQ(border(k.penSelector), silver);
+  QTest::mouseClick(k.imgKiosk, Qt::LeftButton, Qt::NoModifier, {200, 100});
+  EXPECT_EQ(k.elemente()->markedCount(), 1);
+  EXPECT_EQ(k.elemente()->polygonCount(), strokes);
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+}
+
 TEST_F(KioskFormTest, ToolsButtonsAndTheDeleteDelay) {
   TfrmKiosk& k = open(8);
   EXPECT_FALSE(k.gBtnSelect->isEnabled());  // no drawings yet
