@@ -404,6 +404,10 @@ class TfrmMain : public platform::Form {
   QAction* piSucheLwPlus = nullptr;
   std::unique_ptr<catalog::TSearchThread> textSearcher;
   std::unique_ptr<catalog::TMaterialien> foundObjects;
+  // The hits of the running search. They take the place of foundObjects
+  // when the search ends with hits; a search without hits leaves the hits
+  // shown before, their tab or button and its count as they were.
+  std::unique_ptr<catalog::TMaterialien> searchHits_;
   // Enter in a quick-finder field (or the layout-2 search button).
   void quickSearch(platform::Edit* edit, bool fromButton);
   void atnSearchTextExecute(int tag);
@@ -592,6 +596,8 @@ class TfrmMain : public platform::Form {
   void titleServicesOpened();
   void searchThreadMessage(catalog::sys::PostedMessage& message);
   void searchDone();
+  // The hits of the search just ended replace the hits shown before.
+  void takeSearchHits();
   void showSearchResults();
   void bookmarkDeleted(const catalog::Tqv2Bookmark& bookmark);
   // Writes the preferences and the bookmarks; says so when one fails.

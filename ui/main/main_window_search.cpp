@@ -319,17 +319,8 @@ void TfrmMain::atnSearchTextExecute(int tag) {
   const bool quick = (tag & 1) != 0;
   catalog::TUserPrefrences& prefs = catalog::dModule->userPreferences();
 
-  // The grid or the thumbnail thread may be using the old hits: they let
-  // go of them before they are freed. A thread left running while the book
-  // page is shown may still walk the hits it was started for.
-  const bool shown = materialienSelected && materialienSelected == foundObjects.get();
-  if (shown || !materialienSelected) stopThumbThread();
-  if (shown) materialienSelected = nullptr;
-  foundObjects = newHitList();
-  if (shown) {
-    materialienSelected = foundObjects.get();
-    fillMaterialsGrid(true);
-  }
+  // The hits shown so far stay until this search ends with hits of its own.
+  searchHits_ = newHitList();
   toolBarQuickFinder->setEnabled(false);
   edtCurvyQuickFinder->setEnabled(false);
 
@@ -372,8 +363,8 @@ void TfrmMain::searchThreadMessage(catalog::sys::PostedMessage& message) {
         hit->setItemThumbPath(catalog::sys::IncludeTrailingSlash(lehrwerkDetailsSelected->dataBasePath()) +
                               lehrwerkDetailsSelected->pageInfos().previewPath());
       }
-      if (!foundObjects) foundObjects = newHitList();
-      foundObjects->addItem(std::move(hit));
+      if (!searchHits_) searchHits_ = newHitList();
+      searchHits_->addItem(std::move(hit));
       break;
     }
     case catalog::WM_SEARCHTHREAD_DONE:
@@ -404,10 +395,25 @@ void TfrmMain::searchDone() {
   showSearchResults();
 }
 
+void TfrmMain::takeSearchHits() {
+  // The grid or the thumbnail thread may be using the old hits: they let
+  // go of them before they are freed. A thread left running while the book
+  // page is shown may still walk the hits it was started for.
+  const bool shown = materialienSelected && materialienSelected == foundObjects.get();
+  if (shown || !materialienSelected) stopThumbThread();
+  if (shown) materialienSelected = nullptr;
+  foundObjects = std::move(searchHits_);
+  if (shown) {
+    materialienSelected = foundObjects.get();
+    fillMaterialsGrid(true);
+  }
+}
+
 void TfrmMain::showSearchResults() {
   if (!lehrwerkDetailsSelected) return;
-  if (!foundObjects) foundObjects = newHitList();
-  if (foundObjects->totalCount() == 0) {
+  if (!searchHits_ || searchHits_->totalCount() == 0) {
+    searchHits_.reset();
+    if (!foundObjects) foundObjects = newHitList();
     TfrmMessageDlgLinux box(this);
     box.init(QStringLiteral("Suche..."));
     box.addLine(QStringLiteral("Leider keine Suchergebnisse für<br/>"), false);
@@ -417,6 +423,7 @@ void TfrmMain::showSearchResults() {
     box.showModal();
     return;
   }
+  takeSearchHits();
   for (int i = 0; i < foundObjects->totalCount(); ++i) {
     auto* hit = dynamic_cast<catalog::TMatFoundItem*>(foundObjects->itemAt(i));
     if (!hit || hit->thumbFileAvail() || hit->parentList()) continue;

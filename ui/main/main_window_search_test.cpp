@@ -282,6 +282,48 @@ TEST_F(MainWindowSearchTest, PrimarySchoolLayoutShowsTheHitsOnAButton) {
             1);
 }
 
+// A search without hits leaves the hits shown before as they were: their
+// tab or button keeps its count, and the grid and its heading go on showing
+// them, in the tab layout and in the primary-school layout.
+TEST_F(MainWindowSearchTest, ASearchWithoutHitsKeepsTheHitsShownBefore) {
+  for (const int layout : {1, 10}) {
+    SCOPED_TRACE(layout);
+    TfrmMain& w = open(layout);
+    const auto count = [&w] {
+      if (w.formLayout == TFormLayout::flOderlinGrundschule) {
+        for (platform::SmoothButton* b : w.materialienBtns)
+          if (b->objectName() == "btnSuchErg") return b->badge();
+        return QString();
+      }
+      platform::TabControl& tabs = *w.pgcLWMaubrechtOderlinRight;
+      return tabs.tab(tabs.indexOfName(QStringLiteral("tsSuchErg"))).caption;
+    };
+    w.edtQuickFinder->setText(QStringLiteral("Bruch"));
+    QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
+    waitForSearch(w);
+    ASSERT_EQ(w.materialienSelected, w.foundObjects.get());
+    const QString before = count();
+    ASSERT_TRUE(before == "4" || before == "Suche [4]") << before.toStdString();
+    const QStringList hits = hitTitles(w);
+    const QStringList heading = w.htStaticLWInfoText->lines();
+    const int rows = w.vdtMaterialien->rootCount();
+    ASSERT_GT(rows, 0);
+
+    w.edtQuickFinder->setText(QStringLiteral("Quatsch"));
+    const QStringList lines = boxLines([&] {
+      QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
+      waitForSearch(w);
+    });
+    EXPECT_EQ(lines.value(1), "Leider keine Suchergebnisse für<br/>");
+    EXPECT_EQ(count(), before);
+    ASSERT_NE(w.foundObjects, nullptr);
+    EXPECT_EQ(w.materialienSelected, w.foundObjects.get());
+    EXPECT_EQ(hitTitles(w), hits);
+    EXPECT_EQ(w.vdtMaterialien->rootCount(), rows);
+    EXPECT_EQ(w.htStaticLWInfoText->lines(), heading);
+  }
+}
+
 TEST_F(MainWindowSearchTest, CancelStopsTheSearchAndNothingArrivesAfterwards) {
   TfrmMain& w = open(1);
   auto* esc = w.findChild<QShortcut*>(QStringLiteral("scCancelSearch"));
