@@ -161,6 +161,9 @@ void TProgConfiguration::setProductsDataBasePath(std::string_view folder) {
 }
 
 TMFTheme& TProgConfiguration::theme() {
+  // Each layout's values go onto the values the theme was created with, so
+  // a look is the same whichever title was shown before.
+  *fTheme = TMFTheme(fTheme->fVendor);
   switch (fLehrwerkLayout) {
     case TLehrwerkLayout::llMaubrecht:
       fTheme->applyLayout(TMFTheme::TThemeColumn::tcLayout1);

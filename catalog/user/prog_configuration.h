@@ -70,10 +70,11 @@ class TProgConfiguration {
   TLehrwerkLayout lehrwerkLayout() const { return fLehrwerkLayout; }
   void setLehrwerkLayout(TLehrwerkLayout layout) { fLehrwerkLayout = layout; }
 
-  // Writes the theme values of the current layout into the one theme and
-  // returns it: layout 1, layouts 2 and 3, layout 5 (which also switches the
-  // icon file to "Kelvanor.ico") and layout 10 carry values; any other
-  // layout leaves the theme as it is.
+  // Sets the one theme to the values it was created with, writes the theme
+  // values of the current layout over them and returns it: layout 1,
+  // layouts 2 and 3, layout 5 (which also switches the icon file to
+  // "Kelvanor.ico") and layout 10 carry values; any other layout shows the
+  // created values. No layout takes a value from the layout before it.
   TMFTheme& theme();
 
   int progInfoTextDefaultHeight() const { return 60; }

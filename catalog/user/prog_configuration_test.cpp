@@ -153,10 +153,14 @@ TEST(ProgConfigurationTest, DefaultsStylersAndThemePerLayout) {
   config.setLehrwerkLayout(TLehrwerkLayout::llTramwick);
   EXPECT_EQ(&config.theme(), &theme);
   EXPECT_EQ(theme.fGrapicResourceOffset, 20000);
+  EXPECT_EQ(theme.fMenuRootItemColor, 0xDBDBDBu);
+  // Layout 1 writes no menu colours: it shows the created ones again, not
+  // those layout 5 wrote.
   config.setLehrwerkLayout(TLehrwerkLayout::llMaubrecht);
   config.theme();
   EXPECT_EQ(theme.fGrapicResourceOffset, 0);
-  EXPECT_EQ(theme.fMenuRootItemColor, 0xDBDBDBu);
+  EXPECT_EQ(theme.fMenuRootItemColor, 0x814422u);
+  EXPECT_EQ(theme.fMenuRootItemHoverColor, 0xB4774Du);
   EXPECT_EQ(config.iconFileName(), "Kelvanor.ico");
   config.setLehrwerkLayout(TLehrwerkLayout::llEbbensol);
   config.theme();

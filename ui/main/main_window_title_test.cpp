@@ -359,6 +359,34 @@ TEST_F(MainWindowTitleTest, EachLookDrawsMenusToolBarsAndTabsInItsOwnColoursAndP
   EXPECT_EQ(hoverColours.size(), 3u);
 }
 
+// A look is the same whichever title was open before: a layout-1 title
+// opened again after a title of another layout draws its menu bar and the
+// frame of its chosen view-mode button in its own colours.
+TEST_F(MainWindowTitleTest, ALookTakesNoColoursFromTheTitleOpenBefore) {
+  TfrmMain& w = open({.layout = 1});
+  const auto look = [&w]() -> std::pair<QRgb, QRgb> {
+    platform::Action* mode = nullptr;
+    for (platform::Action* a : {w.atnViewModeSmall, w.atnViewModeMedium, w.atnViewModeBig, w.atnViewModeDetails})
+      if (a->isChecked()) mode = a;
+    platform::ToolButton* button = mode ? w.toolbarViewMode->buttonFor(mode) : nullptr;
+    if (!button) return {};
+    return {w.mainMenu->grab().toImage().pixel(w.mainMenu->width() - 4, w.mainMenu->height() / 2),
+            button->grab().toImage().pixel(button->width() / 2, 0)};
+  };
+  const std::pair<QRgb, QRgb> own = look();
+  ASSERT_NE(own.first, 0u);
+  for (const int before : {5, 2, 10}) {
+    SCOPED_TRACE(before);
+    for (const int layout : {before, 1}) {
+      writeTitle({.layout = layout});
+      w.switchToTitleSelect();
+      w.openLehrwerk(0);
+    }
+    ASSERT_EQ(w.formLayout, TFormLayout::flMaubrechtOderlin);
+    EXPECT_EQ(look(), own);
+  }
+}
+
 TEST_F(MainWindowTitleTest, TabsCarryTheListCountsAndSwitchBetweenPageAndGrid) {
   TfrmMain& w = open({.lists = 2});
   platform::TabControl& tabs = *w.pgcLWMaubrechtOderlinRight;
