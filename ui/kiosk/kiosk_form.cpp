@@ -40,6 +40,7 @@ using kiosk_icons::Icon;
 constexpr int kIconSize = 28;
 constexpr int kDockHintSize = 24;
 constexpr int kDelDelayMs = 200;
+constexpr int kAutoSaveMs = 1000;
 const QColor kToolPanelColor(0xD6, 0xD6, 0xD6);
 const QColor kPagePanelColor(0x80, 0x80, 0x80);
 const QColor kDockHintColor(0xE1, 0x23, 0x23);  // the program's colour 0x2323E1
@@ -200,6 +201,8 @@ void TfrmKiosk::formCreate() {
   delDelay.setSingleShot(true);
   delDelay.setInterval(kDelDelayMs);
   connect(&delDelay, &QTimer::timeout, this, [this] { platform::guarded([this] { delDelayTimer(); }); });
+  autoSaveTimer.setInterval(kAutoSaveMs);
+  connect(&autoSaveTimer, &QTimer::timeout, this, [this] { platform::guarded([this] { autoSave(); }); });
 
   gBtnDelete->setEnabled(false);
   gBtnDeleteAll->setEnabled(false);
@@ -425,6 +428,7 @@ void TfrmKiosk::formShow() {
     throw EKioskException("Seiten-Liste ist nicht definiert!");
   }
   shown_ = true;
+  autoSaveTimer.start();
   resize(screenSize());
   setToolbarPos(fLastToolbarPos);
   bildTyp = bildTypOf(fActivePage);
@@ -446,6 +450,7 @@ void TfrmKiosk::formShow() {
 }
 
 void TfrmKiosk::formClose() {
+  autoSaveTimer.stop();
   closeNoteEditor();
   if (elemente_) {
     std::string error;
@@ -641,6 +646,14 @@ void TfrmKiosk::showMessage(const QString& title, const QStringList& lines) {
   box.init(title);
   for (int i = 0; i < lines.size(); ++i) box.addLine(lines[i], i + 1 < lines.size());
   box.showModal();
+}
+
+void TfrmKiosk::autoSave() {
+  if (!elemente_) return;
+  takeNoteEdits();
+  if (!elemente_->changed()) return;
+  std::string error;
+  if (writeElements(&error) && !fUserFileName.empty() && !fPersonalFilesFolder.empty()) elemente_->setUnchanged();
 }
 
 bool TfrmKiosk::saveAndDropElements() {
@@ -1092,25 +1105,29 @@ void TfrmKiosk::openNoteEditor(TNotiz& note) {
   memoNotiz->setFocus();
 }
 
+void TfrmKiosk::takeNoteEdits() {
+  if (!fNotizPanel || !fNotizEditing) return;
+  if (fNotizMemoChanged) {
+    std::vector<std::string> lines;
+    for (const QString& line : memoNotiz->toPlainText().split(QLatin1Char('\n'))) lines.push_back(line.toStdString());
+    fNotizEditing->setText(std::move(lines));
+    fNotizEditing->setChanged(true);
+    fNotizMemoChanged = false;
+  }
+  const QSize size = fNotizPanel->size();
+  if (size.width() != fNotizEditing->textBoxWidth() && size.width() > 30) {
+    fNotizEditing->setTextBoxWidth(size.width());
+    fNotizEditing->setChanged(true);
+  }
+  if (size.height() != fNotizEditing->textBoxHeight() && size.height() > 50) {
+    fNotizEditing->setTextBoxHeight(size.height());
+    fNotizEditing->setChanged(true);
+  }
+}
+
 void TfrmKiosk::closeNoteEditor() {
   if (!fNotizPanel) return;
-  if (fNotizEditing) {
-    if (fNotizMemoChanged) {
-      std::vector<std::string> lines;
-      for (const QString& line : memoNotiz->toPlainText().split(QLatin1Char('\n'))) lines.push_back(line.toStdString());
-      fNotizEditing->setText(std::move(lines));
-      fNotizEditing->setChanged(true);
-    }
-    const QSize size = fNotizPanel->size();
-    if (size.width() != fNotizEditing->textBoxWidth() && size.width() > 30) {
-      fNotizEditing->setTextBoxWidth(size.width());
-      fNotizEditing->setChanged(true);
-    }
-    if (size.height() != fNotizEditing->textBoxHeight() && size.height() > 50) {
-      fNotizEditing->setTextBoxHeight(size.height());
-      fNotizEditing->setChanged(true);
-    }
-  }
+  takeNoteEdits();
   disconnect(memoNotiz, &QPlainTextEdit::textChanged, this, nullptr);
   NotePanel* panel = fNotizPanel;
   fNotizPanel = nullptr;

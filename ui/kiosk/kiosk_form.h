@@ -133,6 +133,11 @@ class TfrmKiosk : public platform::Form, private KioskInteractionHost {
   // Saves a changed element list and drops it; false when the save failed
   // and the user chose to stay on the page.
   bool saveAndDropElements();
+  // While the view is shown, a changed element list (an open note's text
+  // included) is written every second, so that drawings survive a killed
+  // program or a power cut. A failure says nothing here: the list stays
+  // changed, and turning the page or closing reports it as before.
+  void autoSave();
   void redraw();
   void deleteSelected();
   void deleteAll();
@@ -146,6 +151,8 @@ class TfrmKiosk : public platform::Form, private KioskInteractionHost {
   void groupButtonClicked(QToolButton* button);
   void openNoteEditor(TNotiz& note) override;
   void closeNoteEditor();
+  // Puts the open note editor's text and size into its note.
+  void takeNoteEdits();
   // The dock hint shown while the tool bar is dragged (null when hidden).
   QWidget* dockHint() const;
   int delDelayTag() const { return delDelayTag_; }
@@ -181,6 +188,7 @@ class TfrmKiosk : public platform::Form, private KioskInteractionHost {
   platform::Action* atnExport = nullptr;
   platform::Action* atnImport = nullptr;
   QTimer delDelay;
+  QTimer autoSaveTimer;
   NotePanel* fNotizPanel = nullptr;
   TNotiz* fNotizEditing = nullptr;
   bool fNotizMemoChanged = false;

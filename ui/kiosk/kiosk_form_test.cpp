@@ -448,6 +448,36 @@ TEST_F(KioskFormTest, ToolsButtonsAndTheDeleteDelay) {
   EXPECT_FALSE(k.gBtnSelect->isChecked());
 }
 
+// What the teacher draws reaches the page's file while the view stays on
+// the page, the text typed into an open note too, so that a program that is
+// killed or loses its power keeps the drawings of the page shown.
+TEST_F(KioskFormTest, DrawingsReachTheFileWhileThePageIsShown) {
+  TfrmKiosk& k = open(7);
+  // Waits, handling events, until the page's file holds the text.
+  const auto fileHolds = [&](const char* text) {
+    for (int i = 0; i < 100; ++i) {
+      if (readFileBytes(pageFile(7)).find(text) != std::string::npos) return true;
+      QTest::qWait(50);
+    }
+    return false;
+  };
+  chooseItem(k.penSelector, 32);
+  drawWithMouse(k.imgKiosk, {100, 100}, {300, 160});
+  ASSERT_EQ(k.elemente()->polygonCount(), 1);
+  EXPECT_TRUE(fileHolds("<polygon "));
+
+  QTest::mouseClick(k.gBtnNotiz, Qt::LeftButton);
+  QTest::mouseClick(k.imgKiosk, Qt::LeftButton, Qt::NoModifier, {200, 300});
+  ASSERT_TRUE(k.fNotizPanel);
+  QTest::keyClicks(k.memoNotiz, QStringLiteral("Hausaufgabe"));
+  EXPECT_TRUE(fileHolds("Hausaufgabe"));
+  EXPECT_TRUE(fileHolds("<polygon "));
+  // The note stays open for more text, the view on its page.
+  EXPECT_TRUE(k.fNotizPanel);
+  EXPECT_EQ(k.activePage()->seitenNummer(), 7);
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+}
+
 TEST_F(KioskFormTest, NoteEditorKeepsTextAndSize) {
   TfrmKiosk& k = open(7);
   k.gBtnNotiz->click();
