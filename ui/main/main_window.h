@@ -593,6 +593,7 @@ class TfrmMain : public platform::Form {
   // Search, bookmarks, programs and properties.
   void createSearchAndBookmarks();
   void placeQuickFinder();
+  void placeCurvyQuickFinderMode();
   void titleServicesOpened();
   void searchThreadMessage(catalog::sys::PostedMessage& message);
   void searchDone();

@@ -137,6 +137,7 @@ void TfrmMain::createSearchAndBookmarks() {
   const auto showMode = [this] {
     btnCurvyQuickFinderMode->setText(atnLwSuchePlus->isChecked() ? QStringLiteral("L+S") : QStringLiteral("L"));
     btnCurvyQuickFinderMode->setToolTip(atnLwSuchePlus->isChecked() ? atnLwSuchePlus->text() : atnLWSucheNormal->text());
+    placeCurvyQuickFinderMode();
   };
   atnLWSucheNormal->onExecute = [showMode](platform::Action&) { showMode(); };
   atnLwSuchePlus->onExecute = [showMode](platform::Action&) { showMode(); };
@@ -212,6 +213,15 @@ void TfrmMain::titleServicesOpened() {
   atnMainMenuBearbLesezeichenMgr->setEnabled(catalog::dModule->bookmarkList().count() > 0);
 }
 
+void TfrmMain::placeCurvyQuickFinderMode() {
+  // The mode button shows its whole caption ("L" or "L+S") beside its menu
+  // arrow at the field's right end; the edit takes the room left of it.
+  const int field = edtCurvyQuickFinder->width();
+  const int width = std::max(30, btnCurvyQuickFinderMode->sizeHint().width());
+  btnCurvyQuickFinderMode->setGeometry(field - width - 4, 1, width, 22);
+  edtCurvyQuickFinderEdit->setGeometry(28, 2, std::max(0, field - width - 4 - 2 - 28), 20);
+}
+
 void TfrmMain::placeQuickFinder() {
   toolBarQuickFinder->hide();
   edtCurvyQuickFinder->hide();
@@ -232,8 +242,7 @@ void TfrmMain::placeQuickFinder() {
       edtCurvyQuickFinder->setParent(panelLWTramwickTop);
       edtCurvyQuickFinder->setGeometry(175, 8, 210, 24);
       btnCurvyQuickFinderSearch->setGeometry(4, 1, 22, 22);
-      edtCurvyQuickFinderEdit->setGeometry(28, 2, 210 - 28 - 36, 20);
-      btnCurvyQuickFinderMode->setGeometry(210 - 34, 1, 30, 22);
+      placeCurvyQuickFinderMode();
       edtCurvyQuickFinder->show();
       break;
     case TFormLayout::flOderlinGrundschule:

@@ -5,10 +5,12 @@
 #include <QCheckBox>
 #include <QCompleter>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QToolButton>
 #include <QTest>
+#include <QTimer>
 
 #include "catalog/model/mat_found_item.h"
 #include "catalog/model/page_info.h"
@@ -165,6 +167,29 @@ TEST_F(MainWindowSearchTest, TheRoundedFieldsListOfEarlierWordsLinesUpWithTheFie
   ASSERT_TRUE(list->isVisible());
   linedUp();
   QTest::keyClick(list, Qt::Key_Escape);
+}
+
+// The rounded field's mode button shows its whole caption beside its menu
+// arrow for either mode chosen from its menu, inside the field and right of
+// the edit.
+TEST_F(MainWindowSearchTest, TheRoundedFieldsModeButtonShowsItsWholeCaption) {
+  TfrmMain& w = open(5);
+  ASSERT_EQ(w.formLayout, TFormLayout::flTramwick);
+  QToolButton& mode = *w.btnCurvyQuickFinderMode;
+  const QWidget& field = *w.edtCurvyQuickFinder;
+  for (const int item : {1, 0}) {
+    SCOPED_TRACE(item);
+    // The user opens the button's menu and picks the mode with the keys.
+    QTimer::singleShot(0, &mode, [&mode, item] {
+      for (int i = 0; i <= item; ++i) QTest::keyClick(mode.menu(), Qt::Key_Down);
+      QTest::keyClick(mode.menu(), Qt::Key_Return);
+    });
+    QTest::mouseClick(&mode, Qt::LeftButton);
+    EXPECT_EQ(mode.text(), item ? "L+S" : "L");
+    EXPECT_GE(mode.width(), mode.sizeHint().width());
+    EXPECT_LE(mode.geometry().right(), field.width() - 1);
+    EXPECT_LT(w.edtCurvyQuickFinderEdit->geometry().right(), mode.x());
+  }
 }
 
 TEST_F(MainWindowSearchTest, DialogSearchUsesTheTickedTabsAndOptions) {
