@@ -23,6 +23,7 @@ endif()
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 # The test builds turn warnings into errors, so that the tree stays free of them.
 option(QUENDRAL_WERROR "Treat compiler warnings as errors" OFF)
+option(QUENDRAL_TESTS_UNOPTIMIZED "Compile the test programs' own sources without optimization" OFF)
 if(QUENDRAL_WERROR)
   add_compile_options(-Werror)
 endif()
@@ -93,6 +94,11 @@ function(quendral_tests name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ${QUENDRAL_TEST_DEFINES})
+  if(QUENDRAL_TESTS_UNOPTIMIZED)
+    # Test bodies are mostly assertion macros, whose code the sanitizers make
+    # slow to optimize; the code under test keeps the build's optimization.
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
