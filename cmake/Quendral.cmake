@@ -15,8 +15,12 @@
 if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(QUENDRAL_CCACHE ccache)
   if(QUENDRAL_CCACHE)
-    set(CMAKE_C_COMPILER_LAUNCHER ${QUENDRAL_CCACHE})
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${QUENDRAL_CCACHE})
+    # ccache keeps sources compiled with a precompiled header only when told
+    # that the header's macros and its fresh time stamp do not matter.
+    set(launcher ${CMAKE_COMMAND} -E env
+        "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime" ${QUENDRAL_CCACHE})
+    set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
   endif()
 endif()
 
@@ -24,6 +28,87 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 # The test builds turn warnings into errors, so that the tree stays free of them.
 option(QUENDRAL_WERROR "Treat compiler warnings as errors" OFF)
 option(QUENDRAL_TESTS_UNOPTIMIZED "Compile the test programs' own sources without optimization" OFF)
+option(QUENDRAL_PCH "Precompile the standard, GoogleTest and Qt headers most sources include" ON)
+
+# The headers precompiled for every library and test program, and those added
+# where a target uses Qt Widgets or GoogleTest. Parsing them took a third to
+# a half of the compile time of a typical source. Each kind of target compiles
+# its headers once, in a holder target of its own flags, and every target of
+# that kind reuses them; -Winvalid-pch says so where a target's flags differ.
+set(QUENDRAL_PCH_STD <algorithm> <cstdint> <functional> <map> <memory> <string> <string_view> <vector>)
+set(QUENDRAL_PCH_QT <QApplication> <QColor> <QFontMetrics> <QImage> <QKeyEvent> <QLabel> <QMenu>
+                    <QMouseEvent> <QPainter> <QPixmap> <QString> <QWidget>)
+set(QUENDRAL_PCH_TEST <gtest/gtest.h> <filesystem> <fstream>)
+if(QUENDRAL_PCH)
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
+endif()
+
+# The holder of the precompiled headers of one kind of target: its Qt (none,
+# gui or widgets: Qt's targets compile position-independent code) and
+# whether it is a test program (GoogleTest, the test definitions and flags,
+# and QtTest where it uses it).
+function(_quendral_pch_holder qt test qttest out)
+  set(holder quendral_pch_${qt})
+  if(test)
+    string(APPEND holder _test)
+  endif()
+  if(qttest)
+    string(APPEND holder _qtest)
+  endif()
+  if(NOT TARGET ${holder})
+    set(source ${CMAKE_BINARY_DIR}/quendral_pch_holder.cpp)
+    if(NOT EXISTS ${source})
+      file(WRITE ${source} "// Compiled only for the headers it precompiles.\n")
+    endif()
+    add_library(${holder} OBJECT ${source})
+    set_target_properties(${holder} PROPERTIES AUTOMOC OFF)
+    set(headers ${QUENDRAL_PCH_STD})
+    if(qt STREQUAL "gui")
+      target_link_libraries(${holder} PRIVATE Qt6::Gui)
+    elseif(qt STREQUAL "widgets")
+      target_link_libraries(${holder} PRIVATE Qt6::Widgets)
+      list(APPEND headers ${QUENDRAL_PCH_QT})
+    endif()
+    if(test)
+      target_link_libraries(${holder} PRIVATE GTest::gtest)
+      target_compile_definitions(${holder} PRIVATE ${QUENDRAL_TEST_DEFINES})
+      if(QUENDRAL_TESTS_UNOPTIMIZED)
+        target_compile_options(${holder} PRIVATE -O0)
+      endif()
+      list(APPEND headers ${QUENDRAL_PCH_TEST})
+    endif()
+    if(qttest)
+      target_link_libraries(${holder} PRIVATE Qt6::Test)
+      list(APPEND headers <QTest>)
+    endif()
+    target_precompile_headers(${holder} PRIVATE ${headers})
+  endif()
+  set(${out} ${holder} PARENT_SCOPE)
+endfunction()
+
+function(_quendral_precompile target)
+  if(NOT QUENDRAL_PCH)
+    return()
+  endif()
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  if(libs MATCHES "Qt6::Widgets|(^|;)ui(_platform)?(;|$)")
+    set(qt widgets)
+  elseif(libs MATCHES "Qt6::|(^|;)ui_renderers(;|$)")
+    set(qt gui)
+  else()
+    set(qt none)
+  endif()
+  set(test OFF)
+  set(qttest OFF)
+  if(libs MATCHES "GTest::")
+    set(test ON)
+    if(libs MATCHES "Qt6::Test")
+      set(qttest ON)
+    endif()
+  endif()
+  _quendral_pch_holder(${qt} ${test} ${qttest} holder)
+  target_precompile_headers(${target} REUSE_FROM ${holder})
+endfunction()
 if(QUENDRAL_WERROR)
   add_compile_options(-Werror)
 endif()
@@ -75,6 +160,7 @@ function(quendral_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_DEPS})
+  _quendral_precompile(${name})
 endfunction()
 
 function(quendral_tests name)
@@ -99,6 +185,7 @@ function(quendral_tests name)
     # slow to optimize; the code under test keeps the build's optimization.
     target_compile_options(${name} PRIVATE -O0)
   endif()
+  _quendral_precompile(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
