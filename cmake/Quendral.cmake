@@ -12,15 +12,23 @@
 #       linked with libFuzzer; otherwise with a replay driver, and a CTest
 #       replays the seed files through it under the build's sanitizers.
 
+# Precompiled headers speed up the test builds. They stay off elsewhere: with
+# them GCC 12 no longer hides its -O2 false positives inside libstdc++'s
+# std::string as it does for system headers, and the Release build would warn.
+option(QUENDRAL_PCH "Precompile the standard, GoogleTest and Qt headers most sources include" OFF)
+
 if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(QUENDRAL_CCACHE ccache)
-  if(QUENDRAL_CCACHE)
+  if(QUENDRAL_CCACHE AND QUENDRAL_PCH)
     # ccache keeps sources compiled with a precompiled header only when told
     # that the header's macros and its fresh time stamp do not matter.
     set(launcher ${CMAKE_COMMAND} -E env
         "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime" ${QUENDRAL_CCACHE})
     set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+  elseif(QUENDRAL_CCACHE)
+    set(CMAKE_C_COMPILER_LAUNCHER ${QUENDRAL_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${QUENDRAL_CCACHE})
   endif()
 endif()
 
@@ -28,7 +36,6 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 # The test builds turn warnings into errors, so that the tree stays free of them.
 option(QUENDRAL_WERROR "Treat compiler warnings as errors" OFF)
 option(QUENDRAL_TESTS_UNOPTIMIZED "Compile the test programs' own sources without optimization" OFF)
-option(QUENDRAL_PCH "Precompile the standard, GoogleTest and Qt headers most sources include" ON)
 
 # The headers precompiled for every library and test program, and those added
 # where a target uses Qt Widgets or GoogleTest. Parsing them took a third to
