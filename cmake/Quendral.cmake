@@ -3,10 +3,11 @@
 #   quendral_library(name DIRS dir... [DEPS lib...])
 #       A static library of every *.cpp in the given folders, except tests
 #       (*_test.cpp), fuzz targets (*_fuzz.cpp) and program mains (*_main.cpp).
-#   quendral_tests(name DIRS dir... [DEPS lib...] [EXCLUDE file...])
+#   quendral_tests(name DIRS dir... [DEPS lib...] [EXCLUDE file...] [OPTIMIZED file...])
 #       One GoogleTest program of every *_test.cpp in the folders, except the
 #       files named by EXCLUDE (paths relative to the current source folder);
-#       each test becomes a CTest test.
+#       each test becomes a CTest test. With QUENDRAL_TESTS_UNOPTIMIZED the
+#       test sources are compiled without optimization, except OPTIMIZED ones.
 #   quendral_fuzzer(name SOURCE file [DEPS lib...] [SEEDS path...] [MAX_LEN n])
 #       A fuzz target (LLVMFuzzerTestOneInput). With QUENDRAL_LIBFUZZER it is
 #       linked with libFuzzer; otherwise with a replay driver, and a CTest
@@ -171,7 +172,7 @@ function(quendral_library name)
 endfunction()
 
 function(quendral_tests name)
-  cmake_parse_arguments(T "" "" "DIRS;DEPS;SOURCES;ENVIRONMENT;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(T "" "" "DIRS;DEPS;SOURCES;ENVIRONMENT;EXCLUDE;OPTIMIZED" ${ARGN})
   if(NOT T_DIRS AND NOT T_SOURCES)
     set(T_DIRS .)
   endif()
@@ -190,7 +191,16 @@ function(quendral_tests name)
   if(QUENDRAL_TESTS_UNOPTIMIZED)
     # Test bodies are mostly assertion macros, whose code the sanitizers make
     # slow to optimize; the code under test keeps the build's optimization.
+    # So do the files named OPTIMIZED: their tests compare whole fonts, pages
+    # or corpora in loops of their own, which run far slower unoptimized.
     target_compile_options(${name} PRIVATE -O0)
+    string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+    string(REGEX MATCHALL "-O[0-9a-z]*" levels "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
+    list(POP_BACK levels level)
+    foreach(file ${T_OPTIMIZED})
+      # The precompiled headers are unoptimized: these parse their own.
+      set_source_files_properties(${file} PROPERTIES COMPILE_OPTIONS "${level}" SKIP_PRECOMPILE_HEADERS ON)
+    endforeach()
   endif()
   _quendral_precompile(${name})
   gtest_discover_tests(${name}
