@@ -45,6 +45,24 @@ class MainWindowBookmarksTest : public testing::ServicesTest {
     w.atnMainMenuBearbLesezeichenSetzen->setTag(index);
     w.atnBookmarkSetExecute(true);
   }
+  // A bookmark of another title, in a folder of its own; with Dated, it was
+  // changed and visited when it was made.
+  void addOtherTitlesBookmark(std::string_view folderTitle, std::string_view title, bool dated = false) {
+    auto folder = std::make_unique<catalog::Tqv2Bookmark>();
+    folder->setTyp(catalog::TBookmarkType::bmkFolder);
+    folder->setLehrwerkISBN("978-3-00-000000-0");
+    folder->setTitel(folderTitle);
+    bookmarks().addBookmark(std::move(folder));
+    auto other = std::make_unique<catalog::Tqv2Bookmark>();
+    other->setTyp(catalog::TBookmarkType::bmkBookmark);
+    other->setLehrwerkISBN("978-3-00-000000-0");
+    other->setTitel(title);
+    if (dated) {
+      other->setModifyDate(other->addDate());
+      other->setLastVisit(other->addDate());
+    }
+    bookmarks().addBookmark(std::move(other));
+  }
   std::string bookmarkFile() {
     return catalog::sys::XMLPathToPath(bookmarks().dataBasePath() + bookmarks().dataBaseFile());
   }
@@ -260,18 +278,7 @@ TEST_F(MainWindowBookmarksTest, ManagerShowsTitlesAndDatesWhole) {
   w.pgcLWMaubrechtOderlinRight->setActiveIndex(1, true);
   bookmarkMaterial(w, 0);
   // Another title whose folder and bookmark have long captions.
-  auto folder = std::make_unique<catalog::Tqv2Bookmark>();
-  folder->setTyp(catalog::TBookmarkType::bmkFolder);
-  folder->setLehrwerkISBN("978-3-00-000000-0");
-  folder->setTitel("Kompass Sachunterricht 3/4 Hessen");
-  bookmarks().addBookmark(std::move(folder));
-  auto other = std::make_unique<catalog::Tqv2Bookmark>();
-  other->setTyp(catalog::TBookmarkType::bmkBookmark);
-  other->setLehrwerkISBN("978-3-00-000000-0");
-  other->setTitel("1.1 Kennzeichen des Lebendigen");
-  other->setModifyDate(other->addDate());
-  other->setLastVisit(other->addDate());
-  bookmarks().addBookmark(std::move(other));
+  addOtherTitlesBookmark("Kompass Sachunterricht 3/4 Hessen", "1.1 Kennzeichen des Lebendigen", true);
 
   // Every text of a row shows whole, also in the bold of a selected row.
   const auto expectWhole = [](QTreeWidget& tree, QTreeWidgetItem* row) {
@@ -346,17 +353,7 @@ TEST_F(MainWindowBookmarksTest, ManagerDeletesAndTheLastBookmarkTakesItsFolder) 
   w.pgcLWMaubrechtOderlinRight->setActiveIndex(1, true);
   bookmarkMaterial(w, 0);
   bookmarkMaterial(w, 2);
-  // A bookmark of another title, in a folder of its own.
-  auto folder = std::make_unique<catalog::Tqv2Bookmark>();
-  folder->setTyp(catalog::TBookmarkType::bmkFolder);
-  folder->setLehrwerkISBN("978-3-00-000000-0");
-  folder->setTitel("Anderes Buch");
-  bookmarks().addBookmark(std::move(folder));
-  auto other = std::make_unique<catalog::Tqv2Bookmark>();
-  other->setTyp(catalog::TBookmarkType::bmkBookmark);
-  other->setLehrwerkISBN("978-3-00-000000-0");
-  other->setTitel("Fremd");
-  bookmarks().addBookmark(std::move(other));
+  addOtherTitlesBookmark("Anderes Buch", "Fremd");
   ASSERT_EQ(bookmarks().count(), 5);
 
   int managers = 0;
