@@ -57,17 +57,29 @@ bool fileIn(const QString& folder, const QString& file) {
   return !folder.isEmpty() && catalog::sys::fileExists((withSlash(folder) + file).toStdString());
 }
 
-// Hands a file or web address to the desktop: 0, or the code of the failure.
-int openOnDesktop(const QUrl& url, QString* errorText) {
-  return TfrmMain::desktopOpener ? TfrmMain::desktopOpener(url, errorText)
-                                 : platform::openWithDesktop(url, errorText);
-}
-
 // Adds the box's closing lines: the details link and the collected details.
 void addDetails(TfrmMessageDlgLinux& box, const QStringList& details) {
   box.addLine(QStringLiteral("<a href=\"details\">Details</a> ..."), false);
   box.addMoreLine(QString(), true);
   for (const QString& line : details) box.addMoreLine(line, true);
+}
+
+// Hands a file or web address to the desktop. When that fails, the log gets
+// Hint with the reason and the user a box with the failure's code and the
+// details, where there are some.
+bool openOnDesktop(QWidget* owner, const QUrl& url, const QString& hint, const QStringList& details) {
+  QString error;
+  const int code = TfrmMain::desktopOpener ? TfrmMain::desktopOpener(url, &error)
+                                           : platform::openWithDesktop(url, &error);
+  if (code == 0) return true;
+  catalog::dModule->logger().AddHint((hint + QStringLiteral(": ") + error).toStdString());
+  TfrmMessageDlgLinux box(owner);
+  box.init(QStringLiteral("Achtung!"));
+  box.addLine(QStringLiteral("Fehler beim Starten des zugehörigen Programms!"), true);
+  box.addLine(QStringLiteral("Fehler-Code: ") + QString::number(code), true);
+  if (!details.isEmpty()) addDetails(box, details);
+  box.showModal();
+  return false;
 }
 
 }  // namespace
@@ -101,18 +113,8 @@ bool TfrmMain::startMaterialFile(const QString& folder, const QString& file, con
   catalog::TProgramConfiguration* program =
       extension.isEmpty() ? nullptr : catalog::dModule->userPreferences().findProgram(extension.toStdString());
   if (!program) {
-    QString error;
-    const int code = openOnDesktop(QUrl::fromLocalFile(path), &error);
-    if (code == 0) return true;
-    catalog::dModule->logger().AddHint(
-        (caller + QStringLiteral(": not started: ") + path + QStringLiteral(": ") + error).toStdString());
-    TfrmMessageDlgLinux box(this);
-    box.init(QStringLiteral("Achtung!"));
-    box.addLine(QStringLiteral("Fehler beim Starten des zugehörigen Programms!"), true);
-    box.addLine(QStringLiteral("Fehler-Code: ") + QString::number(code), true);
-    addDetails(box, {path.toHtmlEscaped()});
-    box.showModal();
-    return false;
+    return openOnDesktop(this, QUrl::fromLocalFile(path), caller + QStringLiteral(": not started: ") + path,
+                         {path.toHtmlEscaped()});
   }
   const QStringList argv = programArguments(*program, path);
   // One pending message is handled before the start, as the window may be
@@ -140,16 +142,7 @@ void TfrmMain::openWebAddress(const QString& address, const QString& caller) {
   if (slashes < 0) return;
   const QString scheme = address.left(slashes).toLower();
   if (scheme != QLatin1String("http:") && scheme != QLatin1String("https:") && scheme != QLatin1String("ftp:")) return;
-  QString error;
-  const int code = openOnDesktop(QUrl(address), &error);
-  if (code == 0) return;
-  catalog::dModule->logger().AddHint(
-      (caller + QStringLiteral(": not opened: ") + address + QStringLiteral(": ") + error).toStdString());
-  TfrmMessageDlgLinux box(this);
-  box.init(QStringLiteral("Achtung!"));
-  box.addLine(QStringLiteral("Fehler beim Starten des zugehörigen Programms!"), true);
-  box.addLine(QStringLiteral("Fehler-Code: ") + QString::number(code), true);
-  box.showModal();
+  openOnDesktop(this, QUrl(address), caller + QStringLiteral(": not opened: ") + address, {});
 }
 
 bool TfrmMain::findFileOnDisc(const QString& file, const QString& titleFolder, QStringList* details,
