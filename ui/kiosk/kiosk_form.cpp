@@ -234,15 +234,7 @@ QToolButton* TfrmKiosk::addSelector(const QString& hint, int firstTag, int lastT
     connect(item, &QAction::triggered, this, [this, tag] { platform::guarded([&] { selectorItemChosen(tag); }); });
   }
   selector->setMenu(menu);
-  new EventHook(selector, [this, selector](QEvent* e) {
-    if (e->type() == QEvent::MouseButtonPress) {
-      rememberToolLook();
-      selectorPressed(selector);
-    }
-    return false;
-  });
-  // The menu hides before its chosen item acts, and the choice shows itself.
-  connect(menu, &QMenu::aboutToHide, this, [this] { platform::guarded([this] { restoreToolLook(); }); });
+  watchSelector(selector);
   toolBarPaintTools->addWidget(selector);
   selectors_.push_back(selector);
   return selector;
@@ -288,14 +280,7 @@ void TfrmKiosk::createToolBars() {
     connect(item, &QAction::triggered, this, [this, color] { platform::guarded([&] { colorChosen(color); }); });
   }
   colorSelector->setMenu(colorMenu_);
-  new EventHook(colorSelector, [this](QEvent* e) {
-    if (e->type() == QEvent::MouseButtonPress) {
-      rememberToolLook();
-      selectorPressed(colorSelector);
-    }
-    return false;
-  });
-  connect(colorMenu_, &QMenu::aboutToHide, this, [this] { platform::guarded([this] { restoreToolLook(); }); });
+  watchSelector(colorSelector);
   toolBarPaintTools->addWidget(colorSelector);
   selectors_.push_back(colorSelector);
   toolBarPaintTools->addSeparator();
@@ -864,6 +849,18 @@ void TfrmKiosk::selectorPressed(QToolButton* selector) {
   for (QToolButton* b : {gBtnSelect, gBtnMove, gBtnNotiz}) b->setChecked(false);
   resetSelectorBorders();
   if (selector != colorSelector) setSelectorBorder(selector, true);
+}
+
+void TfrmKiosk::watchSelector(QToolButton* selector) {
+  new EventHook(selector, [this, selector](QEvent* e) {
+    if (e->type() == QEvent::MouseButtonPress) {
+      rememberToolLook();
+      selectorPressed(selector);
+    }
+    return false;
+  });
+  // The menu hides before its chosen item acts, and the choice shows itself.
+  connect(selector->menu(), &QMenu::aboutToHide, this, [this] { platform::guarded([this] { restoreToolLook(); }); });
 }
 
 void TfrmKiosk::rememberToolLook() {

@@ -227,6 +227,9 @@ class TfrmKiosk : public platform::Form, private KioskInteractionHost {
   void formClose();
   bool formKeyDown(QKeyEvent& event);
   void layoutPanels();
+  // A selector's press marks it and its menu closing without a choice puts
+  // the tool bar's look back.
+  void watchSelector(QToolButton* selector);
   void selectorPressed(QToolButton* selector);
   // A press on a selector shows it chosen while its menu is open; a menu
   // closed without a choice puts back the borders and buttons of before,
