@@ -6,11 +6,15 @@
 //     renders pages A to B into OUTDIR/page-NNN.bmp.
 // --time prints the load, render and save times in milliseconds.
 //
-// Page numbers are checked against the file before anything is rendered: a
-// page the file does not have (0, or above the page count) is reported as
-// "pdfrender: FILE: page N does not exist (the file has M pages)". A page
-// tree whose /Count claims more pages than it holds ends a range at the
-// last page there is.
+// Page numbers are checked against the file before anything is rendered.
+// Every page the facade draws as itself is written, whatever the /Count
+// says: a page of the page tree, also one whose entry cannot be read, and
+// the pages a tree holds under a /Count of 0 (no number, say), which the
+// facade draws as it does for the program. A page it would replace by the
+// nearest page (0, or above a page count of 1 or more) is reported as
+// "pdfrender: FILE: page N does not exist (the file has M pages)", a page
+// within the /Count that the tree does not hold as "... (the page tree
+// claims M pages but holds fewer)". A range ends at the last page there is.
 //
 // Exit status: 0 rendered, 1 the load or a render failed, a page does not
 // exist or memory ran out (each said in words on stderr), 2 bad usage. A
@@ -34,6 +38,8 @@
 #include "pdf/canvas/gfx/image.h"
 #include "pdf/core/base/pdf_byte_stream.h"
 #include "pdf/core/base/pdf_number_text.h"
+#include "pdf/core/objects/pdf_document.h"
+#include "pdf/core/objects/pdf_page_tree.h"
 #include "pdf/core/pdf_facade.h"
 #include "pdf/core/text/pdf_encoding.h"
 #include "pdf/render/page_render_entry.h"
@@ -151,19 +157,29 @@ bool ParsePage(std::string_view Text, int& Page) {
   return error == std::errc() && stop == end && !Text.empty();
 }
 
-// True when page Page of the loaded file exists; otherwise says so on
-// stderr. A page within the /Count that the page tree cannot find does not
-// exist either.
-bool PageExists(pdf::TZerpaPDF& Engine, const std::string& File, int Page) {
+// Why the facade cannot draw page Page of the loaded file as that page;
+// empty when it can. Within the page count it draws the page the page tree
+// finds, or an empty page for an entry the tree holds but cannot give (an
+// object that cannot be read). Under a page count of 0 it draws the empty
+// page for every number: a page the tree holds all the same is written so,
+// as the program shows it. Below 1, and above a page count of 1 or more, it
+// would draw the nearest page instead.
+std::string WhyNotDrawn(pdf::TZerpaPDF& Engine, int Page) {
   const int32_t count = Engine.PageCount();
-  if (Page >= 1 && Page <= count && Engine.SelectPage(Page)) return true;
-  if (Page >= 1 && Page <= count) {
-    std::fprintf(stderr, "pdfrender: %s: page %d does not exist (the page tree claims %d pages but holds fewer)\n",
-                 File.c_str(), Page, count);
-  } else {
-    std::fprintf(stderr, "pdfrender: %s: page %d does not exist (the file has %d page%s)\n", File.c_str(), Page,
-                 count, count == 1 ? "" : "s");
-  }
+  const bool inRange = Page >= 1 && (Page <= count || count == 0);
+  if (inRange && Page <= count && Engine.SelectPage(Page)) return {};
+  pdf::TPDFDocument* doc = Engine.SelectedDocument();
+  if (inRange && doc && doc->PageTree() && doc->PageTree()->HoldsPage(Page)) return {};
+  if (Page >= 1 && Page <= count) return "the page tree claims " + std::to_string(count) + " pages but holds fewer";
+  return "the file has " + std::to_string(count) + (count == 1 ? " page" : " pages");
+}
+
+// True when the facade draws page Page as that page; otherwise says why
+// not on stderr.
+bool PageExists(pdf::TZerpaPDF& Engine, const std::string& File, int Page) {
+  const std::string why = WhyNotDrawn(Engine, Page);
+  if (why.empty()) return true;
+  std::fprintf(stderr, "pdfrender: %s: page %d does not exist (%s)\n", File.c_str(), Page, why.c_str());
   return false;
 }
 
@@ -219,7 +235,7 @@ int Run(int argc, char** argv) {
   for (int p = first; p <= last; ++p) {
     // A /Count beyond the pages that exist ends the range at the first page
     // that cannot be found.
-    if (!engine.SelectPage(p)) break;
+    if (!WhyNotDrawn(engine, p).empty()) break;
     char name[32];
     std::snprintf(name, sizeof name, "/page-%03d.bmp", p);
     ok = RenderOne(engine, dpi, p, out + name, time) && ok;

@@ -1,14 +1,18 @@
 // Runs pdfrender on files that do not load (standard error says why in
 // words, as pdfprobe does), on pages and ranges the file does not have, on
-// a page tree that claims far more pages than it holds (a range ends at the
-// last page there is) and with too little memory for the page.
+// pages the facade draws whatever the /Count says, on a page tree that
+// claims far more pages than it holds (a range ends at the last page there
+// is) and with too little memory for the page.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "pdf/core/base/pdf_byte_stream.h"
 #include "pdf/core/objects/document_test_util.h"
+#include "pdf/core/pdf_facade.h"
+#include "pdf/core/text/pdf_encoding.h"
 #include "tools/testing/program_test_util.h"
 
 namespace {
@@ -25,6 +29,16 @@ class PdfrenderTest : public tools::testing::ProgramTest {
     pdf.Objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count " + Count + " >>",
                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 10] >>"};
     write(Name, pdf.Build());
+  }
+
+  // The BMP the facade draws for page Page of the file at 72 DPI, as the
+  // program asks for it; a text saying why when there is none.
+  std::string facadePicture(const std::string& Name, int Page) {
+    pdf::TVelcaniPDFLibrary1311 engine;
+    if (engine.LoadFromFile(pdf::UTF8ToWide((dir_ / Name).string()), u"") != 1) return "no load";
+    pdf::TMemoryStream stream;
+    if (engine.RenderPageToStream(72, Page, 0, stream) != 1) return "no picture";
+    return std::string(stream.Bytes());
   }
 };
 
@@ -91,6 +105,68 @@ TEST_F(PdfrenderTest, APageTheFileDoesNotHaveIsNamedWithThePageCount) {
   EXPECT_TRUE(fs::exists(dir_ / "out.bmp"));
   EXPECT_EQ(run("three.pdf 72 pages --pages 2-3"), 0) << err_;
   EXPECT_TRUE(fs::exists(dir_ / "pages/page-002.bmp") && fs::exists(dir_ / "pages/page-003.bmp"));
+}
+
+// The facade draws a page as that page whatever the /Count says, and so
+// does the tool: the page a tree holds under a /Count that is no number (a
+// count of 0; the facade draws the page without a dictionary, as the
+// program shows it), and a page object that cannot be read because its
+// /Contents stream is written inside it (the facade draws an empty page
+// there, as mutool does). Pages the tree does not hold are still refused.
+TEST_F(PdfrenderTest, APageTheFacadeDrawsIsWrittenWhateverTheCountSays) {
+  const std::string content = "0 0 1 rg 20 20 160 60 re f";
+  const std::string stream = "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
+  const auto onePage = [&](const std::string& Name, const std::string& Count, const std::string& Contents) {
+    pdf::testing::TestPdf pdf;
+    pdf.Objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R]" + Count + " >>",
+                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents " + Contents + " >>", stream};
+    write(Name, pdf.Build());
+  };
+  onePage("null.pdf", " /Count null", "4 0 R");
+  onePage("nocount.pdf", "", "4 0 R");
+  onePage("direct.pdf", " /Count 1", stream);
+  const struct {
+    const char* Arguments;
+    const char* Picture;
+    const char* File;
+  } drawn[] = {
+      {"null.pdf 72 out.bmp", "out.bmp", "null.pdf"},
+      {"null.pdf 72 out.bmp --page 1", "out.bmp", "null.pdf"},
+      {"null.pdf 72 pages --pages 1-1", "pages/page-001.bmp", "null.pdf"},
+      {"nocount.pdf 72 out.bmp", "out.bmp", "nocount.pdf"},
+      {"direct.pdf 72 out.bmp", "out.bmp", "direct.pdf"},
+      {"direct.pdf 72 pages --pages 1-1", "pages/page-001.bmp", "direct.pdf"},
+  };
+  for (const auto& c : drawn) {
+    SCOPED_TRACE(c.Arguments);
+    fs::remove_all(dir_ / "pages");
+    fs::remove(dir_ / "out.bmp");
+    EXPECT_EQ(run(c.Arguments), 0);
+    EXPECT_EQ(err_, "");
+    const std::string picture = tools::testing::readAll(dir_ / c.Picture), facade = facadePicture(c.File, 1);
+    EXPECT_TRUE(picture == facade) << picture.size() << " bytes written, the facade's " << facade.size();
+  }
+  // A PNG of the page, too.
+  EXPECT_EQ(run("null.pdf 72 out.png"), 0) << err_;
+  EXPECT_TRUE(fs::exists(dir_ / "out.png"));
+
+  fs::remove_all(dir_ / "pages");
+  fs::remove(dir_ / "out.bmp");
+  const struct {
+    const char* Arguments;
+    const char* Message;
+  } refused[] = {
+      {"null.pdf 72 out.bmp --page 2", "null.pdf: page 2 does not exist (the file has 0 pages)"},
+      {"null.pdf 72 out.bmp --page 0", "null.pdf: page 0 does not exist (the file has 0 pages)"},
+      {"null.pdf 72 pages --pages 1-2", "null.pdf: page 2 does not exist (the file has 0 pages)"},
+      {"direct.pdf 72 out.bmp --page 2", "direct.pdf: page 2 does not exist (the file has 1 page)"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.Arguments);
+    EXPECT_EQ(run(c.Arguments), 1);
+    EXPECT_EQ(err_, std::string("pdfrender: ") + c.Message + "\n");
+    EXPECT_FALSE(fs::exists(dir_ / "out.bmp") || fs::exists(dir_ / "pages"));
+  }
 }
 
 TEST_F(PdfrenderTest, ARangeEndsAtTheLastPageThereIs) {

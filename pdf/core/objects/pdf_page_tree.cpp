@@ -120,6 +120,39 @@ TPDFDictionary* TPDFPageTree::Walk(TPDFArray* Kids, int32_t PageNum, int64_t& Co
   return result;
 }
 
+bool TPDFPageTree::HoldsPage(int32_t PageNum) const {
+  if (!FPagesDict || PageNum < 1) return false;
+  auto* kids = As<TPDFArray>(PDFResolve(FPagesDict->FindValueByKeyName("Kids", false)));
+  if (!kids) return false;
+  int64_t counter = 0;
+  std::unordered_set<TPDFDictionary*> seen{FPagesDict};
+  return Holds(kids, PageNum, counter, seen, 0);
+}
+
+bool TPDFPageTree::Holds(TPDFArray* Kids, int32_t PageNum, int64_t& Counter,
+                         std::unordered_set<TPDFDictionary*>& Seen, int Depth) {
+  if (Depth >= kMaxDepth) return false;
+  for (int32_t i = 0; i < Kids->Count(); ++i) {
+    auto* ref = As<TPDFIndRef>(Kids->GetItem(i));
+    if (!ref) continue;
+    if (auto* dict = As<TPDFDictionary>(ref->Obj())) {
+      std::string type = dict->DictType();
+      if (type.empty() && dict->FindValueByKeyName("Kids", false)) type = "Pages";
+      if (type == "Pages") {
+        // Every node is passed once: a tree whose nodes share their kids
+        // cannot multiply the work.
+        if (!Seen.insert(dict).second) continue;
+        auto* kids = As<TPDFArray>(PDFResolve(dict->FindValueByKeyName("Kids", false)));
+        if (kids && Holds(kids, PageNum, Counter, Seen, Depth + 1)) return true;
+        continue;
+      }
+      if (type != "Page" && !dict->FindValueByKeyName("Contents", false)) continue;
+    }
+    if (++Counter == PageNum) return true;
+  }
+  return false;
+}
+
 TPDFDictionary* TPDFPageTree::Repair(TPDFArray* Kids, int32_t Index) {
   TPDFStructure* store = FStructure;
   TPDFDictionary* page = store->NewDictionary();

@@ -61,6 +61,16 @@ class TPDFPageTree {
   int32_t Page() const { return FPage; }
   // Selects page PageNum; out of range keeps the current page.
   void SetPage(int32_t PageNum);
+  // True when the /Kids of the tree hold a PageNum-th page (1-based), counted
+  // in tree order whatever the /Count entries say: a page dictionary (/Type
+  // /Page, or any dictionary with /Contents), or an entry that does not lead
+  // to a dictionary (an object that cannot be read, a missing one), which a
+  // lookup repairs or finds no page for. GetPage may find no page there: a
+  // /Count that is no number counts 0 pages, and such an entry in a root
+  // that lists every page gives none. A node reached a second time (a loop
+  // or a shared subtree) holds no further pages; the walk stops at kMaxDepth
+  // levels. Changes nothing.
+  bool HoldsPage(int32_t PageNum) const;
   TPDFDictionary* ThisPage() const { return FPageDict; }
   // The current page's /MediaBox width and height in points.
   double PageWidth();
@@ -81,6 +91,8 @@ class TPDFPageTree {
 
  private:
   TPDFDictionary* Walk(TPDFArray* Kids, int32_t PageNum, int64_t& Counter, int Depth);
+  static bool Holds(TPDFArray* Kids, int32_t PageNum, int64_t& Counter, std::unordered_set<TPDFDictionary*>& Seen,
+                    int Depth);
   TPDFDictionary* Repair(TPDFArray* Kids, int32_t Index);
   void Measure();
 

@@ -211,6 +211,76 @@ TEST(PageTree, MissingPagesAreNotCached) {
   EXPECT_EQ(tree->GetPage(1)->IntValue("N", 0), 1);
 }
 
+// The pages the /Kids hold, counted whatever the /Count entries say, where
+// GetPage may find none.
+TEST(PageTree, HoldsThePagesOfItsKids) {
+  const std::string page = "<< /Type /Page /Parent 2 0 R >>";
+  struct Case {
+    const char* name;
+    std::string root;
+    std::vector<std::string> objects;
+    int32_t held;   // pages 1 to held are held, held + 1 is not
+    bool getPage1;  // GetPage(1) finds a page
+  };
+  std::vector<Case> cases = {
+      {"count as given", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", {page, page}, 2, true},
+      {"count null", "<< /Type /Pages /Kids [3 0 R] /Count null >>", {page}, 1, false},
+      {"no count", "<< /Type /Pages /Kids [3 0 R 4 0 R] >>", {page, page}, 2, false},
+      {"count beyond the kids", "<< /Type /Pages /Kids [3 0 R] /Count 5 >>", {page}, 1, true},
+      {"count below the kids", "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 1 >>", {page, page, page}, 3, true},
+      // A stream written inside the page: the page object cannot be read.
+      {"contents stream inside the page", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       {"<< /Type /Page /Parent 2 0 R /Contents << /Length 3 >>\nstream\nq Q\nendstream >>"}, 1, false},
+      {"a missing object", "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>", {page}, 2, true},
+      {"nodes with wrong counts", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 3 >>",
+       {"<< /Type /Pages /Kids [5 0 R 6 0 R] /Count null >>", "<< /Kids [7 0 R] /Count 0 >>", page, page, page}, 3,
+       false},
+      {"a page without /Type but with /Contents", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       {"<< /Contents 4 0 R >>", "<< /Length 0 >>\nstream\n\nendstream"}, 1, true},
+      {"no page: another dictionary, a direct entry", "<< /Type /Pages /Kids [3 0 R << /Type /Page >>] /Count 2 >>",
+       {"<< /Type /Font >>"}, 0, false},
+      {"kids back to the root", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 5 >>",
+       {"<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 5 >>", page}, 1, false},
+  };
+  // A node listed twice holds its pages once: 60 levels of nodes that each
+  // list the next one twice lead to one page on 2^59 paths.
+  {
+    Case shared{"shared nodes", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", {}, 1, false};
+    const int levels = 60;
+    for (int i = 0; i + 1 < levels; ++i) {
+      const std::string next = std::to_string(4 + i) + " 0 R";
+      shared.objects.push_back("<< /Type /Pages /Kids [" + next + " " + next + "] >>");
+    }
+    shared.objects.push_back("<< /Type /Pages /Kids [" + std::to_string(3 + levels) + " 0 R] >>");
+    shared.objects.push_back(page);
+    cases.push_back(std::move(shared));
+  }
+  {
+    Case deep{"a chain deeper than the walk goes", "<< /Type /Pages /Kids [3 0 R] >>", {}, 0, false};
+    for (int i = 0; i < 5000; ++i)
+      deep.objects.push_back("<< /Type /Pages /Kids [" + std::to_string(4 + i) + " 0 R] >>");
+    deep.objects.push_back(page);
+    cases.push_back(std::move(deep));
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = Load(Tree(c.root, c.objects));
+    TPDFPageTree* tree = doc->PageTree();
+    EXPECT_FALSE(tree->HoldsPage(0));
+    EXPECT_FALSE(tree->HoldsPage(-1));
+    for (int32_t n = 1; n <= c.held; ++n) EXPECT_TRUE(tree->HoldsPage(n)) << n;
+    EXPECT_FALSE(tree->HoldsPage(c.held + 1));
+    EXPECT_FALSE(tree->HoldsPage(2147483647));
+    EXPECT_EQ(tree->GetPage(1) != nullptr, c.getPage1);
+  }
+  // Asking changes nothing: the missing object is not repaired.
+  auto doc = Load(Tree("<< /Type /Pages /Kids [3 0 R 4 0 R 9 0 R] /Count 2 >>", {page, page}));
+  EXPECT_TRUE(doc->PageTree()->HoldsPage(3));
+  auto* kids = PDFObjAs<TPDFArray>(doc->PageTree()->PagesDict()->FindValueByKeyName("Kids", false));
+  ASSERT_NE(kids, nullptr);
+  EXPECT_EQ(kids->Output(), "[ 3 0 R 4 0 R 9 0 R ]");
+}
+
 TEST(PageTree, OwnsItsFontCollectionWithInstallFontsOn) {
   auto doc = Load(Tree("<< /Type /Pages /Kids [3 0 R] /Count 1 >>", {"<< /Type /Page >>"}));
   ASSERT_NE(doc->PageTree()->RRenderFontCol(), nullptr);
