@@ -270,6 +270,9 @@ TImage Decode(TMemoryInput& input, TJpxFormat format, int Reduction, int& Applie
       Applied = levels;
       break;
     }
+  // OpenJPEG keeps a factor it refused; decoding with it reads beyond the
+  // levels the codestream has.
+  if (Reduction > 0 && Applied == 0) opj_set_decoded_resolution_factor(codec.get(), 0);
   if (!opj_decode(codec.get(), stream.get(), image.get())) return nullptr;
   opj_end_decompress(codec.get(), stream.get());
   for (OPJ_UINT32 i = 0; i < image->numcomps; ++i)

@@ -180,6 +180,41 @@ TEST(Jpeg2000Bitmap, StreamStandsAfterTheCodestream) {
 
 // Saving: lossless files decode to the same pixels (opacity included), small
 // ones too; lossy ones come close.
+// Drawn smaller, an image drops the resolution levels its codestream has
+// and no more; one with a single level (no wavelet decomposition) is
+// decoded whole. OpenJPEG keeps a factor it refused, so the decode would
+// otherwise run with one the codestream cannot give.
+TEST(Jpeg2000Bitmap, AReductionBeyondTheLevelsDecodesWhatThereIs) {
+  const struct {
+    int Width, Height, Reduction;  // 1 x 1 is written with one level, 3 x 2 with two
+    int AppliedLevels, DecodedWidth, DecodedHeight;
+  } cases[] = {
+      {1, 1, 1, 0, 1, 1},
+      {1, 1, 10, 0, 1, 1},
+      {3, 2, 1, 1, 2, 1},
+      {3, 2, 5, 1, 2, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height) + " reduced by " +
+                 std::to_string(c.Reduction));
+    TJpeg2000Bitmap source;
+    source.SetLosslessCompression(true);
+    static_cast<TBitmap&>(source) = TBitmap(c.Width, c.Height, TPixelFormat::pf24bit);
+    for (int y = 0; y < c.Height; ++y)
+      for (size_t i = 0; i < source.Stride(); ++i) source.ScanLine(y)[i] = uint8_t(40 + y * 50 + i * 9);
+    const std::string file = source.SaveToBytes();
+    TJpeg2000Bitmap bmp;
+    bmp.SetReduction(c.Reduction);
+    bmp.LoadFromBytes(Bytes(file));
+    EXPECT_EQ(bmp.ReductionApplied(), c.AppliedLevels);
+    ASSERT_EQ(bmp.Width(), c.DecodedWidth);
+    ASSERT_EQ(bmp.Height(), c.DecodedHeight);
+    if (c.AppliedLevels == 0) {
+      EXPECT_EQ(bmp.GetPixel(0, 0), source.GetPixel(0, 0));
+    }
+  }
+}
+
 TEST(Jpeg2000Bitmap, SaveAndLoadBack) {
   for (const auto& [w, h] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{40, 30}}) {
     for (TPixelFormat format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit, TPixelFormat::pf8bit}) {
