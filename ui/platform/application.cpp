@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTranslator>
 
@@ -82,8 +83,33 @@ int Application::logicalDpiY() {
   return screen ? qRound(screen->logicalDotsPerInchY()) : 96;
 }
 
+bool Application::admitMouseEvent(QObject* receiver, const QEvent* event) {
+  if (!event->spontaneous() || !receiver->isWidgetType()) return true;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      lastPress_ = receiver;
+      withheldClick_ = nullptr;
+      return true;
+    case QEvent::MouseButtonDblClick:
+      if (lastPress_ == receiver) return true;
+      withheldClick_ = receiver;
+      withheldButton_ = static_cast<const QMouseEvent*>(event)->button();
+      return false;
+    case QEvent::MouseButtonRelease:
+      if (!withheldClick_ || withheldClick_ != receiver ||
+          static_cast<const QMouseEvent*>(event)->button() != withheldButton_)
+        return true;
+      withheldClick_ = nullptr;
+      return false;
+    default:
+      return true;
+  }
+}
+
 bool Application::notify(QObject* receiver, QEvent* event) {
   try {
+    // A withheld event counts as handled: nobody else gets it either.
+    if (receiver && event && !admitMouseEvent(receiver, event)) return true;
     return QApplication::notify(receiver, event);
   } catch (...) {
     reportException(currentExceptionText());

@@ -7,12 +7,15 @@
 // - Keeps the program's application title apart from Qt's display name,
 //   because Qt would append the display name to every window caption.
 // - A registry of cursors by number and the screen facts the windows ask for.
+// - Gives a widget the second click of a double click only when the first
+//   click landed on it too (see admitMouseEvent).
 #pragma once
 
 #include <map>
 
 #include <QApplication>
 #include <QCursor>
+#include <QPointer>
 #include <QString>
 
 namespace ui::platform {
@@ -51,6 +54,22 @@ class Application : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 
  private:
+  // A click can put another widget under the pointer (a list gives way to
+  // the view it opens, a popup closes over a list). Qt hands
+  // the second click of a double click to the widget under the pointer as
+  // a double click and a release, without a press. A double click therefore
+  // reaches only the widget that received the last press (the first click);
+  // otherwise it is withheld, and so is the release that ends it, so the
+  // widget sees nothing of that second click. Events the program sends
+  // itself (not spontaneous) always pass.
+  bool admitMouseEvent(QObject* receiver, const QEvent* event);
+
+  // The widget that received the last press from the window system.
+  QPointer<QObject> lastPress_;
+  // The widget whose double click was withheld, until the release of that
+  // button (which is withheld too).
+  QPointer<QObject> withheldClick_;
+  Qt::MouseButton withheldButton_ = Qt::NoButton;
   QString title_;
   bool translationLoaded_ = false;
   std::map<int, QCursor> cursors_;

@@ -1,0 +1,172 @@
+// Clicks on the main window over the demo catalog, sent through the window
+// as the desktop sends them: a double click on a title opens the title and
+// nothing else, whatever appears under the pointer after its first click.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <QTest>
+#include <QWheelEvent>
+
+#include "catalog/base/catalog_test_util.h"
+#include "catalog/model/lehrwerk.h"
+#include "catalog/model/lehrwerk_details.h"
+#include "catalog/model/page_info.h"
+#include "catalog/sys/special_folders.h"
+#include "catalog/user/data_module.h"
+#include "tools/demo/demo_catalog.h"
+#include "ui/main/main_window.h"
+#include "ui/platform/image_view.h"
+#include "ui/platform/modal_host.h"
+#include "ui/platform/test_app.h"
+#include "ui/platform/virtual_tree.h"
+
+namespace ui {
+namespace {
+
+using catalog::TViewMode;
+
+constexpr const char* kPrimarySchoolTitle = "Kompass Sachunterricht 3";
+
+class MainWindowClicksTest : public ::testing::Test, platform::testing::WithApp {
+ protected:
+  static void SetUpTestSuite() { catalog_ = new catalog::testing::TempFolder; }
+  static void TearDownTestSuite() {
+    delete catalog_;
+    catalog_ = nullptr;
+  }
+
+  void TearDown() override {
+    window_.reset();
+    catalog::dModule = nullptr;
+    module_.reset();
+  }
+
+  // The window on the demo catalog (written once for the tests here); the
+  // presentation view is replaced by a counter.
+  TfrmMain& show(QSize size = {1024, 768}) {
+    std::string error;
+    if (!std::filesystem::is_directory(catalog_->path("demo/products"))) {
+      EXPECT_TRUE(demo::writeDemoCatalog(catalog_->path("demo"), &error)) << error;
+    }
+    const std::string home = home_.path();
+    catalog::TdModuleEnvironment e;
+    e.folders = std::make_shared<catalog::sys::XdgSpecialFolders>(
+        [home](const std::string& name) -> std::optional<std::string> {
+          return name == "HOME" ? std::optional<std::string>(home) : std::nullopt;
+        },
+        home_.path("bin/"));
+    e.workingFolder = home_.path("work/");
+    e.scanFolders = {catalog_->path("demo/products")};
+    module_ = std::make_unique<catalog::TdModule>(e);
+    catalog::dModule = module_.get();
+    window_ = std::make_unique<TfrmMain>();
+    window_->onShowKiosk = [this] { ++views_; };
+    window_->setBounds(QRect(QPoint(0, 0), size));
+    window_->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    return *window_;
+  }
+
+  int titleIndex(const char* titel) const {
+    const catalog::TLehrwerke& titles = module_->fr2Projekte().lehrwerke();
+    for (int i = 0; i < titles.count(); ++i)
+      if (titles.getLehrwerk(i)->titel() == titel) return i;
+    return -1;
+  }
+
+  // A point of a widget in the window's coordinates, where the window
+  // system's clicks are given.
+  QPoint inWindow(const QWidget* widget, QPoint point) const { return widget->mapTo(window_.get(), point); }
+  void doubleClick(QPoint atWindow) { QTest::mouseDClick(window_->windowHandle(), Qt::LeftButton, {}, atWindow); }
+  void click(QPoint atWindow) { QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, {}, atWindow); }
+
+  // The cell (grid) or row (detail list) of a title in the title list.
+  QRect titleRect(TfrmMain& w, int index) const {
+    TfrmMain::TitleList& list = *w.vdtTitelAuswahl;
+    if (w.titleViewMode() == TViewMode::vmDetailedList) return list.nodeRect(list.root(index));
+    return list.cellRect(list.root(index / w.titleColumns()), index % w.titleColumns());
+  }
+
+  // A page of the open title other than the cover that has a
+  // high-resolution file.
+  static catalog::TPageInfo* pageWithHiRes(TfrmMain& w) {
+    catalog::TPageList& pages = w.lehrwerkDetailsSelected->pageInfos();
+    for (int p = 0; p < pages.count(); ++p) {
+      catalog::TPageInfo* page = pages.pageInfoFromIndex(p);
+      if (page && page != pages.U1() && !page->fileNameHiRes().empty()) return page;
+    }
+    return nullptr;
+  }
+
+  static catalog::testing::TempFolder* catalog_;
+  catalog::testing::TempFolder home_;
+  std::unique_ptr<catalog::TdModule> module_;
+  std::unique_ptr<TfrmMain> window_;
+  int views_ = 0;
+};
+
+catalog::testing::TempFolder* MainWindowClicksTest::catalog_ = nullptr;
+
+// The first click of a double click on a title card opens the title; its
+// second click lands on whatever took the card's place (the page preview,
+// the chapter tree) and must do nothing there: no presentation view, no
+// page turned. Both clicks on the page preview do open the view.
+TEST_F(MainWindowClicksTest, ADoubleClickOnATitleOpensTheTitleAndNothingElse) {
+  TfrmMain& w = show();
+  const int title = titleIndex(kPrimarySchoolTitle);
+  ASSERT_GE(title, 0);
+  // Where the page preview of the title lies in the window.
+  w.openLehrwerk(title);
+  ASSERT_EQ(w.formLayout, TFormLayout::flOderlinGrundschule);
+  ASSERT_TRUE(w.atnLWShowKiosk->isEnabled()) << "the cover offers the view";
+  const QRect preview(inWindow(w.imagePage, {}), w.imagePage->size());
+  w.atnSwitchToTitleSelect->execute();
+
+  int overPreview = 0;
+  for (platform::Action* mode : {w.atnViewModeMedium, w.atnViewModeSmall, w.atnViewModeBig, w.atnViewModeDetails}) {
+    SCOPED_TRACE(mode->text().toStdString());
+    mode->execute();
+    ASSERT_EQ(w.formLayout, TFormLayout::flTitleSelect);
+    // The wheel brings the card into the list's view where the list is long.
+    TfrmMain::TitleList& list = *w.vdtTitelAuswahl;
+    for (int i = 0; i < 10 && !list.rect().contains(titleRect(w, title)); ++i) {
+      QWheelEvent away(QPointF(10, 10), list.mapToGlobal(QPointF(10, 10)), {}, {0, -120}, Qt::NoButton, {},
+                       Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(&list, &away);
+    }
+    ASSERT_TRUE(list.rect().contains(titleRect(w, title)));
+    const QRect card(inWindow(&list, titleRect(w, title).topLeft()), titleRect(w, title).size());
+    // On the page preview when the card and the preview overlap.
+    const QRect both = card.intersected(preview);
+    const QPoint at = both.isEmpty() ? card.center() : both.center();
+    if (!both.isEmpty()) ++overPreview;
+    doubleClick(at);
+    ASSERT_EQ(w.formLayout, TFormLayout::flOderlinGrundschule);
+    EXPECT_EQ(w.lehrwerkSelected->titel(), kPrimarySchoolTitle);
+    EXPECT_EQ(views_, 0);
+    EXPECT_EQ(w.seiteSelected, w.lehrwerkDetailsSelected->pageInfos().U1());
+    EXPECT_TRUE(w.lwPagesVisible);
+    EXPECT_TRUE(w.lwInhaltVisible);
+    w.atnSwitchToTitleSelect->execute();
+  }
+  EXPECT_GT(overPreview, 0) << "no card lies over the page preview: the test misses its case";
+
+  // A click opens the title; a double click on a page's preview opens the
+  // view, as F11 does.
+  w.atnViewModeMedium->execute();
+  click(inWindow(w.vdtTitelAuswahl, titleRect(w, title).center()));
+  ASSERT_EQ(w.formLayout, TFormLayout::flOderlinGrundschule);
+  catalog::TPageInfo* page = pageWithHiRes(w);
+  ASSERT_NE(page, nullptr);
+  w.gotoSeite(page);
+  ASSERT_TRUE(w.atnLWShowKiosk->isEnabled());
+  doubleClick(inWindow(w.imagePage, w.imagePage->rect().center()));
+  EXPECT_EQ(views_, 1);
+  EXPECT_EQ(w.seiteSelected, page);
+  QTest::keyClick(&w, Qt::Key_F11);
+  EXPECT_EQ(views_, 2);
+}
+
+}  // namespace
+}  // namespace ui
