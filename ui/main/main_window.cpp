@@ -238,7 +238,7 @@ void TfrmMain::createMenus() {
   atnLWShowKiosk = newAction(this, "atnLWShowKiosk", "Vollbild");
   atnLWShowKiosk->setShortcut(QKeySequence(Qt::Key_F11));
   atnLWShowKiosk->onExecute = [this](platform::Action&) {
-    if (formLayout == TFormLayout::flOderlinGrundschule && lwPagesVisible && onShowKiosk) onShowKiosk();
+    if (kioskAvailable()) onShowKiosk();
   };
   shortcuts().add(atnLWShowKiosk);
   // The presentation view of the selected page.

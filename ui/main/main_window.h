@@ -548,6 +548,12 @@ class TfrmMain : public platform::Form {
   void imagePageMouseMove(QMouseEvent& event);
   void imagePageMouseUp(QMouseEvent& event);
   void atnViewPagePropertiesExecute();
+  // The presentation view is offered only while the primary-school layout
+  // shows the title's pages (neither the extras nor a materials list) with
+  // a page selected that names a high-resolution file.
+  bool kioskAvailable() const;
+  // Enables the full-screen action (and with it the page preview's double
+  // click) when the view is available; disables it otherwise.
   void enableKioskAction();
   void disableKioskAction();
   void zusatzAnchorClick(const QString& href);

@@ -649,6 +649,11 @@ void TfrmMain::switchInhaltZusatz() {
     atnMainMenuBearbGoTopage->setEnabled(true);
     if (lwPagesVisible) {
       imagePage->show();
+      // The page shown again offers the presentation view as its preview
+      // did (its high-resolution file exists).
+      TPreviewFile file;
+      if (getPreviewFile(file) && file.hiResExists) enableKioskAction();
+      else disableKioskAction();
     } else {
       imagePage->hide();
       vdtMaterialien->show();
@@ -657,6 +662,9 @@ void TfrmMain::switchInhaltZusatz() {
     updateBookmarkSetItem();
     return;
   }
+  // No book page in the extras: no presentation view (F11, the full-screen
+  // button, the preview's double click).
+  disableKioskAction();
   vdtZusatz->setGeometry(vdtInhalt->geometry());
   vdtZusatz->show();
   vdtInhalt->hide();

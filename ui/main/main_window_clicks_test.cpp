@@ -1,6 +1,8 @@
 // Clicks on the main window over the demo catalog, sent through the window
 // as the desktop sends them: a double click on a title opens the title and
-// nothing else, whatever appears under the pointer after its first click.
+// nothing else, whatever appears under the pointer after its first click;
+// the presentation view opens only from the book page of the primary-school
+// layout.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,7 +20,10 @@
 #include "ui/main/main_window.h"
 #include "ui/platform/image_view.h"
 #include "ui/platform/modal_host.h"
+#include "ui/platform/poly_menu.h"
+#include "ui/platform/smooth_button.h"
 #include "ui/platform/test_app.h"
+#include "ui/platform/tool_bar.h"
 #include "ui/platform/virtual_tree.h"
 
 namespace ui {
@@ -166,6 +171,69 @@ TEST_F(MainWindowClicksTest, ADoubleClickOnATitleOpensTheTitleAndNothingElse) {
   EXPECT_EQ(w.seiteSelected, page);
   QTest::keyClick(&w, Qt::Key_F11);
   EXPECT_EQ(views_, 2);
+}
+
+// The presentation view shows the book page: while the primary-school
+// layout shows its extras ("NÜTZLICHES") or a materials list, neither F11,
+// the full-screen button nor the page preview opens it; back on the pages
+// they do again.
+TEST_F(MainWindowClicksTest, TheFullScreenViewOpensOnlyFromTheBookPage) {
+  TfrmMain& w = show();
+  const int title = titleIndex(kPrimarySchoolTitle);
+  ASSERT_GE(title, 0);
+  w.openLehrwerk(title);
+  ASSERT_EQ(w.formLayout, TFormLayout::flOderlinGrundschule);
+  catalog::TPageInfo* page = pageWithHiRes(w);
+  ASSERT_NE(page, nullptr);
+  w.gotoSeite(page);
+  ASSERT_TRUE(w.atnLWShowKiosk->isEnabled());
+  ASSERT_TRUE(w.toolbarKiosk->isVisible());
+  const QPoint button = inWindow(w.toolbarKiosk, w.toolbarKiosk->rect().center());
+  const auto tryAllWays = [&] {
+    QTest::keyClick(&w, Qt::Key_F11);
+    click(button);
+    if (w.imagePage->isVisible()) doubleClick(inWindow(w.imagePage, w.imagePage->rect().center()));
+  };
+  // The two items of the layout's menu: the pages ("INHALT") and the extras.
+  platform::PolyMenu& menu = *w.polyMnGrundschule;
+  const auto chooseItem = [&](int index) {
+    int y = 0;
+    for (int i = 0; i < index; ++i) y += menu.item(i).height;
+    click(inWindow(&menu, QPoint(menu.width() / 2, y + menu.item(index).height / 2)));
+  };
+
+  chooseItem(1);
+  ASSERT_FALSE(w.lwInhaltVisible);
+  EXPECT_FALSE(w.atnLWShowKiosk->isEnabled());
+  tryAllWays();
+  EXPECT_EQ(views_, 0);
+  // A new size draws the hidden preview anew: still no view.
+  w.setBounds(QRect(0, 0, 1100, 800));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(w.atnLWShowKiosk->isEnabled());
+  tryAllWays();
+  EXPECT_EQ(views_, 0);
+
+  chooseItem(0);
+  ASSERT_TRUE(w.lwInhaltVisible);
+  EXPECT_EQ(w.seiteSelected, page);
+  EXPECT_TRUE(w.atnLWShowKiosk->isEnabled());
+  QTest::keyClick(&w, Qt::Key_F11);
+  EXPECT_EQ(views_, 1);
+  click(button);
+  EXPECT_EQ(views_, 2);
+
+  // A materials list in place of the page: no view; the title button brings
+  // the page back and with it the view.
+  ASSERT_FALSE(w.materialienBtns.empty());
+  click(inWindow(w.materialienBtns.front(), w.materialienBtns.front()->rect().center()));
+  ASSERT_FALSE(w.lwPagesVisible);
+  EXPECT_FALSE(w.atnLWShowKiosk->isEnabled());
+  tryAllWays();
+  EXPECT_EQ(views_, 2);
+  click(inWindow(w.btnGrundschuleLehrwerk, w.btnGrundschuleLehrwerk->rect().center()));
+  ASSERT_TRUE(w.lwPagesVisible);
+  EXPECT_TRUE(w.atnLWShowKiosk->isEnabled());
 }
 
 }  // namespace

@@ -209,11 +209,13 @@ void TfrmMain::showPagePreview() {
   imagePage->setPicture(QPixmap::fromImage(picture));
 }
 
-void TfrmMain::enableKioskAction() {
-  // The presentation view opens only from the primary-school layout, and
-  // only when one is attached.
-  atnLWShowKiosk->setEnabled(formLayout == TFormLayout::flOderlinGrundschule && onShowKiosk != nullptr);
+bool TfrmMain::kioskAvailable() const {
+  // Only when a view is attached.
+  return formLayout == TFormLayout::flOderlinGrundschule && onShowKiosk != nullptr && lehrwerkDetailsSelected &&
+         seiteSelected && !seiteSelected->fileNameHiRes().empty() && lwInhaltVisible && lwPagesVisible;
 }
+
+void TfrmMain::enableKioskAction() { atnLWShowKiosk->setEnabled(kioskAvailable()); }
 
 void TfrmMain::disableKioskAction() { atnLWShowKiosk->setEnabled(false); }
 
