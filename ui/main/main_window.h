@@ -582,6 +582,8 @@ class TfrmMain : public platform::Form {
   void fillMatGridCells(int count);
   mat_grid::GridStyle gridStyle() const;
   void placeGridTrackBar(int gridTop, int gridHeight);
+  // Moves the track bar (without its change handler) to the grid's offset.
+  void syncGridTrackBar();
 
   // Worker messages.
   void createMessageQueue();

@@ -45,6 +45,13 @@ TMatGridNodeData* rowData(VirtualNode* node) { return TfrmMain::MaterialsGrid::d
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
+// The lowest track-bar position of a grid whose rows of one height show in
+// a client height: the rows it takes to scroll to the bottom (the grid does
+// not scroll further), as a negative number; 0 when everything fits.
+int scrollRangeMin(int clientHeight, int rowHeight, int rows) {
+  return std::min(0, std::max(0, clientHeight) / std::max(1, rowHeight) - rows);
+}
+
 catalog::TViewMode validMode(catalog::TViewMode mode) {
   const int value = static_cast<int>(mode);
   return value >= 0 && value <= 3 ? mode : catalog::TViewMode::vmMediumThumbs;
@@ -94,6 +101,9 @@ void TfrmMain::fillMaterialsGrid(bool resetScroll) {
   const int right = grundschule ? 25 : 10;
   const int areaHeight = std::max(10, parent->height() - top - 10);
 
+  // A refill that keeps the scroll position puts the grid back where it
+  // was, as far as the new content reaches.
+  const int keptOffset = resetScroll ? 0 : grid.offsetY();
   grid.beginUpdate();
   grid.clear();
   if (mode != catalog::TViewMode::vmDetailedList) {
@@ -119,7 +129,7 @@ void TfrmMain::fillMaterialsGrid(bool resetScroll) {
       n = std::clamp(W / colWidth, 1, kMaxCells);
       r = (count - 1) / n + 1;
       placeGridTrackBar(top, gridHeight);
-      trackBarMaterialien->setRange(1 - r, 0);
+      trackBarMaterialien->setRange(scrollRangeMin(gridHeight, rowHeight, r), 0);
     } else {
       trackBarMaterialien->hide();
     }
@@ -175,7 +185,7 @@ void TfrmMain::fillMaterialsGrid(bool resetScroll) {
       gridLeft = 25;
       W = parent->width() - gridLeft - kTrackBarWidth - 10 - 10;
       placeGridTrackBar(top, areaHeight);
-      trackBarMaterialien->setRange((areaHeight - grid.headerHeight()) / rowHeight - count, 0);
+      trackBarMaterialien->setRange(scrollRangeMin(areaHeight - grid.headerHeight(), rowHeight, count), 0);
       trackBarMaterialien->setPageStep(1);
     } else {
       trackBarMaterialien->hide();
@@ -205,14 +215,23 @@ void TfrmMain::fillMaterialsGrid(bool resetScroll) {
       row.cellItemIndices[0] = i;
     }
   }
-  if (resetScroll) {
-    grid.setOffsetY(0);
-    trackBarMaterialien->setPosition(0, false);
-  }
+  grid.setOffsetY(keptOffset);
   const bool ticks = lehrwerkTheme && lehrwerkTheme->fMFTrackBarTickmarks && grid.rootCount() <= 10;
   trackBarMaterialien->setTickPosition(ticks ? QSlider::TicksBothSides : QSlider::NoTicks);
   grid.endUpdate();
+  // The range may have changed even where the grid did not move.
+  syncGridTrackBar();
   parent->update();
+}
+
+void TfrmMain::syncGridTrackBar() {
+  // The position counts the rows scrolled past, a partly scrolled row as a
+  // whole one: the lowest position is the grid's bottom, and the change
+  // handler's offset (position times the row height) gives this position
+  // back.
+  const int rowHeight = std::max(1, vdtMaterialien->defaultNodeHeight());
+  const int scrolled = -vdtMaterialien->offsetY();
+  trackBarMaterialien->setPosition(-((scrolled + rowHeight - 1) / rowHeight), false);
 }
 
 // ---- Selection across refills -----------------------------------------------------------
@@ -290,6 +309,9 @@ void TfrmMain::bindGridEvents() {
     if (event.button() == Qt::LeftButton) gridDoubleClick(hit);
   };
   grid.onMouseWheel = [this](QWheelEvent& event) { return gridMouseWheel(event); };
+  // The track bar shows wherever the grid goes: a refill, a resize, the
+  // wheel, a focused cell scrolled into view, the bar itself.
+  grid.onOffsetChanged = [this] { syncGridTrackBar(); };
   grid.onMouseLeave = [this] { updateLWInfoText(); };
   grid.onContextPopup = [this](const QPoint& globalPos, const platform::VirtualHit& hit) {
     gridContextPopup(globalPos, hit);
@@ -341,7 +363,7 @@ void TfrmMain::gridFocusChanged(VirtualNode* node, int column) {
     mmiBearbLesezeichenSetzen->setEnabled(true);
     atnMainMenuBearbLesezeichenSetzen->setTag(index);
   }
-  trackBarMaterialien->setPosition(-node->index(), false);
+  // The track bar follows when focusing scrolls the grid (onOffsetChanged).
 }
 
 void TfrmMain::gridMouseMove(const platform::VirtualHit& hit) {
@@ -422,9 +444,8 @@ bool TfrmMain::gridMouseWheel(QWheelEvent& event) {
   if (delta == 0 || grid.rootCount() == 0) return true;
   VirtualNode* top = grid.topNode();
   const int next = std::clamp((top ? top->index() : 0) + (delta < 0 ? 1 : -1), 0, grid.rootCount() - 1);
+  // The track bar follows (onOffsetChanged).
   grid.setTopNode(grid.root(next));
-  VirtualNode* nowTop = grid.topNode();
-  trackBarMaterialien->setPosition(nowTop ? -nowTop->index() : 0, false);
   return true;
 }
 

@@ -31,6 +31,7 @@
 #include "ui/platform/image_view.h"
 #include "ui/platform/modal_host.h"
 #include "ui/platform/panel.h"
+#include "ui/platform/poly_menu.h"
 #include "ui/platform/smooth_button.h"
 #include "ui/platform/tab_control.h"
 #include "ui/platform/test_app.h"
@@ -811,7 +812,10 @@ TEST_F(MainWindowTitleTest, GridRowsAndTrackBar) {
   const int rows = many.vdtMaterialien->rootCount();
   EXPECT_EQ(rows, (60 - 1) / many.matColumns() + 1);
   EXPECT_TRUE(many.trackBarMaterialien->isVisible());
-  EXPECT_EQ(many.trackBarMaterialien->minimum(), 1 - rows);
+  // The bar reaches down to the grid's bottom and no further: as many
+  // positions below 0 as rows do not fit whole.
+  const int rowHeight = many.vdtMaterialien->defaultNodeHeight();
+  EXPECT_EQ(many.trackBarMaterialien->minimum(), many.vdtMaterialien->clientRowsHeight() / rowHeight - rows);
   EXPECT_LE(many.vdtMaterialien->geometry().right(), many.trackBarMaterialien->geometry().left());
 
   // A very wide window: the small cards would give more than 20 columns, a
@@ -822,6 +826,113 @@ TEST_F(MainWindowTitleTest, GridRowsAndTrackBar) {
   wide.fillMaterialsGrid(true);
   EXPECT_EQ(wide.matColumns(), 20);
   EXPECT_EQ(wide.vdtMaterialien->rootCount(), 2);
+}
+
+// The track bar beside the grid always shows where the grid is: after the
+// extras view and back (the grid keeps its place), the wheel, the keys, a
+// new size, a new chapter; its lowest position is the grid's bottom, and
+// each step of its buttons moves the grid by a row.
+TEST_F(MainWindowTitleTest, TheGridsTrackBarShowsWhereTheGridIs) {
+  for (const int layout : {1, 10}) {
+    SCOPED_TRACE(layout);
+    TfrmMain& w = open({.layout = layout, .materials = 60}, {1024, 768});
+    const bool grundschule = w.formLayout == TFormLayout::flOderlinGrundschule;
+    if (grundschule) {
+      ASSERT_FALSE(w.materialienBtns.empty());
+      QTest::mouseClick(w.materialienBtns.front(), Qt::LeftButton);
+    } else {
+      platform::TabControl& right = *w.pgcLWMaubrechtOderlinRight;
+      QTest::mouseClick(&right, Qt::LeftButton, {}, right.tabRect(1).center());
+    }
+    auto& grid = *w.vdtMaterialien;
+    platform::TrackBar& bar = *w.trackBarMaterialien;
+    ASSERT_TRUE(grid.isVisible());
+    ASSERT_TRUE(bar.isVisible());
+    const int rowHeight = grid.defaultNodeHeight();
+    const auto lowest = [&] { return std::min(0, grid.clientRowsHeight() - grid.totalHeight()); };
+    // The grid is where the bar says, and the bar's lowest position is the
+    // grid's bottom.
+    const auto expectInStep = [&](const char* when) {
+      SCOPED_TRACE(when);
+      EXPECT_EQ(grid.offsetY(), std::max(bar.position() * rowHeight, lowest()));
+      EXPECT_LE(bar.minimum() * rowHeight, lowest());
+      EXPECT_GT((bar.minimum() + 1) * rowHeight, lowest());
+    };
+    // One step with the bar's button, or a click on its track where it has
+    // no buttons.
+    const auto step = [&](int direction) {
+      const QRect button = direction > 0 ? bar.upButtonRect() : bar.downButtonRect();
+      const QPoint at = !button.isEmpty() ? button.center()
+                        : direction > 0   ? QPoint(bar.width() / 2, bar.thumbRect().top() - 2)
+                                          : QPoint(bar.width() / 2, bar.thumbRect().bottom() + 2);
+      QTest::mouseClick(&bar, Qt::LeftButton, {}, at);
+    };
+    // The pages or the extras, by their tab or menu item.
+    const auto chooseView = [&](bool inhalt) {
+      if (grundschule) {
+        platform::PolyMenu& menu = *w.polyMnGrundschule;
+        const int y = inhalt ? menu.item(0).height / 2 : menu.item(0).height + menu.item(1).height / 2;
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, QPoint(menu.width() / 2, y));
+      } else {
+        platform::TabControl& left = *w.pgcLWMaubrechtOderlinLeft;
+        QTest::mouseClick(&left, Qt::LeftButton, {}, left.tabRect(inhalt ? 0 : 1).center());
+      }
+      ASSERT_EQ(w.lwInhaltVisible, inhalt);
+    };
+    expectInStep("at the start");
+    ASSERT_LE(bar.minimum(), -4);
+
+    for (int i = 0; i < 3; ++i) step(-1);
+    EXPECT_EQ(grid.offsetY(), -3 * rowHeight);
+    expectInStep("three steps down");
+    chooseView(false);
+    EXPECT_FALSE(grid.isVisible());
+    chooseView(true);
+    ASSERT_TRUE(grid.isVisible());
+    EXPECT_EQ(grid.offsetY(), -3 * rowHeight) << "the grid keeps its place";
+    expectInStep("back from the extras");
+    step(-1);
+    EXPECT_EQ(grid.offsetY(), -4 * rowHeight);
+    expectInStep("a step down after the extras");
+
+    // Down to the bottom: every step moves the grid, the last one to its
+    // bottom; one more does nothing.
+    while (bar.position() > bar.minimum()) {
+      const int before = grid.offsetY();
+      step(-1);
+      EXPECT_LT(grid.offsetY(), before);
+    }
+    EXPECT_EQ(grid.offsetY(), lowest());
+    step(-1);
+    EXPECT_EQ(grid.offsetY(), lowest());
+    expectInStep("at the bottom");
+    QWheelEvent up(QPointF(10, 10), grid.mapToGlobal(QPointF(10, 10)), {}, {0, 120}, Qt::NoButton, {},
+                   Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&grid, &up);
+    EXPECT_GT(grid.offsetY(), lowest());
+    expectInStep("the wheel up");
+
+    // The keys: the focused card scrolled into view, up to the first row.
+    grid.setFocus();
+    for (int i = 0; i < grid.rootCount(); ++i) QTest::keyClick(&grid, Qt::Key_Up);
+    EXPECT_EQ(grid.offsetY(), 0);
+    expectInStep("the keys up");
+    QTest::keyClick(&grid, Qt::Key_End);
+    EXPECT_EQ(grid.offsetY(), lowest());
+    expectInStep("the key End");
+
+    // A new size re-flows the cards and keeps the bar with the grid.
+    w.setBounds(QRect(0, 0, 1300, 700));
+    QCoreApplication::processEvents();
+    expectInStep("a new size");
+    w.setBounds(QRect(0, 0, 1024, 768));
+    QCoreApplication::processEvents();
+    expectInStep("the old size");
+    // A chapter shows its materials from the top.
+    w.selectChapter(node("1"));
+    EXPECT_EQ(grid.offsetY(), 0);
+    EXPECT_EQ(bar.position(), 0);
+  }
 }
 
 // ---- Extras, imprint, commands --------------------------------------------------------------

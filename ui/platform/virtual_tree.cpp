@@ -115,6 +115,7 @@ void VirtualTreeBase::clear() {
   hotColumn_ = -1;
   offsetY_ = 0;
   markDirty();
+  tellOffset();
 }
 
 int VirtualTreeBase::nodeCount() const {
@@ -151,12 +152,14 @@ void VirtualTreeBase::setExpanded(VirtualNode* node, bool expanded) {
     auto handler = onExpandedChanged;
     guarded([&] { handler(node); });
   }
+  tellOffset();
 }
 
 void VirtualTreeBase::setHidden(VirtualNode* node, bool hidden) {
   if (!node || node->hidden_ == hidden) return;
   node->hidden_ = hidden;
   markDirty();
+  tellOffset();
 }
 
 bool VirtualTreeBase::isVisibleNode(const VirtualNode* node) const {
@@ -265,6 +268,20 @@ void VirtualTreeBase::setOffsetY(int offset) {
   offsetY_ = offset;
   clampOffset();
   if (offsetY_ != before) invalidate();
+  tellOffset();
+}
+
+void VirtualTreeBase::tellOffset() {
+  // Without a listener nothing is measured: the rows stay unbuilt until
+  // they are needed.
+  if (updateCount_ > 0 || !onOffsetChanged) return;
+  const int now = offsetY();
+  if (now == toldOffsetY_) return;
+  toldOffsetY_ = now;
+  if (onOffsetChanged) {
+    auto handler = onOffsetChanged;
+    guarded([&] { handler(); });
+  }
 }
 
 VirtualNode* VirtualTreeBase::topNode() const {
@@ -459,12 +476,14 @@ void VirtualTreeBase::setHeaderVisible(bool visible) {
   headerVisible_ = visible;
   clampOffset();
   invalidate();
+  tellOffset();
 }
 
 void VirtualTreeBase::setHeaderHeight(int height) {
   headerHeight_ = std::max(0, height);
   clampOffset();
   invalidate();
+  tellOffset();
 }
 
 int VirtualTreeBase::effectiveHeaderHeight() const {
@@ -560,7 +579,10 @@ void VirtualTreeBase::beginUpdate() { ++updateCount_; }
 
 void VirtualTreeBase::endUpdate() {
   if (updateCount_ == 0) return;
-  if (--updateCount_ == 0) update();
+  if (--updateCount_ == 0) {
+    update();
+    tellOffset();
+  }
 }
 
 void VirtualTreeBase::invalidateNode(const VirtualNode* node) {
@@ -577,6 +599,7 @@ void VirtualTreeBase::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   updateAutoSize();
   clampOffset();
+  tellOffset();
 }
 
 void VirtualTreeBase::paintEvent(QPaintEvent* event) {

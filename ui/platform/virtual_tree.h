@@ -12,7 +12,8 @@
 //
 // The tree has no scroll bars: it scrolls by a vertical offset, which is 0
 // at the top and negative when scrolled down (offsetY()), so that a track bar
-// or the program can drive it. Without columns the tree has one implicit
+// or the program can drive it; onOffsetChanged tells such a bar whenever the
+// offset has moved. Without columns the tree has one implicit
 // column 0 as wide as the control.
 //
 // Every callback runs inside the program's exception guard.
@@ -240,6 +241,10 @@ class VirtualTreeBase : public QWidget {
   std::function<void(VirtualNode* node, int column)> onFocusChanged;
   std::function<void(VirtualNode* node)> onExpandedChanged;
   std::function<void(int column)> onColumnResized;
+  // The vertical offset has changed: scrolled by the program or the user, or
+  // moved back into the content after the tree was cleared, refilled (told
+  // at the end of the batch update) or resized.
+  std::function<void()> onOffsetChanged;
 
   std::function<void(QMouseEvent& event, const VirtualHit& hit)> onMouseDown;
   std::function<void(QMouseEvent& event, const VirtualHit& hit)> onMouseUp;
@@ -283,6 +288,9 @@ class VirtualTreeBase : public QWidget {
   const Row* rowOf(const VirtualNode* node) const;
   int rowIndexAtContentY(int y) const;
   void clampOffset() const;
+  // Runs onOffsetChanged when the offset differs from the one told last
+  // (not during a batch update).
+  void tellOffset();
   void updateAutoSize();
   void forgetSubtree(const VirtualNode* node);
   bool isInSubtree(const VirtualNode* node, const VirtualNode* subtreeRoot) const;
@@ -317,6 +325,8 @@ class VirtualTreeBase : public QWidget {
   int autoSizeColumn_ = -1;
   int mainColumn_ = 0;
   int updateCount_ = 0;
+  // The offset last told to onOffsetChanged.
+  int toldOffsetY_ = 0;
 
   VirtualNode* focused_ = nullptr;
   int focusedColumn_ = 0;

@@ -99,6 +99,38 @@ TEST_F(VirtualTreeTest, TopNodeFollowsTheOffset) {
   EXPECT_EQ(tree_.topNode(), rows[5]);
 }
 
+// Whatever moves the offset tells the listener once, with the new offset in
+// place: scrolling, clearing, a refill that leaves less to scroll (at the
+// end of its batch update), a resize.
+TEST_F(VirtualTreeTest, EveryChangeOfTheOffsetIsTold) {
+  tree_.show();  // a hidden widget hears of its resize only when shown
+  std::vector<int> told;
+  tree_.onOffsetChanged = [&] { told.push_back(tree_.offsetY()); };
+  std::vector<VirtualNode*> rows;
+  for (int i = 0; i < 10; ++i) rows.push_back(add(nullptr, QString::number(i)));
+  tree_.setOffsetY(-40);
+  tree_.setOffsetY(-40);  // no change, nothing told
+  tree_.setTopNode(rows[6]);
+  tree_.scrollIntoView(rows[0]);
+  EXPECT_EQ(told, (std::vector<int>{-40, -100, 0}));
+
+  told.clear();
+  tree_.setOffsetY(-100);
+  tree_.resize(200, 150);  // 50 pixels less to scroll
+  tree_.clear();
+  EXPECT_EQ(told, (std::vector<int>{-100, -50, 0}));
+
+  // A batch update tells only its outcome.
+  for (int i = 0; i < 10; ++i) rows[std::size_t(i)] = add(nullptr, QString::number(i));
+  tree_.setOffsetY(-50);
+  told.clear();
+  tree_.beginUpdate();
+  tree_.deleteChildren(nullptr);
+  for (int i = 0; i < 8; ++i) add(nullptr, QString::number(i));
+  tree_.endUpdate();
+  EXPECT_EQ(told, (std::vector<int>{-10}));
+}
+
 TEST_F(VirtualTreeTest, FocusChangesCanBeVetoedAndSetSilently) {
   VirtualNode* a = add(nullptr, "a");
   VirtualNode* b = add(nullptr, "b");
