@@ -408,6 +408,11 @@ class TfrmMain : public platform::Form {
   // when the search ends with hits; a search without hits leaves the hits
   // shown before, their tab or button and its count as they were.
   std::unique_ptr<catalog::TMaterialien> searchHits_;
+  // The word each of the two was searched for: the hits shown keep theirs,
+  // whatever the quick finder shows or a later search without hits looked
+  // for.
+  QString foundObjectsWord_;
+  QString searchHitsWord_;
   // Enter in a quick-finder field (or the layout-2 search button).
   void quickSearch(platform::Edit* edit, bool fromButton);
   void atnSearchTextExecute(int tag);
@@ -561,7 +566,7 @@ class TfrmMain : public platform::Form {
   void atnZusatzInfoEigenschaftenExecute(int tag);
   void placeZusatzTexts();
   QString listInfoHeading() const;
-  // The word the hit list was searched for, from the layout's quick finder.
+  // The word the hits shown were searched for.
   QString searchInfoWord() const;
 
   // Materials grid.

@@ -268,14 +268,7 @@ void TfrmMain::atnViewPagePropertiesExecute() {
 
 // ---- The information text ----------------------------------------------------------------
 
-QString TfrmMain::searchInfoWord() const {
-  if (!lehrwerkSelected || !lehrwerkDetailsSelected) return {};
-  const catalog::TLehrwerkLayout layout = lehrwerkDetailsSelected->layout();
-  if (layout == catalog::TLehrwerkLayout::llTramwick ||
-      (layout == catalog::TLehrwerkLayout::llDefault && lehrwerkSelected->vendor() == catalog::TVendorID::veTramwick))
-    return edtCurvyQuickFinderEdit->text();
-  return edtQuickFinder->isVisibleTo(this) ? edtQuickFinder->text() : QString();
-}
+QString TfrmMain::searchInfoWord() const { return foundObjects ? foundObjectsWord_ : QString(); }
 
 QString TfrmMain::listInfoHeading() const {
   const catalog::TMaterialien& list = *materialienSelected;

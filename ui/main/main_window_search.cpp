@@ -330,6 +330,7 @@ void TfrmMain::atnSearchTextExecute(int tag) {
 
   // The hits shown so far stay until this search ends with hits of its own.
   searchHits_ = newHitList();
+  searchHitsWord_ = qs(prefs.searchWord());
   toolBarQuickFinder->setEnabled(false);
   edtCurvyQuickFinder->setEnabled(false);
 
@@ -412,6 +413,8 @@ void TfrmMain::takeSearchHits() {
   if (shown || !materialienSelected) stopThumbThread();
   if (shown) materialienSelected = nullptr;
   foundObjects = std::move(searchHits_);
+  foundObjectsWord_ = std::move(searchHitsWord_);
+  searchHitsWord_.clear();
   if (shown) {
     materialienSelected = foundObjects.get();
     fillMaterialsGrid(true);

@@ -349,6 +349,65 @@ TEST_F(MainWindowSearchTest, ASearchWithoutHitsKeepsTheHitsShownBefore) {
   }
 }
 
+// The heading above the hits names the word they were found for, also after
+// a search without hits and whatever the quick finder shows meanwhile; the
+// counts of the heading and of the hit tab or button are those of the hits
+// shown.
+TEST_F(MainWindowSearchTest, TheHeadingOfTheHitsNamesTheWordTheyWereFoundFor) {
+  for (const int layout : {1, 5, 10}) {
+    SCOPED_TRACE(layout);
+    TfrmMain& w = open(layout);
+    platform::Edit* edit = w.formLayout == TFormLayout::flTramwick ? w.edtCurvyQuickFinderEdit : w.edtQuickFinder;
+    ASSERT_TRUE(edit->isVisible());
+    const auto count = [&w] {
+      for (platform::SmoothButton* b : w.materialienBtns)
+        if (b->objectName() == "btnSuchErg") return b->badge();
+      platform::TabControl* tabs =
+          w.formLayout == TFormLayout::flTramwick ? w.pgcLWTramwickRight : w.pgcLWMaubrechtOderlinRight;
+      return tabs->tab(tabs->indexOfName(QStringLiteral("tsSuchErg"))).caption;
+    };
+    // The badge of layout 3's button, the caption of the others' tab.
+    const auto counted = [&w](int n) {
+      return w.formLayout == TFormLayout::flOderlinGrundschule ? QString::number(n)
+                                                                : QStringLiteral("Suche [%1]").arg(n);
+    };
+    const QString heading = QStringLiteral("Fundstellen zum Begriff \"<b>Bruch</b>\"<br/>");
+    // The pointer leaving the grid writes the heading anew.
+    const auto pointerLeavesGrid = [&w] {
+      QEvent leave(QEvent::Leave);
+      QCoreApplication::sendEvent(w.vdtMaterialien, &leave);
+    };
+
+    edit->setText(QStringLiteral("Bruch"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    waitForSearch(w);
+    ASSERT_EQ(w.materialienSelected, w.foundObjects.get());
+    EXPECT_EQ(w.htStaticLWInfoText->lines(), (QStringList{heading, "4 Treffer<br/>"}));
+    EXPECT_EQ(count(), counted(4));
+
+    // A search without hits says so and leaves the hits, their heading and
+    // their count as they were.
+    edit->setText(QStringLiteral("zzz"));
+    const QStringList lines = boxLines([&] {
+      QTest::keyClick(edit, Qt::Key_Return);
+      waitForSearch(w);
+    });
+    EXPECT_EQ(lines.mid(1, 2), (QStringList{"Leider keine Suchergebnisse für<br/>", "<b>zzz</b>!"}));
+    pointerLeavesGrid();
+    EXPECT_EQ(w.htStaticLWInfoText->lines(), (QStringList{heading, "4 Treffer<br/>"}));
+    EXPECT_EQ(count(), counted(4));
+
+    // A word typed but not searched for changes nothing either; a chapter
+    // narrows the hits of "Bruch".
+    QTest::keyClicks(edit, QStringLiteral("Zahl"));
+    w.selectChapter(w.findChapterNode(QStringLiteral("1.1")));
+    pointerLeavesGrid();
+    EXPECT_EQ(w.htStaticLWInfoText->lines(),
+              (QStringList{heading, "4 Treffer insgesamt. Davon im ausgewählten Kapitel: 2<br/>"}));
+    EXPECT_EQ(count(), counted(2));
+  }
+}
+
 TEST_F(MainWindowSearchTest, CancelStopsTheSearchAndNothingArrivesAfterwards) {
   TfrmMain& w = open(1);
   auto* esc = w.findChild<QShortcut*>(QStringLiteral("scCancelSearch"));

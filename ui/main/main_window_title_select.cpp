@@ -519,6 +519,7 @@ void TfrmMain::closeLehrwerk() {
   htStaticZusatzInfo->clear();
   htStaticNPInfoText->clear();
   foundObjects.reset();  // its hits point into the title's lists
+  foundObjectsWord_.clear();
   searchHits_.reset();
   lehrwerkDetailsSelected = nullptr;
   lehrwerkSelected = nullptr;
