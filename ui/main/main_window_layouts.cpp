@@ -1322,6 +1322,9 @@ void TfrmMain::btnGrundschuleClick(int tag) {
 
 void TfrmMain::showRightContent(int tag) {
   if (!lehrwerkDetailsSelected) return;
+  // In the extras view (a search that ends there) the page or list is
+  // chosen now and shown when the book view returns.
+  const bool bookView = lwInhaltVisible;
   materialienSelected = nullptr;
   if (tag < 0) {
     lwPagesVisible = true;
@@ -1329,7 +1332,7 @@ void TfrmMain::showRightContent(int tag) {
     trackBarMaterialien->hide();
     setViewModeActionsEnabled(false);
     if (formLayout == TFormLayout::flOderlinGrundschule) enableKioskAction();
-    imagePage->show();
+    if (bookView) imagePage->show();
     showPagePreview();
     updateLWInfoText();
     updateBookmarkSetItem();
@@ -1341,7 +1344,7 @@ void TfrmMain::showRightContent(int tag) {
   if (formLayout == TFormLayout::flOderlinGrundschule) atnLWShowKiosk->setEnabled(false);
   materialienSelected = tag == searchResultsTag() && foundObjects ? foundObjects.get()
                                                                   : lehrwerkDetailsSelected->getMaterialien(tag);
-  vdtMaterialien->show();
+  if (bookView) vdtMaterialien->show();
   startThumbThread();
   fillMaterialsGrid(true);
   updateLWInfoText();

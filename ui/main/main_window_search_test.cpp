@@ -19,7 +19,9 @@
 #include "ui/main/services_test_fixture.h"
 #include "ui/platform/edit.h"
 #include "ui/platform/html_text.h"
+#include "ui/platform/image_view.h"
 #include "ui/platform/panel.h"
+#include "ui/platform/poly_menu.h"
 #include "ui/platform/smooth_button.h"
 #include "ui/platform/tab_control.h"
 
@@ -405,6 +407,43 @@ TEST_F(MainWindowSearchTest, TheHeadingOfTheHitsNamesTheWordTheyWereFoundFor) {
     EXPECT_EQ(w.htStaticLWInfoText->lines(),
               (QStringList{heading, "4 Treffer insgesamt. Davon im ausgewählten Kapitel: 2<br/>"}));
     EXPECT_EQ(count(), counted(2));
+  }
+}
+
+// A search that ends while the extras are shown keeps them on screen: its
+// hits wait behind the extras and appear when the book view returns.
+TEST_F(MainWindowSearchTest, HitsOfASearchEndingInTheExtrasViewAppearBackInTheBookView) {
+  for (const int layout : {1, 10}) {
+    SCOPED_TRACE(layout);
+    TfrmMain& w = open(layout);
+    // The book view or the extras, by the layout's tab or menu item.
+    const auto chooseView = [&w](bool inhalt) {
+      if (w.formLayout == TFormLayout::flOderlinGrundschule) {
+        platform::PolyMenu& menu = *w.polyMnGrundschule;
+        const int y = inhalt ? menu.item(0).height / 2 : menu.item(0).height + menu.item(1).height / 2;
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, QPoint(menu.width() / 2, y));
+      } else {
+        platform::TabControl& left = *w.pgcLWMaubrechtOderlinLeft;
+        QTest::mouseClick(&left, Qt::LeftButton, {}, left.tabRect(inhalt ? 0 : 1).center());
+      }
+    };
+    w.edtQuickFinder->setText(QStringLiteral("Bruch"));
+    QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
+    ASSERT_NE(w.textSearcher, nullptr);
+    chooseView(false);
+    ASSERT_FALSE(w.lwInhaltVisible);
+    waitForSearch(w);
+    EXPECT_TRUE(w.vdtZusatz->isVisible());
+    EXPECT_FALSE(w.vdtMaterialien->isVisible());
+    EXPECT_FALSE(w.imagePage->isVisible());
+    chooseView(true);
+    ASSERT_TRUE(w.lwInhaltVisible);
+    EXPECT_FALSE(w.vdtZusatz->isVisible());
+    EXPECT_TRUE(w.vdtMaterialien->isVisible());
+    EXPECT_FALSE(w.imagePage->isVisible());
+    EXPECT_EQ(w.materialienSelected, w.foundObjects.get());
+    EXPECT_GT(w.vdtMaterialien->rootCount(), 0);
+    EXPECT_EQ(w.htStaticLWInfoText->lines().value(0), "Fundstellen zum Begriff \"<b>Bruch</b>\"<br/>");
   }
 }
 
