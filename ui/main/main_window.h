@@ -366,9 +366,9 @@ class TfrmMain : public platform::Form {
   // not offered.
   std::function<void()> onShowKiosk;
 
-  // Hands files and web addresses to the desktop: 0, or the code of the
-  // failure (with its text). Null: platform::openWithDesktop; tests put a
-  // recorder or another opener here.
+  // Hands files and web addresses to the desktop at once: 0, or the code of
+  // the failure (with its text). Tests put a recorder here. Null: a
+  // platform::DesktopOpening, whose failure is reported when it comes.
   static std::function<int(const QUrl& url, QString* errorText)> desktopOpener;
 
   // ---- Opening materials (main_window_open.cpp) --------------------------------
@@ -378,6 +378,7 @@ class TfrmMain : public platform::Form {
   void atnMatCopyToClipExecute(int itemIndex);
   // Starts a file with the program registered for its extension, else with
   // the desktop's handler; false (after a message) when it did not start.
+  // The desktop's failure to open it may also be reported later.
   bool startMaterialFile(const QString& folder, const QString& file, const QString& caller);
   // Opens an http, https or ftp address in the browser; anything else is
   // ignored.

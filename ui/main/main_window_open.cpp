@@ -64,22 +64,39 @@ void addDetails(TfrmMessageDlgLinux& box, const QStringList& details) {
   for (const QString& line : details) box.addMoreLine(line, true);
 }
 
-// Hands a file or web address to the desktop. When that fails, the log gets
-// Hint with the reason and the user a box with the failure's code and the
-// details, where there are some.
-bool openOnDesktop(QWidget* owner, const QUrl& url, const QString& hint, const QStringList& details) {
-  QString error;
-  const int code = TfrmMain::desktopOpener ? TfrmMain::desktopOpener(url, &error)
-                                           : platform::openWithDesktop(url, &error);
-  if (code == 0) return true;
-  catalog::dModule->logger().AddHint((hint + QStringLiteral(": ") + error).toStdString());
+// A file or web address the desktop could not open: the log gets Hint with
+// the reason, and the user a box with the failure's code and the details,
+// where there are some, as long as the window is open.
+void reportOpenFailure(QWidget* owner, int code, const QString& error, const QString& hint,
+                       const QStringList& details) {
+  if (catalog::dModule) catalog::dModule->logger().AddHint((hint + QStringLiteral(": ") + error).toStdString());
+  if (!owner->isVisible()) return;
   TfrmMessageDlgLinux box(owner);
   box.init(QStringLiteral("Achtung!"));
   box.addLine(QStringLiteral("Fehler beim Starten des zugehörigen Programms!"), true);
   box.addLine(QStringLiteral("Fehler-Code: ") + QString::number(code), true);
   if (!details.isEmpty()) addDetails(box, details);
   box.showModal();
-  return false;
+}
+
+// Hands a file or web address to the desktop without waiting for it. A
+// failure is reported when it comes: at once when the opener cannot be
+// started, else when it ends with an error within the watch time. False
+// when it could not be started.
+bool openOnDesktop(QWidget* owner, const QUrl& url, const QString& hint, const QStringList& details) {
+  if (TfrmMain::desktopOpener) {
+    QString error;
+    const int code = TfrmMain::desktopOpener(url, &error);
+    if (code != 0) reportOpenFailure(owner, code, error, hint, details);
+    return code == 0;
+  }
+  auto* opening = new platform::DesktopOpening(url);
+  // Tied to the window: nothing is reported once it is gone.
+  QObject::connect(opening, &platform::DesktopOpening::failed, owner,
+                   [owner, hint, details](int code, const QString& error) {
+                     reportOpenFailure(owner, code, error, hint, details);
+                   });
+  return opening->start();
 }
 
 }  // namespace

@@ -1,11 +1,18 @@
 // Opening materials: the arguments a registered program gets, real starts
-// of a stub program that records its arguments, the desktop's handler,
-// programs that do not exist, web addresses, and the title's disc.
+// of a stub program that records its arguments, the desktop's handler (a
+// stub opener in PATH: its failures, a slow one, one that outlives the
+// window), programs that do not exist, web addresses, and the title's disc.
+#include <signal.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
+#include <QTimer>
 
 #include "catalog/user/program_configuration.h"
 #include "catalog/user/user_preferences.h"
@@ -56,6 +63,34 @@ class MainWindowOpenTest : public testing::ServicesTest {
     program.extensions() = {ext};
     module_->userPreferences().addProgram(&program);
     return *module_->userPreferences().getExternProgram(module_->userPreferences().programCount() - 1);
+  }
+
+  // Puts an opener with this body first in PATH as the desktop's
+  // "xdg-open"; the window hands files and addresses to it as to the real one.
+  void desktopOpenerDoes(const std::string& body) {
+    const std::string path = tmp_.write("desktop/xdg-open", "#!/bin/sh\n" + body + "\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    qputenv("PATH", QByteArray::fromStdString(tmp_.path("desktop")) + ':' + savedPath_);
+    TfrmMain::desktopOpener = nullptr;
+  }
+
+  // Runs a function, then handles events until a box has been shown (it is
+  // answered with "Ok") or `done` holds; returns the box's lines.
+  QStringList boxLinesWhenShown(const std::function<void()>& action, const std::function<bool()>& done = {}) {
+    QStringList lines;
+    platform::ModalHost host([&](platform::Form& form) {
+      if (auto* box = dynamic_cast<TfrmHtmlBoxLinux*>(&form)) {
+        lines << box->sTxtMsgCapation->text() << box->messageText->lines() << box->fMoreInfos;
+      }
+      form.setModalResult(platform::Form::mrOk);
+    });
+    action();
+    QElapsedTimer clock;
+    clock.start();
+    while (lines.isEmpty() && !(done && done()) && clock.elapsed() < 15000) QTest::qWait(10);
+    // A box that would come right after.
+    if (done) QTest::qWait(100);
+    return lines;
   }
 
   QByteArray savedPath_;
@@ -153,33 +188,133 @@ TEST_F(MainWindowOpenTest, WhatTheDesktopCannotOpenIsReportedWithTheOpenersCode)
   tmp_.write("products/zusatz.pdf", "%PDF-1.4");
   tmp_.write("products/struktur.pdf", "%PDF-1.4");
   TfrmMain& w = open(1);
-  // The desktop's opener runs as a process that ends with a known status.
-  QString opener;
-  const auto failingOpener = [&](int status) {
-    const std::string path = tmp_.write("stubs/opener-" + std::to_string(status), "#!/bin/sh\nexit " + std::to_string(status) + "\n");
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-    opener = QString::fromStdString(path);
-  };
-  TfrmMain::desktopOpener = [&](const QUrl& url, QString* error) { return platform::openWithDesktop(url, error, {opener}); };
   ASSERT_TRUE(w.atnMainMenuFrageStruktur->isEnabled());
   w.atnMainMenuExtrasZusatz->setTag(1);  // as the sub-item of the first extra file runs it
   w.atnMainMenuExtrasZusatz->setEnabled(true);
-  failingOpener(4);
+  desktopOpenerDoes("exit 4");
   for (platform::Action* action : {w.atnMainMenuFrageStruktur, w.atnMainMenuExtrasZusatz}) {
     SCOPED_TRACE(action->objectName().toStdString());
-    const QStringList lines = boxLines([&] { action->execute(); });
+    const QStringList lines = boxLinesWhenShown([&] { action->execute(); });
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines[0], "Achtung!");
     EXPECT_TRUE(lines.contains("Fehler beim Starten des zugehörigen Programms!<br/>")) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.contains("Fehler-Code: 4<br/>")) << lines.join('\n').toStdString();
   }
   // A web address of a material.
-  failingOpener(3);
+  desktopOpenerDoes("exit 3");
   w.pgcLWMaubrechtOderlinRight->setActiveIndex(1, true);
-  const QStringList lines = boxLines([&] { w.atnMatOpenExecute(3); });
+  QStringList lines = boxLinesWhenShown([&] { w.atnMatOpenExecute(3); });
   ASSERT_FALSE(lines.isEmpty());
   EXPECT_EQ(lines[0], "Achtung!");
   EXPECT_TRUE(lines.contains("Fehler-Code: 3<br/>")) << lines.join('\n').toStdString();
+  // One that opens what it was given says nothing.
+  const std::string done = tmp_.path("opened");
+  desktopOpenerDoes("echo \"$1\" > '" + done + ".part'; mv '" + done + ".part' '" + done + "'");
+  lines = boxLinesWhenShown([&] { w.atnMatOpenExecute(1); }, [&] { return QFile::exists(QString::fromStdString(done)); });
+  EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+}
+
+TEST_F(MainWindowOpenTest, ASlowFailingOpenerLeavesTheWindowWorkingAndShowsItsCodeWhenItEnds) {
+  TfrmMain& w = open(1);
+  // As the desktop's opener where no viewer or browser is installed: it
+  // looks for one for a few seconds, then fails.
+  desktopOpenerDoes("sleep 3; case \"$1\" in http*) exit 3;; esac; exit 4");
+  module_->userPreferences().setViewModeBook(catalog::TViewMode::vmDetailedList);
+  w.pgcLWMaubrechtOderlinRight->setActiveIndex(1, true);
+  auto& grid = *w.vdtMaterialien;
+  ASSERT_EQ(w.materialienSelected->getMatItem(1)->fileName(), "m1.jpg");
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(20);
+  QStringList lines;
+  std::vector<int> ticksAtBox;
+  QElapsedTimer clock;
+  std::vector<qint64> msAtBox;
+  platform::ModalHost host([&](platform::Form& form) {
+    if (auto* box = dynamic_cast<TfrmHtmlBoxLinux*>(&form)) lines << box->messageText->lines() << box->fMoreInfos;
+    ticksAtBox.push_back(ticks);
+    msAtBox.push_back(clock.elapsed());
+    form.setModalResult(platform::Form::mrOk);
+  });
+  clock.start();
+  // A double click on the picture material and "Öffnen" on the web address:
+  // neither waits for its opener.
+  QTest::mouseDClick(&grid, Qt::LeftButton, {}, grid.cellRect(grid.root(1), 1).center());
+  w.atnMatOpenExecute(3);
+  EXPECT_LT(clock.elapsed(), 2000);
+  // The window goes on working: a click marks another material.
+  QTest::mouseClick(&grid, Qt::LeftButton, {}, grid.cellRect(grid.root(2), 1).center());
+  EXPECT_EQ(grid.focusedNode(), grid.root(2));
+  QTest::qWait(200);
+  EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+  // The failures come when the openers end, each with its code.
+  QTRY_COMPARE_WITH_TIMEOUT(int(msAtBox.size()), 2, 20000);
+  EXPECT_TRUE(lines.contains("Fehler-Code: 4<br/>")) << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines.contains("Fehler-Code: 3<br/>")) << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines.contains(QString::fromStdString(tmp_.path("files/m1.jpg")) + "<br/>")) << lines.join('\n').toStdString();
+  EXPECT_GE(msAtBox[0], 2900);
+  // The timer fired all the while.
+  EXPECT_GE(ticksAtBox[0], 50);
+}
+
+TEST_F(MainWindowOpenTest, AnOpenerThatEndsAfterTheWindowHasGoneIsReapedWithoutABox) {
+  const std::string pids = tmp_.path("pids");
+  QStringList lines;
+  platform::ModalHost host([&](platform::Form& form) {
+    lines << form.windowTitle();
+    form.setModalResult(platform::Form::mrOk);
+  });
+  // Closed, then closed and destroyed while the opener still runs.
+  for (const bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy);
+    std::filesystem::remove(pids);
+    TfrmMain& w = open(1);
+    desktopOpenerDoes("echo $$ > '" + pids + ".part'; mv '" + pids + ".part' '" + pids + "'; sleep 1; exit 4");
+    w.pgcLWMaubrechtOderlinRight->setActiveIndex(1, true);
+    w.atnMatOpenExecute(1);
+    QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(pids), 10000);
+    std::ifstream in(pids);
+    pid_t pid = 0;
+    in >> pid;
+    ASSERT_GT(pid, 0);
+    w.close();
+    if (destroy) window_.reset();
+    // Ended and reaped: no zombie left behind.
+    QTRY_VERIFY_WITH_TIMEOUT(::kill(pid, 0) != 0, 10000);
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+    if (!destroy) {
+      EXPECT_TRUE(std::ranges::any_of(module_->logger().logMessages(), [](const std::string& line) {
+        return line.find("atnMatOpen: not started: ") != std::string::npos;
+      }));
+    }
+  }
+}
+
+TEST_F(MainWindowOpenTest, AFailureThatComesWhileADialogIsOpenIsShownOverIt) {
+  TfrmMain& w = open(1);
+  desktopOpenerDoes("sleep 0.5; exit 4");
+  w.pgcLWMaubrechtOderlinRight->setActiveIndex(1, true);
+  w.atnMatOpenExecute(1);
+  QStringList lines;
+  QWidget* shownOver = nullptr;
+  platform::ModalHost host([&](platform::Form& form) {
+    if (auto* box = dynamic_cast<TfrmHtmlBoxLinux*>(&form)) {
+      lines << box->messageText->lines();
+      form.setModalResult(platform::Form::mrOk);
+      return;
+    }
+    // The preferences dialog stays open until the failure has been shown.
+    shownOver = &form;
+    auto* poll = new QTimer(&form);
+    QObject::connect(poll, &QTimer::timeout, &form, [&form, &lines] {
+      if (!lines.isEmpty()) form.setModalResult(platform::Form::mrCancel);
+    });
+    poll->start(20);
+  });
+  w.atnMainMenuExtrasEinstellungen->execute();
+  ASSERT_NE(shownOver, nullptr);
+  EXPECT_TRUE(lines.contains("Fehler-Code: 4<br/>")) << lines.join('\n').toStdString();
 }
 
 // One optical drive with a mounted disc.

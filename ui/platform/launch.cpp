@@ -2,21 +2,24 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 extern char** environ;
@@ -91,25 +94,40 @@ int launchProgram(const QStringList& argv, QString* errorText) {
 
 namespace {
 
-// The opener has ended with this wait status: 0, or its code.
-int endStatus(int status, const QString& program, QString* errorText) {
-  int code = 0;
-  if (WIFEXITED(status)) code = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status)) code = 128 + WTERMSIG(status);
-  if (code != 0 && errorText)
-    *errorText = QStringLiteral("%1 ended with status %2").arg(program).arg(code);
-  return code;
+// Polling interval where the process gives no descriptor to watch: while
+// its status counts, and after that, when only its end is waited for.
+constexpr int kPollWatchedMs = 50;
+constexpr int kPollLateMs = 1000;
+
+// The code of a process that ended with this wait status: 0 or its status,
+// 128 + the signal number for one ended by a signal.
+int endCode(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 0;
 }
 
 }  // namespace
 
-int openWithDesktop(const QUrl& url, QString* errorText, const QStringList& opener, int waitMs) {
-  if (opener.isEmpty() || opener.first().isEmpty()) return fail(ENOENT, errorText);
+DesktopOpening::DesktopOpening(const QUrl& url, const QStringList& opener, int watchMs)
+    : QObject(QCoreApplication::instance()), argv_(opener), watchMs_(std::max(0, watchMs)) {
   // A file goes as its path, which every opener takes; an address as typed.
-  const QString target = url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
+  argv_ << (url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded));
+}
+
+DesktopOpening::~DesktopOpening() {
+  // Not waited for and not stopped: once the program has ended, the system
+  // reaps it.
+  stopWatching();
+}
+
+bool DesktopOpening::start() {
+  if (argv_.size() < 2 || argv_.first().isEmpty()) {
+    finish(ENOENT, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    return false;
+  }
   std::vector<QByteArray> args;
-  for (const QString& arg : opener) args.push_back(QFile::encodeName(arg));
-  args.push_back(QFile::encodeName(target));
+  for (const QString& arg : argv_) args.push_back(QFile::encodeName(arg));
   std::vector<char*> argv;
   for (QByteArray& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -118,27 +136,71 @@ int openWithDesktop(const QUrl& url, QString* errorText, const QStringList& open
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   pid_t pid = 0;
-  const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return fail(started, errorText);
-
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
-  for (;;) {
-    int status = 0;
-    const pid_t ended = waitpid(pid, &status, WNOHANG);
-    if (ended == pid) return endStatus(status, opener.first(), errorText);
-    // Children already reaped by the system (SIGCHLD ignored): nothing to report.
-    if (ended < 0 && errno != EINTR) return 0;
-    if (std::chrono::steady_clock::now() >= until) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (spawned != 0) {
+    finish(spawned, QString::fromLocal8Bit(std::strerror(spawned)));
+    return false;
   }
-  // Still running: it opens what it was given itself. Its end is waited for
-  // aside, so that it leaves no zombie behind.
-  std::thread([pid] {
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
-  return 0;
+  pid_ = pid;
+  started_.start();
+  watch();
+  return true;
+}
+
+void DesktopOpening::watch() {
+  // The process is our unreaped child, so its id cannot have been taken by
+  // another one yet.
+#ifdef SYS_pidfd_open
+  pidFd_ = int(::syscall(SYS_pidfd_open, pid_t(pid_), 0));
+#endif
+  if (pidFd_ >= 0) {
+    endNotifier_ = new QSocketNotifier(pidFd_, QSocketNotifier::Read, this);
+    connect(endNotifier_, &QSocketNotifier::activated, this, &DesktopOpening::check);
+  } else {
+    poll_ = new QTimer(this);
+    poll_->setInterval(kPollWatchedMs);
+    connect(poll_, &QTimer::timeout, this, &DesktopOpening::check);
+    poll_->start();
+  }
+}
+
+void DesktopOpening::check() {
+  if (pid_ == 0) return;
+  int status = 0;
+  pid_t ended = 0;
+  do {
+    ended = ::waitpid(pid_t(pid_), &status, WNOHANG);
+  } while (ended < 0 && errno == EINTR);
+  if (ended == 0) {
+    if (poll_ && started_.elapsed() > watchMs_) poll_->setInterval(kPollLateMs);
+    return;
+  }
+  // Not ours to reap any more (the system reaps children itself where
+  // SIGCHLD is ignored): nothing to report.
+  const int code = ended == pid_ ? endCode(status) : 0;
+  finish(code, code == 0 ? QString() : QStringLiteral("%1 ended with status %2").arg(argv_.first()).arg(code));
+}
+
+void DesktopOpening::finish(int code, const QString& errorText) {
+  const bool started = pid_ != 0;
+  const bool inTime = !started || started_.elapsed() <= watchMs_;
+  stopWatching();
+  pid_ = 0;
+  // Gone once the handlers are done, also when one of them shows a box.
+  deleteLater();
+  const QPointer<DesktopOpening> self(this);
+  if (code != 0 && inTime) emit failed(code, errorText);
+  if (self && started) emit ended(code);
+}
+
+void DesktopOpening::stopWatching() {
+  // Called from their own signals too: they are only switched off here and
+  // go with the opening. The notifier lets go of the descriptor first.
+  if (endNotifier_) endNotifier_->setEnabled(false);
+  if (poll_) poll_->stop();
+  if (pidFd_ >= 0) ::close(pidFd_);
+  pidFd_ = -1;
 }
 
 }  // namespace ui::platform
