@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextDocumentFragment>
 
 #include "ui/platform/exception_guard.h"
 #include "ui/platform/html_text.h"
@@ -192,6 +193,19 @@ void TfrmHtmlBoxLinux::messageTextAnchorClick(const QString& href) {
   // Shown once: a second "details" link must not replace another line.
   fMoreInfos.clear();
   messageText->setLines(lines);
+}
+
+QString TfrmHtmlBoxLinux::logText() const {
+  // The message and its details, without the link that opens them.
+  QString html;
+  for (const QString& line : messageText->lines())
+    if (!line.contains(QStringLiteral("href=\"details\""))) html += line;
+  html += fMoreInfos.join(QString());
+  QStringList parts{sTxtMsgCapation->text()};
+  for (const QString& line : QTextDocumentFragment::fromHtml(html).toPlainText().split(QLatin1Char('\n'))) {
+    if (!line.trimmed().isEmpty()) parts << line.trimmed();
+  }
+  return parts.join(QStringLiteral(" | "));
 }
 
 void TfrmHtmlBoxLinux::copyMessageToClipboard() {

@@ -65,6 +65,9 @@ class TfrmHtmlBoxLinux : public platform::Form {
   void messageTextAnchorClick(const QString& href);
   // Copies every line of the message, without "<br/>", one per line.
   void copyMessageToClipboard();
+  // The text above the message, the message and its details as plain text
+  // on one line.
+  QString logText() const override;
 
  protected:
   TfrmHtmlBoxLinux(QWidget* owner, const QString& caption, const QString& pictureName,

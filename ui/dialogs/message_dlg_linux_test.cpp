@@ -108,6 +108,19 @@ TEST_F(MessageBoxTest, CtrlCCopiesThePlainLinesOnePerLine) {
   EXPECT_TRUE(box.memo->toPlainText().isEmpty());
 }
 
+TEST_F(MessageBoxTest, WhileTheProgramEndsUnattendedTheBoxGoesToTheLogWithItsDetails) {
+  TfrmMessageDlgLinux box(nullptr);
+  fillLoadError(box);
+  box.addMoreLine(QStringLiteral("&lt;kein Zugriff&gt;"), true);
+  platform::testing::LogCapture log;
+  Form::setUnattended(true);
+  EXPECT_EQ(box.showModal(), Form::mrCancel);
+  Form::setUnattended(false);
+  EXPECT_FALSE(box.isVisible());
+  EXPECT_EQ(log.messages(), QStringList{"Not shown, the program is ending: Hinweis | Fehler beim Laden der Lehrwerks-Daten! | "
+                                        "Fehler-Code: -4 | Verzeichnis: /daten/titel | Dateiname: buch.xml | <kein Zugriff>"});
+}
+
 TEST_F(MessageBoxTest, ButtonsKeysAndTheCloseButtonGiveTheirResults) {
   struct Case {
     const char* name;

@@ -73,6 +73,29 @@ TEST_F(ProgramTest, StartsWithoutAnyCatalogAndEndsCleanlyOnTermination) {
   EXPECT_TRUE(QFile::exists(home_.filePath(".local/share/Brakenhold Dadarovevereraza/Quendral 2.0/prefrences.xml")));
 }
 
+TEST_F(ProgramTest, EndsOnTerminationWithinSecondsWhenItCannotSaveAndLogsWhatWasLost) {
+  // A file where the user's data folder would be.
+  QFile blocker(home_.filePath("blocker"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  QProcessEnvironment env = process_.processEnvironment();
+  env.insert("XDG_DATA_HOME", home_.filePath("blocker/data"));
+  process_.setProcessEnvironment(env);
+  process_.start(programPath(), {"--scan", home_.filePath("nowhere")});
+  ASSERT_TRUE(process_.waitForStarted(10000));
+  QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(process_.processId(), SIGTERM) || process_.state() == QProcess::NotRunning,
+                           20000);
+  QTest::qWait(500);
+  ASSERT_EQ(process_.state(), QProcess::Running) << process_.readAllStandardError().toStdString();
+  ::kill(pid_t(process_.processId()), SIGTERM);
+  // Nobody answers a box at log-out: the program must not wait for one.
+  ASSERT_TRUE(process_.waitForFinished(10000)) << "still running 10 s after the request";
+  EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process_.exitCode(), 0);
+  const QString errors = QString::fromLocal8Bit(process_.readAllStandardError());
+  EXPECT_TRUE(errors.contains("Die Einstellungen konnten nicht gespeichert werden.")) << errors.toStdString();
+}
+
 TEST_F(ProgramTest, AnswersHelpAndRefusesUnknownArguments) {
   process_.start(programPath(), {"--help"});
   ASSERT_TRUE(process_.waitForFinished(30000));

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include "ui/platform/form.h"
+
 namespace ui {
 namespace {
 
@@ -23,8 +25,7 @@ void onTerminationSignal(int) {
 }  // namespace
 
 void installTerminationSignals() {
-  if (signalPipe[0] >= 0) return;
-  if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     signalPipe[0] = signalPipe[1] = -1;
     return;
   }
@@ -42,6 +43,9 @@ void closeWindowsOnTermination(QObject* parent) {
     char buffer[64];
     while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
     }
+    // Nobody may be there to answer a box: what the windows would ask or
+    // report while they close goes to the log.
+    platform::Form::setUnattended(true);
     QApplication::closeAllWindows();
     QCoreApplication::exit(0);
   });

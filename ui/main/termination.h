@@ -8,11 +8,14 @@ class QObject;
 namespace ui {
 
 // Catches the signals; call first thing in main(). A signal that arrives
-// before closeWindowsOnTermination() is kept until then.
+// before closeWindowsOnTermination() is kept until then. Calling it again
+// catches them again (one pipe serves all calls).
 void installTerminationSignals();
 
-// From now on a caught signal closes every window and leaves the event loop
-// (exit code 0). `parent` owns the watcher.
+// From now on a caught signal closes every window, modal ones first, and
+// leaves the event loop (exit code 0). No box waits for an answer then: what
+// the windows would show while they close (a file that could not be saved)
+// goes to the warning log. `parent` owns the watcher.
 void closeWindowsOnTermination(QObject* parent);
 
 }  // namespace ui

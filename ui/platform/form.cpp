@@ -146,10 +146,24 @@ void Form::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+namespace {
+
+bool endingUnattended = false;
+
+}  // namespace
+
+void Form::setUnattended(bool unattended) { endingUnattended = unattended; }
+
+QString Form::logText() const { return windowTitle(); }
+
 int Form::showModal() {
   if (loop_) throw std::logic_error("Form::showModal: the form is already shown modally");
   modalResult_ = mrNone;
   closing_ = false;
+  if (endingUnattended) {
+    qWarning("Not shown, the program is ending: %s", qUtf8Printable(logText()));
+    return mrCancel;
+  }
   setWindowModality(Qt::ApplicationModal);
   show();
   // The offscreen platform of the tests has no window stacking to change.

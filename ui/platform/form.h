@@ -7,7 +7,8 @@
 // - a form-level mouse-wheel hook that sees wheel steps before the control
 //   under the pointer;
 // - modal showing with an integer result (1 ok or yes, 2 cancel or no, as the
-//   program's dialogs use them); closing a modal form gives 2;
+//   program's dialogs use them); closing a modal form gives 2; while the
+//   program ends unattended, modal forms are logged instead of shown;
 // - stored and centred positions, a borderless look, the window state as a
 //   number (0 normal, 1 minimized, 2 maximized);
 // - "size or move ended": the window manager does not report the end of an
@@ -97,6 +98,15 @@ class Form : public QWidget {
   void setModalResult(int result);
   int modalResult() const { return modalResult_; }
   bool isShowingModal() const { return loop_ != nullptr; }
+
+  // ---- Ending without the user ----------------------------------------------
+  // While the program ends on a termination request (log-out, shut-down)
+  // nobody is there to answer: showModal() then shows nothing, writes the
+  // form's logText() to the warning log and returns mrCancel at once, so no
+  // form stops the program from ending.
+  static void setUnattended(bool unattended);
+  // What the form would have told the user, as plain text: its caption.
+  virtual QString logText() const;
 
   // ---- Geometry -----------------------------------------------------------
   // Left, top (window frame) and width, height (client area).

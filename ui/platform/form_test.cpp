@@ -56,6 +56,32 @@ TEST_F(FormTest, AFormDestroyedWhileShownModallyEndsItsShow) {
   EXPECT_EQ(form->showModal(), Form::mrCancel);
 }
 
+TEST_F(FormTest, WhileTheProgramEndsUnattendedModalFormsAreLoggedInsteadOfShown) {
+  Form form;
+  form.setWindowTitle(QStringLiteral("Seite trotzdem verlassen?"));
+  int closes = 0;
+  form.onClose = [&] { ++closes; };
+  int shown = 0;
+  ModalHost host([&](Form& f) {
+    ++shown;
+    f.setModalResult(Form::mrOk);
+  });
+  {
+    testing::LogCapture log;
+    Form::setUnattended(true);
+    const int result = form.showModal();
+    Form::setUnattended(false);
+    EXPECT_EQ(result, Form::mrCancel);
+    EXPECT_TRUE(log.contains(QStringLiteral("Seite trotzdem verlassen?"))) << log.messages().join('\n').toStdString();
+  }
+  EXPECT_EQ(shown, 0);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(closes, 0);
+  // With somebody there again, it is shown and answered.
+  EXPECT_EQ(form.showModal(), Form::mrOk);
+  EXPECT_EQ(shown, 1);
+}
+
 TEST_F(FormTest, KeyPreviewSeesKeysBeforeTheFocusedControlOnce) {
   Form form;
   auto* edit = new QLineEdit(&form);

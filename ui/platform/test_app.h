@@ -4,6 +4,7 @@
 // "offscreen" platform, so they need no display.
 #pragma once
 
+#include <mutex>
 #include <ostream>
 
 #include <QString>
@@ -34,6 +35,44 @@ namespace ui::platform::testing {
 // application exists before they are built.
 struct WithApp {
   WithApp() { testApp(); }
+};
+
+// Collects what goes to Qt's log (qWarning and the like) while it lives.
+class LogCapture {
+ public:
+  LogCapture() : previous_(qInstallMessageHandler(&LogCapture::handle)) { current() = this; }
+  ~LogCapture() {
+    current() = nullptr;
+    qInstallMessageHandler(previous_);
+  }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  QStringList messages() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return messages_;
+  }
+  bool contains(const QString& text) const {
+    for (const QString& message : messages())
+      if (message.contains(text)) return true;
+    return false;
+  }
+
+ private:
+  static LogCapture*& current() {
+    static LogCapture* capture = nullptr;
+    return capture;
+  }
+  static void handle(QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (LogCapture* capture = current()) {
+      const std::lock_guard<std::mutex> lock(capture->mutex_);
+      capture->messages_ << text;
+    }
+  }
+
+  QtMessageHandler previous_;
+  mutable std::mutex mutex_;
+  QStringList messages_;
 };
 
 }  // namespace ui::platform::testing
