@@ -18,7 +18,11 @@
 //     "pdfprobe FILE --images DIR" beside "pdfimages -png" (which writes the
 //     same images, the mask as a PNG file of its own) and beside "pdftoppm
 //     -png" drawing the page at 150 DPI: wall time and peak memory of each
-//     process, the ratios, and the goal (under 1 s and 300 MB).
+//     process, the ratios, and the goal (under 1 s and 300 MB);
+//  6. the corpus's damaged/inline-images.pdf, thousands of small inline
+//     images, written by "pdfprobe FILE --images DIR" beside "pdfimages
+//     -png": wall time and peak memory of each process, the time per image
+//     and the ratios (what each file costs beyond its own pixels).
 // Prints the times and the ratios ours / peer (lower is better). Measured
 // runs are taken in turns, the best time and the highest peak of each kept.
 //
@@ -230,11 +234,10 @@ int main(int argc, char** argv) {
     std::printf("%.1f\n", (usage.ru_maxrss - before) / 1024.0);
     return 0;
   }
+  const char* corpusEnv = std::getenv("QUENDRAL_CORPUS_DIR");
+  const std::string corpus = corpusEnv && *corpusEnv ? corpusEnv : QUENDRAL_CORPUS_DIR;
   std::vector<std::string> dirs(argv + 1, argv + argc);
-  if (dirs.empty()) {
-    const char* env = std::getenv("QUENDRAL_CORPUS_DIR");
-    dirs.push_back(std::string(env && *env ? env : QUENDRAL_CORPUS_DIR) + "/real");
-  }
+  if (dirs.empty()) dirs.push_back(corpus + "/real");
   const std::vector<std::string> files = PdfFiles(dirs);
   if (files.empty()) {
     std::fprintf(stderr, "no PDF files found\n");
@@ -397,6 +400,33 @@ int main(int argc, char** argv) {
                   runs[0].PeakMB, runs[0].Seconds < 1 && runs[0].PeakMB < 300 ? "met" : "missed");
       PrintBeside(runs[0], "pdfimages -png:", runs[1]);
       PrintBeside(runs[0], ("pdftoppm -png -r " + dpiText + ":").c_str(), runs[2]);
+    }
+  }
+
+  // 6. Many small images written as PNG files.
+  {
+    const std::string many = corpus + "/damaged/inline-images.pdf";
+    const fs::path out = scratch / "small";
+    fs::create_directories(out);
+    std::printf("many small images (damaged/inline-images.pdf) written as PNG files, best of 3:\n");
+    if (!fs::is_regular_file(many)) {
+      std::printf("    file not found, skipped\n");
+    } else {
+      const std::vector<TRun> runs =
+          BestOf(3, {[&] { return RunMeasuredFresh(self, {QUENDRAL_PDFPROBE, many, "--images", out.string()}); },
+                     [&] { return RunMeasuredFresh(self, {"pdfimages", "-png", many, (out / "img").string()}); }});
+      size_t ours = 0;
+      std::error_code dirError;
+      for (auto it = fs::directory_iterator(out, dirError); !dirError && it != fs::directory_iterator();
+           it.increment(dirError))
+        if (it->path().filename().string().rfind("img-", 0) != 0 && it->path().extension() == ".png") ++ours;
+      if (runs[0].Seconds < 0 || ours == 0) {
+        std::printf("    pdfprobe --images failed\n");
+      } else {
+        std::printf("    pdfprobe --images:   %.3f s, peak %.1f MB, %zu files (%.3f ms per file)\n", runs[0].Seconds,
+                    runs[0].PeakMB, ours, 1000 * runs[0].Seconds / double(ours));
+        PrintBeside(runs[0], "pdfimages -png:", runs[1]);
+      }
     }
   }
 

@@ -164,8 +164,12 @@ void TPDFPageImageWalker::Inline(const std::string& Text, size_t& Index, TPDFDic
   FCallback(image);
 }
 
-std::string DecodedImageToPNG(TPDFImageDecoder& Decoder, TColor StencilColor) {
+std::string DecodedImageToPNG(TPDFImageDecoder& Decoder, TColor StencilColor, TPNGDeflater* Deflater) {
   const TBitmap* bitmap = Decoder.Bitmap();
+  auto write = [Deflater](TPNGWriter&& Writer) {
+    Writer.SetDeflater(Deflater);
+    return Writer.SaveToBytes();
+  };
   if (Decoder.ValidImage() && Decoder.MaskType() == TPDFMaskType::mtStencil && bitmap &&
       bitmap->PixelFormat() == TPixelFormat::pf1bit && bitmap->Palette().size() == 2) {
     // A stencil as a two-entry palette PNG, patched to paint its colour.
@@ -188,10 +192,10 @@ std::string DecodedImageToPNG(TPDFImageDecoder& Decoder, TColor StencilColor) {
        (bitmap->PixelFormat() == TPixelFormat::pf32bit && bitmap->AlphaFormat() == TAlphaFormat::afIgnored)))
     // Opaque colour pixels are written from the decoder's bitmap itself, a
     // row at a time, not from a converted copy.
-    return TPNGWriter(*bitmap).SaveToBytes();
+    return write(TPNGWriter(*bitmap));
   TBitmap drawn;
   if (!Decoder.GetDrawnBitmap(StencilColor, drawn)) return std::string();
-  return TPNGWriter(drawn).SaveToBytes();
+  return write(TPNGWriter(drawn));
 }
 
 }  // namespace pdf

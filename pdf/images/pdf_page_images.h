@@ -19,6 +19,7 @@
 namespace pdf {
 
 class TPDFDocument;
+class TPNGDeflater;
 
 struct TPDFPageImage {
   int32_t Page = 0;
@@ -62,7 +63,8 @@ class TPDFPageImageWalker {
 // The image as the decoder produced it, as a PNG file: the drawn bitmap
 // (with the alpha of its mask or colour key) as RGB or RGBA; a stencil as a
 // two-entry palette PNG painting StencilColor, the rest transparent. Empty
-// when the decoder holds no image.
-std::string DecodedImageToPNG(TPDFImageDecoder& Decoder, TColor StencilColor = 0);
+// when the decoder holds no image. A caller writing many images passes one
+// deflater for all of them.
+std::string DecodedImageToPNG(TPDFImageDecoder& Decoder, TColor StencilColor = 0, TPNGDeflater* Deflater = nullptr);
 
 }  // namespace pdf

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "pdf/core/filters/pdf_filters.h"
@@ -46,59 +47,77 @@ void PutChunk(std::string& out, std::string_view type, std::string_view data) {
 // ---------------------------------------------------------------------------
 // Writer
 
-namespace {
+// The deflate state and the chunk buffer. Each file deflates its image data
+// as rows arrive and hands the compressed bytes on as IDAT chunks of at most
+// TPNGWriter::kMaxDataChunk bytes. The chunk buffer starts small and doubles
+// as the compressed bytes fill it, up to that bound: a small image costs
+// about its own size, not the bound's, and a chunk ends only at the bound.
+// A state used again is reset, which deflates exactly as a new one.
+struct TPNGDeflater::TState {
+  z_stream Z{};
+  bool Ready = false;  // Z initialised
+  std::string Buffer;
+  size_t Produced = 0;
+  bool AnyChunk = false;
+  const std::function<void(std::string_view)>* Out = nullptr;
 
-// Deflates the image data as rows arrive and hands the compressed bytes on
-// as IDAT chunks of at most TPNGWriter::kMaxDataChunk bytes.
-class TDataChunkWriter {
- public:
-  explicit TDataChunkWriter(const std::function<void(std::string_view)>& Out) : fOut(Out) {
-    if (deflateInit(&fZ, Z_DEFAULT_COMPRESSION) != Z_OK) throw std::bad_alloc();
-    fBuffer.resize(TPNGWriter::kMaxDataChunk);
+  static constexpr size_t kFirstBuffer = 4096;
+
+  TState() = default;
+  TState(const TState&) = delete;
+  TState& operator=(const TState&) = delete;
+  ~TState() {
+    if (Ready) deflateEnd(&Z);
   }
-  ~TDataChunkWriter() { deflateEnd(&fZ); }
-  TDataChunkWriter(const TDataChunkWriter&) = delete;
-  TDataChunkWriter& operator=(const TDataChunkWriter&) = delete;
 
+  void Begin(const std::function<void(std::string_view)>& To) {
+    Out = &To;
+    Produced = 0;
+    AnyChunk = false;
+    if (Ready && deflateReset(&Z) == Z_OK) return;
+    if (Ready) deflateEnd(&Z);
+    Ready = false;
+    Z = z_stream{};
+    if (deflateInit(&Z, Z_DEFAULT_COMPRESSION) != Z_OK) throw std::bad_alloc();
+    Ready = true;
+  }
   void Add(const uint8_t* Data, size_t Size) { Deflate(Data, Size, Z_NO_FLUSH); }
   void Finish() {
     Deflate(nullptr, 0, Z_FINISH);
-    if (fProduced > 0 || !fAnyChunk) Emit();
+    if (Produced > 0 || !AnyChunk) Emit();
   }
 
  private:
   void Deflate(const uint8_t* Data, size_t Size, int Flush) {
-    fZ.next_in = const_cast<Bytef*>(Data);
-    fZ.avail_in = uInt(Size);
+    Z.next_in = const_cast<Bytef*>(Data);
+    Z.avail_in = uInt(Size);
     for (;;) {
-      fZ.next_out = reinterpret_cast<Bytef*>(fBuffer.data() + fProduced);
-      fZ.avail_out = uInt(fBuffer.size() - fProduced);
-      const int rc = deflate(&fZ, Flush);
-      fProduced = fBuffer.size() - fZ.avail_out;
-      if (fProduced == fBuffer.size()) {
-        Emit();
-        continue;
+      if (Produced == Buffer.size()) {
+        if (Buffer.size() < TPNGWriter::kMaxDataChunk)
+          Buffer.resize(std::clamp(2 * Buffer.size(), kFirstBuffer, TPNGWriter::kMaxDataChunk));
+        else
+          Emit();
       }
+      Z.next_out = reinterpret_cast<Bytef*>(Buffer.data() + Produced);
+      Z.avail_out = uInt(Buffer.size() - Produced);
+      const int rc = deflate(&Z, Flush);
+      Produced = Buffer.size() - Z.avail_out;
+      if (Produced == Buffer.size()) continue;
       if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) throw std::runtime_error("PNG: deflate failed");
-      if (Flush == Z_FINISH ? rc == Z_STREAM_END : fZ.avail_in == 0) return;
+      if (Flush == Z_FINISH ? rc == Z_STREAM_END : Z.avail_in == 0) return;
     }
   }
   void Emit() {
     std::string chunk;
-    PutChunk(chunk, "IDAT", std::string_view(fBuffer.data(), fProduced));
-    fOut(chunk);
-    fProduced = 0;
-    fAnyChunk = true;
+    PutChunk(chunk, "IDAT", std::string_view(Buffer.data(), Produced));
+    (*Out)(chunk);
+    Produced = 0;
+    AnyChunk = true;
   }
-
-  const std::function<void(std::string_view)>& fOut;
-  z_stream fZ{};
-  std::string fBuffer;
-  size_t fProduced = 0;
-  bool fAnyChunk = false;
 };
 
-}  // namespace
+TPNGDeflater::TPNGDeflater() : FState(std::make_unique<TState>()) {}
+TPNGDeflater::~TPNGDeflater() = default;
 
 TPNGWriter::TPNGWriter(const TBitmap& FromBitmap)
     : FBitmap(&FromBitmap),
@@ -171,7 +190,9 @@ void TPNGWriter::Save(const std::function<void(std::string_view)>& Out) const {
   for (size_t x = 0; x < maskColumns.size(); ++x)
     maskColumns[x] = w > 1 ? uint32_t(uint64_t(FMask->Width() - 1) * x / (w - 1)) : 0;
   int lastMaskRow = -1;
-  TDataChunkWriter data(Out);
+  std::optional<TPNGDeflater> ownDeflater;
+  TPNGDeflater::TState& data = *(FDeflater ? FDeflater : &ownDeflater.emplace())->FState;
+  data.Begin(Out);
   for (uint32_t y = 0; y < h; ++y) {
     const uint8_t* src = bm.ScanLine(int(y));
     if (!direct) {

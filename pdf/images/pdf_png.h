@@ -6,7 +6,8 @@
 // where the palette, the transparency chunk and the first image data chunk
 // begin, without decoding pixels. PatchPNGPalette recolours a two-entry
 // palette PNG in place (stencils painted in a fill colour) and keeps every
-// chunk CRC valid, so any PNG decoder accepts the patched file.
+// chunk CRC valid, so any PNG decoder accepts the patched file. A
+// TPNGDeflater lets the writers of many files share one deflate state.
 //
 // Neither class raises on bad input: a stream that is not a PNG leaves the
 // reader empty. Stream errors of the stream classes propagate.
@@ -15,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,23 @@
 #include "pdf/core/base/pdf_byte_stream.h"
 
 namespace pdf {
+
+// A deflate state kept for many PNG files written one after the other, each
+// through a writer given it (TPNGWriter::SetDeflater): reset for each file
+// instead of made anew, with its chunk buffer kept. The files are the same
+// bytes as without it. Used by one writer at a time.
+class TPNGDeflater {
+ public:
+  TPNGDeflater();
+  ~TPNGDeflater();
+  TPNGDeflater(const TPNGDeflater&) = delete;
+  TPNGDeflater& operator=(const TPNGDeflater&) = delete;
+
+ private:
+  friend class TPNGWriter;
+  struct TState;
+  std::unique_ptr<TState> FState;
+};
 
 class TPNGWriter {
  public:
@@ -48,6 +67,9 @@ class TPNGWriter {
   void SetAlphaChannel(const TBitmap* Mask, bool Reverse);
   // Keeps the profile, compressed, for an iCCP chunk.
   void AddColorProfile(std::string_view ProfileData);
+  // Deflates through the given state, which must outlive the writer,
+  // instead of through a new one for each file (null: a new one).
+  void SetDeflater(TPNGDeflater* Deflater) { FDeflater = Deflater; }
 
   // The file is written as it is made: a row at a time through the
   // deflater, the image data in chunks of at most kMaxDataChunk bytes.
@@ -73,6 +95,7 @@ class TPNGWriter {
   bool FHasTransparencyColor = false;
   TColor FTransparencyColor = 0;
   std::string FCompressedColorProfileData;
+  TPNGDeflater* FDeflater = nullptr;
 };
 
 class TPNGReader {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+
+#include "pdf/core/base/pdf_errors.h"
 #include "pdf/core/filters/pdf_filters.h"
 #include "pdf/images/image_test_util.h"
 
@@ -132,15 +135,16 @@ TEST(PNGWriter, EveryPixelFormatWrittenRowByRowInBoundedChunks) {
     const std::string png = TPNGWriter(c.source).SaveToBytes();
     const auto chunks = Chunks(png);
     EXPECT_EQ(Find(chunks, "IHDR")->data[9], c.alpha ? 6 : 2);
-    size_t dataChunks = 0;
-    for (const Chunk& chunk : chunks) {
-      if (chunk.type != "IDAT") continue;
-      ++dataChunks;
-      EXPECT_LE(chunk.data.size(), TPNGWriter::kMaxDataChunk);
-    }
+    std::vector<size_t> dataChunks;
+    for (const Chunk& chunk : chunks)
+      if (chunk.type == "IDAT") dataChunks.push_back(chunk.data.size());
+    ASSERT_FALSE(dataChunks.empty());
+    // Every chunk but the last is full, the last one no longer.
+    for (size_t i = 0; i + 1 < dataChunks.size(); ++i) EXPECT_EQ(dataChunks[i], TPNGWriter::kMaxDataChunk);
+    EXPECT_LE(dataChunks.back(), TPNGWriter::kMaxDataChunk);
     const size_t raw = size_t(c.source.Width()) * size_t(c.source.Height()) * (c.alpha ? 4 : 3);
     if (raw > TPNGWriter::kMaxDataChunk) {
-      EXPECT_GE(dataChunks, 2u);
+      EXPECT_GE(dataChunks.size(), 2u);
     }
     EXPECT_TRUE(PassesPngfix(png));
     TBitmap decoded;
@@ -159,6 +163,64 @@ TEST(PNGWriter, EveryPixelFormatWrittenRowByRowInBoundedChunks) {
     TPNGWriter(c.source).SaveToStream(stream);
     EXPECT_EQ(stream.Bytes(), png);
   }
+}
+
+// A stream that takes Room bytes and then fails to write.
+class TFailingStream : public TMemoryStream {
+ public:
+  explicit TFailingStream(int64_t Room) : FRoom(Room) {}
+  int64_t Write(const void* Buffer, int64_t Count) override {
+    const int64_t taken = std::min(Count, FRoom);
+    FRoom -= taken;
+    return TMemoryStream::Write(Buffer, taken);
+  }
+
+ private:
+  int64_t FRoom;
+};
+
+TEST(PNGWriter, SharedDeflaterWritesTheSameBytesFileAfterFile) {
+  // Files of several chunks, files smaller than the first chunk buffer, and
+  // a file whose stream failed after its first chunk, in turns through one
+  // deflater: each file's bytes are those of a writer with its own.
+  uint32_t seed = 7;
+  TBitmap noise(500, 300, TPixelFormat::pf24bit);
+  for (int y = 0; y < noise.Height(); ++y)
+    for (size_t i = 0; i < noise.Stride(); ++i) noise.ScanLine(y)[i] = uint8_t((seed = seed * 1103515245u + 12345u) >> 23);
+  TBitmap gradient(61, 47, TPixelFormat::pf32bit);
+  for (int y = 0; y < gradient.Height(); ++y)
+    for (int x = 0; x < gradient.Width(); ++x) {
+      uint8_t* p = gradient.ScanLine(y) + 4 * x;
+      p[0] = uint8_t(4 * x), p[1] = uint8_t(5 * y), p[2] = uint8_t(x * y), p[3] = uint8_t(255 - x);
+    }
+  gradient.SetAlphaFormat(TAlphaFormat::afDefined);
+  const TBitmap tiny = Solid(3, 2, 0x336699);
+  TBitmap mask(7, 5, TPixelFormat::pf8bit);
+  for (int y = 0; y < mask.Height(); ++y)
+    for (int x = 0; x < mask.Width(); ++x) mask.ScanLine(y)[x] = uint8_t(30 * x + 7 * y);
+
+  auto write = [&](const TBitmap& bitmap, TPNGDeflater* deflater, bool masked) {
+    TPNGWriter writer(bitmap);
+    if (masked) writer.SetAlphaChannel(&mask, false);
+    writer.SetDeflater(deflater);
+    return writer.SaveToBytes();
+  };
+  TPNGDeflater shared;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(write(noise, &shared, false), write(noise, nullptr, false));
+    EXPECT_EQ(write(tiny, &shared, false), write(tiny, nullptr, false));
+    EXPECT_EQ(write(gradient, &shared, false), write(gradient, nullptr, false));
+    EXPECT_EQ(write(tiny, &shared, true), write(tiny, nullptr, true));
+    TPNGWriter broken(noise);
+    broken.SetDeflater(&shared);
+    TFailingStream stream(int64_t(TPNGWriter::kMaxDataChunk));
+    EXPECT_THROW(broken.SaveToStream(stream), EWriteError);
+    EXPECT_EQ(write(gradient, &shared, true), write(gradient, nullptr, true));
+  }
+  TBitmap decoded;
+  ASSERT_TRUE(gfx::DecodePng(Bytes(write(tiny, &shared, false)), decoded, nullptr));
+  EXPECT_EQ(decoded.GetPixel(2, 1), TColor(0x336699));
 }
 
 TEST(PNGReader, ChunkPositionsAndData) {

@@ -7,6 +7,7 @@
 #include "pdf/core/objects/pdf_objects.h"
 #include "pdf/images/pdf_image_decoder.h"
 #include "pdf/images/pdf_page_images.h"
+#include "pdf/images/pdf_png.h"
 
 namespace pdfprobe {
 
@@ -49,6 +50,7 @@ int WriteImageObject(TPDFDocument& Doc, int32_t ObjNum, const std::string& OutFi
 }
 
 int WriteAllImages(TPDFDocument& Doc, const std::string& Dir) {
+  TPNGDeflater deflater;  // one for all the files
   TPDFPageImageWalker walker(Doc, [&](const TPDFPageImage& image) {
     const std::string what = image.InlineIndex > 0 ? "inline=" + std::to_string(image.InlineIndex)
                                                    : "obj=" + std::to_string(image.ObjNum);
@@ -61,7 +63,7 @@ int WriteAllImages(TPDFDocument& Doc, const std::string& Dir) {
                              (image.InlineIndex > 0 ? "-i" + std::to_string(image.InlineIndex)
                                                     : "-x" + std::to_string(image.ObjNum)) +
                              ".png";
-    const std::string png = DecodedImageToPNG(decoder);
+    const std::string png = DecodedImageToPNG(decoder, 0, &deflater);
     const bool written = !png.empty() && WriteFile(Dir + "/" + name, png);
     std::printf("page=%d %s width=%d height=%d status=%s file=%s\n", image.Page, what.c_str(), decoder.Width(),
                 decoder.Height(), StatusOf(decoder), written ? name.c_str() : "-");
