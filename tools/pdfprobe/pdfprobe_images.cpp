@@ -15,9 +15,12 @@ using namespace pdf;
 
 namespace {
 
+// Closed before success is reported: bytes that stayed in the stream's
+// buffer and fail to go out (a full disk) are a failure too.
 bool WriteFile(const std::string& path, std::string_view bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), std::streamsize(bytes.size()));
+  f.close();
   return bool(f);
 }
 

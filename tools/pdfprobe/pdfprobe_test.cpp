@@ -65,6 +65,25 @@ TEST_F(PdfprobeTest, ACountFarBeyondThePagesEndsAtTheLastPage) {
   EXPECT_EQ(err_, "");
 }
 
+// A small PNG that fits the stream's buffer and then cannot be written is
+// reported as not written.
+TEST_F(PdfprobeTest, AnImageThatCannotBeWrittenIsReported) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  pdf::testing::TestPdf pdf;
+  pdf.Objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 10] /Resources << /XObject << /I 4 0 R >> >> >>",
+                 "<< /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Length 1 >>\n"
+                 "stream\n\x80\nendstream"};
+  write("one.pdf", pdf.Build());
+  EXPECT_EQ(run("one.pdf --image 4 /dev/full"), 1);
+  EXPECT_EQ(out_, "");
+  EXPECT_EQ(err_, "cannot write /dev/full\n");
+  fs::create_directory(dir_ / "full");
+  fs::create_symlink("/dev/full", dir_ / "full" / "p1-x4.png");
+  EXPECT_EQ(run("one.pdf --images full"), 0);
+  EXPECT_EQ(out_, "page=1 obj=4 width=1 height=1 status=ok file=-\n");
+}
+
 TEST_F(PdfprobeTest, ALoadedFileGivesNoReason) {
   write("page.pdf", pdf::testing::PagesPdf(1, "[0 0 200 100]").Build());
   EXPECT_EQ(run("page.pdf"), 0);
