@@ -403,29 +403,42 @@ int main(int argc, char** argv) {
     }
   }
 
-  // 6. Many small images written as PNG files.
+  // 6. Many small images written as PNG files, each run into an empty
+  // folder of its own (creating 3,000 files costs more than overwriting them).
   {
     const std::string many = corpus + "/damaged/inline-images.pdf";
-    const fs::path out = scratch / "small";
-    fs::create_directories(out);
     std::printf("many small images (damaged/inline-images.pdf) written as PNG files, best of 3:\n");
     if (!fs::is_regular_file(many)) {
       std::printf("    file not found, skipped\n");
     } else {
-      const std::vector<TRun> runs =
-          BestOf(3, {[&] { return RunMeasuredFresh(self, {QUENDRAL_PDFPROBE, many, "--images", out.string()}); },
-                     [&] { return RunMeasuredFresh(self, {"pdfimages", "-png", many, (out / "img").string()}); }});
-      size_t ours = 0;
-      std::error_code dirError;
-      for (auto it = fs::directory_iterator(out, dirError); !dirError && it != fs::directory_iterator();
-           it.increment(dirError))
-        if (it->path().filename().string().rfind("img-", 0) != 0 && it->path().extension() == ".png") ++ours;
+      const fs::path ourDir = scratch / "small-ours", peerDir = scratch / "small-peer";
+      auto emptied = [](const fs::path& Dir) {
+        std::error_code ignored;
+        fs::remove_all(Dir, ignored);
+        fs::create_directories(Dir);
+        return Dir.string();
+      };
+      auto pngFiles = [](const fs::path& Dir) {
+        size_t count = 0;
+        std::error_code dirError;
+        for (auto it = fs::directory_iterator(Dir, dirError); !dirError && it != fs::directory_iterator();
+             it.increment(dirError))
+          if (it->path().extension() == ".png") ++count;
+        return count;
+      };
+      const std::vector<TRun> runs = BestOf(
+          3, {[&] { return RunMeasuredFresh(self, {QUENDRAL_PDFPROBE, many, "--images", emptied(ourDir)}); },
+              [&] { return RunMeasuredFresh(self, {"pdfimages", "-png", many, emptied(peerDir) + "/img"}); }});
+      const size_t ours = pngFiles(ourDir), theirs = pngFiles(peerDir);
       if (runs[0].Seconds < 0 || ours == 0) {
         std::printf("    pdfprobe --images failed\n");
       } else {
         std::printf("    pdfprobe --images:   %.3f s, peak %.1f MB, %zu files (%.3f ms per file)\n", runs[0].Seconds,
                     runs[0].PeakMB, ours, 1000 * runs[0].Seconds / double(ours));
         PrintBeside(runs[0], "pdfimages -png:", runs[1]);
+        if (runs[1].Seconds >= 0 && theirs > 0)
+          std::printf("    pdfimages wrote %zu files (%.3f ms per file)\n", theirs,
+                      1000 * runs[1].Seconds / double(theirs));
       }
     }
   }
