@@ -29,6 +29,10 @@ void TPDFArray::ReserveItems(int ACount) {
   FReserved = ACount;
 }
 
+void TPDFArray::MakeRoom(int ACount) {
+  if (ACount > 0) FItems.reserve(FItems.size() + static_cast<size_t>(ACount));
+}
+
 void TPDFArray::Delete(int Index) {
   if (Index < 0 || Index >= Count()) return;
   if (FOwner != nullptr) FOwner->RemoveObject(FItems[static_cast<size_t>(Index)]);

@@ -24,6 +24,9 @@ class TPDFArray : public TPDFObject {
   // Makes room so that exactly Count spare slots follow the items, unless at
   // least that many are there already.
   void ReserveItems(int Count);
+  // Makes room for Count more items than there are slots, so that adding
+  // them allocates no more; the items and spare slots stay as they are.
+  void MakeRoom(int Count);
   // Offers the item to the store, moves the later items down and counts the
   // freed last slot as spare. Out of range: nothing. Marks changed.
   void Delete(int Index);

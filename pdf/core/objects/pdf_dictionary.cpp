@@ -30,6 +30,10 @@ void TPDFDictionary::SetEntry(const TPDFEntry& Entry) {
   }
 }
 
+void TPDFDictionary::MakeRoom(int Count) {
+  if (Count > 0) FEntries.reserve(FEntries.size() + static_cast<size_t>(Count));
+}
+
 int TPDFDictionary::FindIndexByKeyName(std::string_view Key) const {
   for (size_t I = 0; I < FEntries.size(); ++I)
     if (FEntries[I].Key != nullptr && FEntries[I].Key->Name() == Key) return static_cast<int>(I);

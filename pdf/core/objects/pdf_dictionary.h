@@ -26,6 +26,9 @@ class TPDFDictionary : public TPDFObject {
   // Replaces key and value of the entry with the same key name in place, or
   // appends the entry. Marks changed.
   void SetEntry(const TPDFEntry& Entry);
+  // Makes room for Count more entries, so that adding them allocates no
+  // more; the entries stay as they are.
+  void MakeRoom(int Count);
   // 0-based position of the first entry with that key name (no "/"), -1 if none.
   int FindIndexByKeyName(std::string_view Key) const;
   // The value stored under Key or null; with FollowRef a reference value is

@@ -536,7 +536,18 @@ TPDFObjectStream* TPDFDocument::DecodedObjectStream(TPDFStream* Stream, int32_t 
   decoded->N = intOf("N");
   decoded->DecodedStream = Stream->GetDecodedStream();
   const std::string head = "[ " + CopyA(decoded->DecodedStream, 1, decoded->First) + " ]";
-  decoded->IndexArray = As<TPDFArray>(FStructure->Decode(head));
+  // The pairs are read into a scratch store and kept as a table; their
+  // objects go with the scratch store.
+  TPDFStructure scratch;
+  if (auto* pairs = As<TPDFArray>(scratch.Decode(head))) {
+    decoded->IndexParsed = true;
+    decoded->Index.reserve(static_cast<size_t>(pairs->Count()));
+    for (int32_t i = 0; i < pairs->Count(); ++i) {
+      auto* number = As<TPDFNumeric>(pairs->GetItem(i));
+      decoded->Index.push_back(number ? TPDFObjectStream::TIndexItem{number->AsDouble(), true}
+                                      : TPDFObjectStream::TIndexItem{});
+    }
+  }
   TPDFObjectStream* result = decoded.get();
   FObjectStreams.emplace(StreamObjNum, std::move(decoded));
   return result;

@@ -5,6 +5,7 @@
 #include <array>
 
 #include <string>
+#include <vector>
 
 #include "pdf/core/objects/document_test_util.h"
 #include "pdf/core/base/pdf_byte_stream.h"
@@ -448,6 +449,57 @@ TEST(DocumentLoad, ObjectStreamIndicesThatNameOtherObjects) {
     EXPECT_EQ(doc.PageCount(), 1);
     EXPECT_DOUBLE_EQ(doc.PageTree()->PageWidth(), 300);
   }
+}
+
+TEST(DocumentLoad, ObjectStreamIndexIsNoObjectsOfTheStore) {
+  // Catalog, page tree, page and 3000 small dictionaries in object stream
+  // 4; a cross-reference stream lists them all.
+  constexpr int kExtra = 3000;
+  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                     "<< /Type /Page /MediaBox [0 0 300 100] >>"};
+  for (int i = 0; i < kExtra; ++i) bodies.push_back("<< /K " + std::to_string(i) + " >>");
+  std::string head, objects;
+  std::vector<int> numbers;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    const int number = i < 3 ? static_cast<int>(i) + 1 : static_cast<int>(i) + 3;  // 1-3, then 6 on
+    numbers.push_back(number);
+    head += std::to_string(number) + " " + std::to_string(objects.size()) + " ";
+    objects += bodies[i] + " ";
+  }
+  std::string file = "%PDF-1.5\n";
+  const size_t streamAt = file.size();
+  file += "4 0 obj\n<< /Type /ObjStm /N " + std::to_string(bodies.size()) + " /First " + std::to_string(head.size()) +
+          " /Length " + std::to_string(head.size() + objects.size()) + " >>\nstream\n" + head + objects +
+          "\nendstream\nendobj\n";
+  auto entry = [](int type, uint32_t field2, int field3) {
+    std::string e(1, static_cast<char>(type));
+    for (int shift = 24; shift >= 0; shift -= 8) e += static_cast<char>((field2 >> shift) & 0xFF);
+    e += static_cast<char>(field3 >> 8);
+    e += static_cast<char>(field3 & 0xFF);
+    return e;
+  };
+  const int size = numbers.back() + 1;
+  std::vector<std::string> entries(static_cast<size_t>(size), entry(0, 0, 0));
+  for (size_t i = 0; i < numbers.size(); ++i) entries[static_cast<size_t>(numbers[i])] = entry(2, 4, static_cast<int>(i));
+  entries[4] = entry(1, static_cast<uint32_t>(streamAt), 0);
+  const size_t at = file.size();
+  entries[5] = entry(1, static_cast<uint32_t>(at), 0);
+  std::string data;
+  for (const std::string& e : entries) data += e;
+  file += "5 0 obj\n<< /Type /XRef /Size " + std::to_string(size) + " /Root 1 0 R /W [1 4 2] /Length " +
+          std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\nstartxref\n" +
+          std::to_string(at) + "\n%%EOF\n";
+
+  TPDFDocument doc;
+  ASSERT_EQ(doc.LoadFromBytes(file, u""), TZJQLoadResult::lrOkay);
+  EXPECT_FALSE(doc.Repaired());
+  EXPECT_DOUBLE_EQ(doc.PageTree()->PageWidth(), 300);
+  auto* last = PDFObjAs<TPDFDictionary>(doc.LookupObject(numbers.back(), 0));
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->IntValue("K", -1), kExtra - 1);
+  // The stream's 6006 index numbers are kept as a table, not as objects of
+  // the document's store: what the store holds is the few objects parsed.
+  EXPECT_LT(doc.Structure()->ObjectCount(), 100);
 }
 
 }  // namespace

@@ -277,19 +277,21 @@ std::string TPDFIndObj::Source() {
     if (FPosition <= 0) return std::string();
     return CopyA(FParent->Source(), static_cast<int64_t>(FPosition) + 1, FLength);
   }
-  const std::string header = IntToStrA(FObjNum) + " " + IntToStrA(FGenNum) + " obj\r";
-  const std::string fallback = header + "null\rendobj";
+  // The text is made in one piece (one allocation): a page may read tens
+  // of thousands of objects from object streams.
+  std::string text = IntToStrA(FObjNum) + " " + IntToStrA(FGenNum) + " obj\r";
+  const auto fallback = [&text] { return text + "null\rendobj"; };
   auto* stream = PDFObjAs<TPDFStream>(FParent->LookupObject(FObjStrNum, 0));
-  if (!stream || stream->Dictionary()->DictType() != "ObjStm") return fallback;
+  if (!stream || stream->Dictionary()->DictType() != "ObjStm") return fallback();
   TPDFObjectStream* decoded = FParent->DecodedObjectStream(stream, FObjStrNum);
-  if (!decoded || !decoded->IndexArray) return fallback;
+  if (!decoded || !decoded->IndexParsed) return fallback();
   const int64_t n = decoded->N;
   int64_t index = FObjStrIndex;
-  TPDFArray* items = decoded->IndexArray;
-  if (decoded->First <= 0 || n <= 0 || items->Count() < 2 * n) return fallback;
+  const std::vector<TPDFObjectStream::TIndexItem>& items = decoded->Index;
+  if (decoded->First <= 0 || n <= 0 || static_cast<int64_t>(items.size()) < 2 * n) return fallback();
   auto names = [&](int64_t i) {
-    auto* number = i >= 0 && i < n ? PDFObjAs<TPDFNumeric>(items->GetItem(static_cast<int32_t>(2 * i))) : nullptr;
-    return number && number->AsDouble() == static_cast<double>(FObjNum);
+    return i >= 0 && i < n && items[static_cast<size_t>(2 * i)].IsNumber &&
+           items[static_cast<size_t>(2 * i)].Value == static_cast<double>(FObjNum);
   };
   if (!names(index)) {
     // The entry's index is wrong (wrapped at 16 bits by some writers): the
@@ -297,21 +299,34 @@ std::string TPDFIndObj::Source() {
     if (!decoded->IndexOfBuilt) {
       decoded->IndexOfBuilt = true;
       for (int64_t i = 0; i < n; ++i)
-        if (auto* number = PDFObjAs<TPDFNumeric>(items->GetItem(static_cast<int32_t>(2 * i))))
-          decoded->IndexOf.emplace(static_cast<int32_t>(number->AsInteger()), static_cast<int32_t>(i));
+        if (const auto& number = items[static_cast<size_t>(2 * i)]; number.IsNumber)
+          decoded->IndexOf.emplace(TPDFNumeric::IntegerOf(number.Value), static_cast<int32_t>(i));
     }
     const auto found = decoded->IndexOf.find(FObjNum);
-    if (found == decoded->IndexOf.end()) return fallback;
+    if (found == decoded->IndexOf.end()) return fallback();
     index = found->second;
   }
-  auto* startItem = PDFObjAs<TPDFNumeric>(items->GetItem(static_cast<int32_t>(2 * index + 1)));
-  if (!startItem) return fallback;
-  const int64_t start = startItem->AsInteger();
+  const auto& startItem = items[static_cast<size_t>(2 * index + 1)];
+  if (!startItem.IsNumber) return fallback();
+  const int64_t start = TPDFNumeric::IntegerOf(startItem.Value);
   int64_t end = static_cast<int64_t>(decoded->DecodedStream.size());
   if (index < n - 1) {
-    if (auto* next = PDFObjAs<TPDFNumeric>(items->GetItem(static_cast<int32_t>(2 * index + 3)))) end = next->AsInteger();
+    if (const auto& next = items[static_cast<size_t>(2 * index + 3)]; next.IsNumber)
+      end = TPDFNumeric::IntegerOf(next.Value);
   }
-  return header + CopyA(decoded->DecodedStream, decoded->First + start + 1, end - start);
+  // The bytes from offset First + start, end - start of them, as far as
+  // the data goes.
+  const std::string_view data = decoded->DecodedStream;
+  const int64_t size = static_cast<int64_t>(data.size());
+  const int64_t from = std::max<int64_t>(int64_t{decoded->First} + start, 0);
+  const int64_t count = end - start;
+  if (count > 0 && from < size) {
+    const std::string_view bytes =
+        data.substr(static_cast<size_t>(from), static_cast<size_t>(std::min(count, size - from)));
+    text.reserve(text.size() + bytes.size());
+    text += bytes;
+  }
+  return text;
 }
 
 }  // namespace pdf

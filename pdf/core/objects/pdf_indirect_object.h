@@ -8,12 +8,12 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace pdf {
 
-class TPDFArray;
 class TPDFDictionary;
 class TPDFObject;
 class TPDFStream;
@@ -21,8 +21,17 @@ class TPDFStructure;
 
 // One decoded object stream, kept by the document for its lifetime.
 struct TPDFObjectStream {
+  // An item of the (number, offset) pairs: its value when it is a number.
+  struct TIndexItem {
+    double Value = 0;
+    bool IsNumber = false;
+  };
+
   std::string DecodedStream;
-  TPDFArray* IndexArray = nullptr;  // the (number, offset) pairs; null when they do not parse
+  // The pairs from the start of the data, parsed as one array, as a table:
+  // a stream of 65,000 objects would keep 130,000 number objects otherwise.
+  std::vector<TIndexItem> Index;
+  bool IndexParsed = false;  // false when the pairs do not parse as an array
   int32_t First = 0;
   int32_t N = 0;
   // Object number to its first pair, made when a cross-reference entry's

@@ -19,13 +19,19 @@ class TPDFName : public TPDFObject {
   // A shared name that RemoveObject never frees.
   bool Common() const { return FCommon; }
   void SetCommon(bool Value) { FCommon = Value; }
+  // A name the store handed out for parsed names inside containers
+  // (TPDFStructure::NewSharedName).
+  bool Shared() const { return FShared; }
+  void SetShared(bool Value) { FShared = Value; }
 
   // "/" and the bytes; bytes 0-32, 127-255 and # % ( ) / < > [ ] { } as "#XX".
   void OutputTo(std::string& Text, int Depth) const override;
 
  private:
+  // The flags first: they fill the base's last spare byte.
+  bool FCommon : 1 = false;
+  bool FShared : 1 = false;
   std::string FValue;
-  bool FCommon = false;
 };
 
 // Whether Name is one of the store's frequent (common) names.

@@ -5,9 +5,9 @@
 
 namespace pdf {
 
-int32_t TPDFNumeric::AsInteger() const {
+int32_t TPDFNumeric::IntegerOf(double Value) {
   int64_t Rounded = 0;
-  if (!TryRoundToInt64(FValue, Rounded)) return 0;
+  if (!TryRoundToInt64(Value, Rounded)) return 0;
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(Rounded)));
 }
 

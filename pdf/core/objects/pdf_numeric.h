@@ -15,7 +15,9 @@ class TPDFNumeric : public TPDFObject {
   double AsDouble() const { return FValue; }
   // Rounded to the nearest integer, ties to even, as the low 32 bits of the
   // 64-bit result; 0 for a value that is not a number or beyond 64 bits.
-  int32_t AsInteger() const;
+  int32_t AsInteger() const { return IntegerOf(FValue); }
+  // AsInteger of a number with the value Value.
+  static int32_t IntegerOf(double Value);
   void SetTo(double Value);
   // PDFFloatToStr with the store's PDFPrecNum decimals (4 without a store).
   void OutputTo(std::string& Text, int Depth) const override;

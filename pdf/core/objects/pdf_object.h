@@ -113,12 +113,6 @@ class TPDFObject {
  protected:
   TPDFObject(TPDFObjectOwner* AOwner, char ASpyType) : FOwner(AOwner), FSpyType(ASpyType) {}
 
-  TPDFObjectOwner* FOwner;
-  bool FIsIndirect = false;
-  int FIndObjNum = 0;
-  int FIndGenNum = 0;
-  bool FChanged = false;
-
   // Containers count their holds on children of their own store, so that
   // the store can tell at once whether an object is still held.
   void Hold(TPDFObject* Child) const {
@@ -128,10 +122,27 @@ class TPDFObject {
     if (Child != nullptr && FOwner != nullptr && Child->FOwner == FOwner) --Child->FHolders;
   }
 
+  // The fields are declared widest first, so that the base takes 32 bytes
+  // (with its table pointer) instead of 40: a large file holds millions of
+  // small objects, numbers and names above all.
+  TPDFObjectOwner* FOwner;
+  int FIndObjNum = 0;
+  int FIndGenNum = 0;
+
+ private:
+  int FHolders = 0;
+
+ protected:
+  bool FIsIndirect = false;
+  bool FChanged = false;
+
  private:
   char FSpyType;
-  int FHolders = 0;
 };
+
+// A file holds millions of numbers and names: with 64-bit pointers a number
+// takes 40 bytes, which the allocator serves from 48-byte blocks.
+static_assert(sizeof(void*) != 8 || sizeof(TPDFObject) == 32, "the fields of TPDFObject take 32 bytes");
 
 // The object as the kind T when its tag says so, else null (also for null).
 template <class T>

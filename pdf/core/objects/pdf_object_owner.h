@@ -41,6 +41,10 @@ class TPDFObjectOwner {
   virtual TPDFName* NewName(std::string_view Value) = 0;
   // A shared name, always marked common (see TPDFStructure::NewCommonName).
   virtual TPDFName* NewCommonName(std::string_view Value) = 0;
+  // The name object for a name the parser reads inside a dictionary or an
+  // array: one per bytes, shared by the containers of the store (see
+  // TPDFStructure::NewSharedName).
+  virtual TPDFName* NewSharedName(std::string_view Value) = 0;
   virtual TPDFNull* NewNull() = 0;
   virtual TPDFBoolean* NewBoolean(bool Value) = 0;
   virtual TPDFNumeric* NewNumeric(double Value) = 0;

@@ -27,6 +27,10 @@ struct TNestingTooDeep {};
 // (and reserving for) the rest of a large source once per level.
 constexpr int kReferenceScanWindow = 8192;
 
+// Pairs and items the gathering lists of one parse hold before they grow:
+// enough for the dictionaries and arrays of most objects.
+constexpr size_t kFirstRoom = 32;
+
 bool IsWhite(unsigned char C) { return C == 0 || C == 9 || C == 10 || C == 12 || C == 13 || C == 32; }
 
 bool IsDelimiter(unsigned char C) {
@@ -118,6 +122,8 @@ TPDFObject* TPDFParser::DecodeWithLength(std::string_view Source, int& ObjectLen
   try {
     if (!Source.empty() && StartPos >= 1) {
       FSource = Source;
+      FEntries.clear();
+      FItems.clear();
       // Positions are Integers; a larger source is read up to that limit.
       FLen = Source.size() >= static_cast<size_t>(INT_MAX) ? INT_MAX - 1 : static_cast<int>(Source.size());
       FPos = StartPos;
@@ -169,7 +175,7 @@ TPDFObject* TPDFParser::ReadObject(int Depth) {
   if (C == '-' || C == '.' || IsDigit(C)) return ReadNumberOrReference();
   if (P < N && C == '(') return ReadLiteralString();
   if (P < N && C == '<') return ReadHexString();
-  if (P < N && C == '/') return ReadName();
+  if (P < N && C == '/') return ReadName(Depth > 0);
   return nullptr;
 }
 
@@ -177,6 +183,10 @@ TPDFObject* TPDFParser::ReadDictionary(int Depth) {
   if (Depth >= kPDFMaxNesting) throw TNestingTooDeep{};
   FPos += 2;
   TPDFDictionary* Dict = FStore.NewDictionary();
+  // The pairs are gathered first (above those of the containers around), so
+  // that the dictionary is given its room once.
+  if (FEntries.capacity() == 0) FEntries.reserve(kFirstRoom);
+  const size_t First = FEntries.size();
   for (;;) {
     Skip();
     TPDFObject* Key = ReadObject(Depth + 1);
@@ -185,8 +195,11 @@ TPDFObject* TPDFParser::ReadDictionary(int Depth) {
     TPDFObject* Value = ReadObject(Depth + 1);
     auto* KeyName = PDFObjAs<TPDFName>(Key);
     if (Value == nullptr || KeyName == nullptr) break;
-    Dict->SetEntry(TPDFEntry{KeyName, Value});
+    FEntries.emplace_back(KeyName, Value);
   }
+  Dict->MakeRoom(static_cast<int>(FEntries.size() - First));
+  for (size_t I = First; I < FEntries.size(); ++I) Dict->SetEntry(TPDFEntry{FEntries[I].first, FEntries[I].second});
+  FEntries.resize(First);
   if (FPos < FLen && At(FPos) == '>' && At(FPos + 1) == '>') FPos += 2;
   return Dict;
 }
@@ -195,13 +208,17 @@ TPDFObject* TPDFParser::ReadArray(int Depth) {
   if (Depth >= kPDFMaxNesting) throw TNestingTooDeep{};
   ++FPos;
   TPDFArray* Arr = FStore.NewArray();
-  bool First = true;
+  // The items are gathered first (above those of the containers around), so
+  // that the array is given its room once.
+  if (FItems.capacity() == 0) FItems.reserve(kFirstRoom);
+  const size_t First = FItems.size();
+  int SpareForReferences = -1;
   for (;;) {
     Skip();
     TPDFObject* Item = ReadObject(Depth + 1);
     if (Item == nullptr) break;
-    Arr->Add(Item);
-    if (First && Item->SpyType() == kSpyIndRef && FPos < FLen && At(FPos) != ']') {
+    FItems.push_back(Item);
+    if (FItems.size() == First + 1 && Item->SpyType() == kSpyIndRef && FPos < FLen && At(FPos) != ']') {
       int Refs = 0;
       const int Last = FLen - FPos > kReferenceScanWindow ? FPos + kReferenceScanWindow : FLen;
       for (int I = FPos; I <= Last; ++I) {
@@ -209,10 +226,17 @@ TPDFObject* TPDFParser::ReadArray(int Depth) {
         if (B == 'R') ++Refs;
         if (B == ']') break;
       }
-      Arr->ReserveItems(Refs);
+      SpareForReferences = Refs;
     }
-    First = false;
   }
+  Arr->MakeRoom(static_cast<int>(FItems.size() - First));
+  for (size_t I = First; I < FItems.size(); ++I) {
+    Arr->Add(FItems[I]);
+    // An array that begins with a reference gets a spare slot per "R" up to
+    // its "]" after its first item.
+    if (I == First && SpareForReferences >= 0) Arr->ReserveItems(SpareForReferences);
+  }
+  FItems.resize(First);
   if (FPos <= FLen && At(FPos) == ']') ++FPos;
   return Arr;
 }
@@ -331,7 +355,7 @@ TPDFObject* TPDFParser::ReadHexString() {
   return FStore.NewString(Bytes, smHex);
 }
 
-TPDFObject* TPDFParser::ReadName() {
+TPDFObject* TPDFParser::ReadName(bool Shared) {
   int End = FPos + 1;
   while (End <= FLen && !IsWhite(At(End)) && !IsDelimiter(At(End))) ++End;
   const std::string_view Raw = FSource.substr(static_cast<size_t>(FPos), static_cast<size_t>(End - FPos - 1));
@@ -350,7 +374,7 @@ TPDFObject* TPDFParser::ReadName() {
     }
     Name += Raw[K];
   }
-  return FStore.NewName(Name);
+  return Shared ? FStore.NewSharedName(Name) : FStore.NewName(Name);
 }
 
 std::string DecodeLiteralString(std::string_view Source) {

@@ -19,7 +19,9 @@
 //    "E" makes an exponent. Two integers followed by "R" make a reference.
 //  - Literal strings are decoded (octal and backslash escapes, line-end
 //    rules); hex strings ignore non-hex bytes and pad an odd digit with 0;
-//    names decode "#XX".
+//    names decode "#XX". Names inside a dictionary or an array (keys and
+//    values) are the store's shared names (TPDFObjectOwner::NewSharedName):
+//    one object per bytes; a name parsed on its own is a new one.
 //  - Containers nest at most kPDFMaxNesting levels; deeper input makes the
 //    whole call yield a null object with length 0 (no stack overflow).
 //  - Every object created is marked unchanged. Objects created before a
@@ -27,9 +29,12 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace pdf {
 
+class TPDFName;
 class TPDFObject;
 class TPDFObjectOwner;
 
@@ -54,9 +59,15 @@ class TPDFParser {
   double ReadNumberText(bool AllowExponent, bool& HadDot);
   TPDFObject* ReadLiteralString();
   TPDFObject* ReadHexString();
-  TPDFObject* ReadName();
+  // A name inside a container (Shared) comes from the store's
+  // NewSharedName, one parsed on its own from NewName.
+  TPDFObject* ReadName(bool Shared);
 
   TPDFObjectOwner& FStore;
+  // Pairs and items of the dictionaries and arrays being read, those of
+  // the innermost last.
+  std::vector<std::pair<TPDFName*, TPDFObject*>> FEntries;
+  std::vector<TPDFObject*> FItems;
   std::string_view FSource;
   int FLen = 0;  // n
   int FPos = 1;  // p, 1-based

@@ -270,5 +270,69 @@ TEST(ParserTest, ParsedObjectsAreUnchangedAndStayInTheStore) {
   EXPECT_EQ(Store.ObjectCount(), Before + 3);
 }
 
+TEST(ParserTest, NamesInsideContainersAreSharedPerStore) {
+  // One link annotation as a file writes thousands of them.
+  const std::string Annot =
+      "<< /Type /Annot /Subtype /Link /Rect [42 746 44 750] /A << /Type /Action /S /URI /URI (x) >> "
+      "/BS << /W 0 >> /Q [/Link /Annot] >>";
+  TPDFStructure Store;
+  auto* First = PDFObjAs<TPDFDictionary>(Store.Decode(Annot));
+  ASSERT_NE(First, nullptr);
+  const int AfterOne = Store.ObjectCount();
+  auto* Second = PDFObjAs<TPDFDictionary>(Store.Decode(Annot));
+  ASSERT_NE(Second, nullptr);
+  // Keys and values, of dictionaries and arrays, are one object per bytes.
+  EXPECT_EQ(First->GetEntry(0).Key, Second->GetEntry(0).Key);
+  EXPECT_EQ(First->FindValueByKeyName("Subtype"), Second->FindValueByKeyName("Subtype"));
+  EXPECT_EQ(PDFObjAs<TPDFArray>(Second->FindValueByKeyName("Q"))->GetItem(0), First->FindValueByKeyName("Subtype"));
+  EXPECT_FALSE(First->GetEntry(0).Key->Common());
+  EXPECT_EQ(First->Output(), Second->Output());
+  EXPECT_FALSE(Second->HasChanged());
+  // The second copy adds only its containers, numbers and string: 3
+  // dictionaries, 2 arrays, 5 numbers and 1 string, none of its 16 names.
+  EXPECT_EQ(Store.ObjectCount() - AfterOne, 11);
+  for (int I = 0; I < 1000; ++I) Store.Decode(Annot);
+  EXPECT_EQ(Store.ObjectCount() - AfterOne, 1001 * 11);
+  // A name parsed on its own (it may become an indirect object) is new.
+  TPDFObject* Alone = Store.Decode("/Link");
+  EXPECT_NE(Alone, First->FindValueByKeyName("Subtype"));
+  EXPECT_EQ(Alone->Output(), "/Link");
+}
+
+TEST(ParserTest, SharedNamesThatAreFreedOrRenamedAreNotHandedOutAgain) {
+  TPDFStructure Store;
+  // A key freed once nothing holds it: the next parse makes a new one.
+  auto* Dict = PDFObjAs<TPDFDictionary>(Store.Decode("<< /Solo 1 >>"));
+  ASSERT_NE(Dict, nullptr);
+  TPDFName* Solo = Dict->GetEntry(0).Key;
+  Dict->DeleteEntryByKeyName("Solo");
+  const int Count = Store.ObjectCount();
+  Store.RemoveObject(Solo);
+  ASSERT_EQ(Store.ObjectCount(), Count - 1);
+  auto* Again = PDFObjAs<TPDFDictionary>(Store.Decode("<< /Solo 2 >>"));
+  ASSERT_NE(Again, nullptr);
+  EXPECT_EQ(Again->GetEntry(0).Key->Name(), "Solo");
+  EXPECT_EQ(Again->IntValue("Solo", 0), 2);
+  // A shared name renamed with SetTo no longer stands for its old bytes,
+  // and freeing it leaves nothing of it behind.
+  auto* Renamed = PDFObjAs<TPDFDictionary>(Store.Decode("<< /Old 1 >>"));
+  ASSERT_NE(Renamed, nullptr);
+  TPDFName* Key = Renamed->GetEntry(0).Key;
+  Key->SetTo("New");
+  auto* Fresh = PDFObjAs<TPDFDictionary>(Store.Decode("<< /Old 2 >>"));
+  ASSERT_NE(Fresh, nullptr);
+  EXPECT_NE(Fresh->GetEntry(0).Key, Key);
+  EXPECT_EQ(Fresh->GetEntry(0).Key->Name(), "Old");
+  auto* Other = PDFObjAs<TPDFDictionary>(Store.Decode("<< /Gone 1 >>"));
+  ASSERT_NE(Other, nullptr);
+  TPDFName* Gone = Other->GetEntry(0).Key;
+  Gone->SetTo("Elsewhere");
+  Other->DeleteEntryByKeyName("Elsewhere");
+  Store.RemoveObject(Gone);
+  auto* Last = PDFObjAs<TPDFDictionary>(Store.Decode("<< /Gone 3 /Elsewhere 4 >>"));
+  ASSERT_NE(Last, nullptr);
+  EXPECT_EQ(Last->Output(), "<<\n/Gone 3\n/Elsewhere 4\n>>\n");
+}
+
 }  // namespace
 }  // namespace pdf

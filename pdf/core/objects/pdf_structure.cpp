@@ -24,22 +24,14 @@ void TPDFStructure::Clear() {
   PDFPrecNum = 4;
   OldFormat = true;
   FCommonNames.clear();
+  FSharedNames.clear();
   FObjects.clear();
 }
 
 TPDFObject* TPDFStructure::AddObject(std::unique_ptr<TPDFObject> Obj) {
   if (!Obj) return nullptr;
-  // Amortised growth in steps of about 1000 slots.
-  if (FObjects.capacity() - FObjects.size() < 100) ReserveObjects(1000);
   FObjects.push_back(std::move(Obj));
   return FObjects.back().get();
-}
-
-void TPDFStructure::ReserveObjects(int Count) {
-  if (Count <= 0) return;
-  // At least Count spare slots, growing geometrically so appends stay amortised.
-  const size_t Needed = FObjects.size() + static_cast<size_t>(Count);
-  if (Needed > FObjects.capacity()) FObjects.reserve(std::max(Needed, FObjects.capacity() * 2));
 }
 
 TPDFObject* TPDFStructure::GetObject(int Index) const {
@@ -58,6 +50,15 @@ void TPDFStructure::RemoveObject(TPDFObject* Obj) {
   while (Index > 0 && FObjects[Index - 1].get() != Obj) --Index;
   if (Index == 0) return;
   --Index;
+  if (const auto* Name = PDFObjAs<TPDFName>(Obj); Name != nullptr && Name->Shared()) {
+    // A shared name leaves the table; one renamed with SetTo since is found
+    // by a walk over the table.
+    const auto Shared = FSharedNames.find(Name->Name());
+    if (Shared != FSharedNames.end() && Shared->second == Name)
+      FSharedNames.erase(Shared);
+    else
+      std::erase_if(FSharedNames, [Name](const auto& Entry) { return Entry.second == Name; });
+  }
   Obj->ReleaseChildren();
   FObjects.erase(FObjects.begin() + static_cast<std::ptrdiff_t>(Index));
 }
@@ -88,6 +89,16 @@ TPDFName* TPDFStructure::NewCommonName(std::string_view Value) {
   if (Name == nullptr) Name = NewName(Value);
   Name->SetCommon(true);
   if (Listed) FCommonNames.push_back(Name);
+  return Name;
+}
+
+TPDFName* TPDFStructure::NewSharedName(std::string_view Value) {
+  const auto Known = FSharedNames.find(Value);
+  // The bytes are checked again: SetTo may have changed the name since.
+  if (Known != FSharedNames.end() && Known->second->Name() == Value) return Known->second;
+  TPDFName* Name = NewName(Value);
+  Name->SetShared(true);
+  FSharedNames.insert_or_assign(std::string(Value), Name);
   return Name;
 }
 

@@ -4,10 +4,12 @@
 // (Decode, DecodeWithLength; see pdf_parser.h) and resolves indirect
 // references through the callback OnIndObjLookup that the document sets.
 
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "pdf/core/objects/pdf_object_owner.h"
@@ -23,8 +25,6 @@ class TPDFStructure : public TPDFObjectOwner {
   void Clear();
   // Takes ownership of Obj and appends it; returns it.
   TPDFObject* AddObject(std::unique_ptr<TPDFObject> Obj);
-  // Makes room for Count more objects.
-  void ReserveObjects(int Count);
   // Frees Obj when it belongs to this store, is no common name and no stored
   // container holds it (as a key, value or item, or as a stream's
   // dictionary); otherwise nothing happens.
@@ -38,6 +38,15 @@ class TPDFStructure : public TPDFObjectOwner {
   // A shared name: one of the frequent names reuses an existing name object
   // with those bytes. The result is always marked common.
   TPDFName* NewCommonName(std::string_view Value) override;
+  // A name the parser read inside a dictionary or an array (a key or a
+  // value): the name object with those bytes that this function handed out
+  // before, while it is still in the store, else a new one (as NewName makes
+  // it). So all dictionaries of the store key /Type with one object: a page
+  // of 32,768 link annotations held 491,000 copies of 15 names before. Such
+  // a name stays uncommon; the store frees it like any other once no
+  // container holds it. (A name parsed on its own is no shared one: it may
+  // become the body of an indirect object.)
+  TPDFName* NewSharedName(std::string_view Value) override;
   TPDFNull* NewNull() override;
   TPDFBoolean* NewBoolean(bool Value) override;
   TPDFNumeric* NewNumeric(double Value) override;
@@ -66,9 +75,18 @@ class TPDFStructure : public TPDFObjectOwner {
   template <class T>
   T* Make();
 
-  std::vector<std::unique_ptr<TPDFObject>> FObjects;
+  // Every object in creation order. A deque grows in blocks: the slots are
+  // never copied to a larger array, which for a file of a million objects
+  // would touch several times the memory the slots themselves take.
+  std::deque<std::unique_ptr<TPDFObject>> FObjects;
   // Common names already handed out by NewCommonName (never freed before Clear).
   std::vector<TPDFName*> FCommonNames;
+  // Names handed out by NewSharedName, by their bytes (removed when freed).
+  struct TNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view Key) const { return std::hash<std::string_view>{}(Key); }
+  };
+  std::unordered_map<std::string, TPDFName*, TNameHash, std::equal_to<>> FSharedNames;
 };
 
 }  // namespace pdf
