@@ -97,6 +97,21 @@ std::size_t InitialInflateSize(std::size_t InputSize, std::size_t Cap, std::size
   return std::min(guess, Cap);
 }
 
+// The next buffer size when Size bytes are full (Size below Cap), after
+// Used of the InputSize input bytes: twice Size, or, when that is more,
+// what the whole input inflates to at the rate so far and half as much
+// again (the rate changes along a stream: an object stream's index packs
+// worse than its objects). So a stream that outgrows the first guess is
+// copied about once instead of once per doubling; reserve it leaves unused
+// is never touched. Never above Cap.
+std::size_t GrownInflateSize(std::size_t Size, std::size_t Cap, std::size_t InputSize, std::size_t Used) {
+  double grown = 2.0 * static_cast<double>(Size);
+  if (Used > 0 && Used < InputSize)
+    grown = std::max(grown, static_cast<double>(Size) / static_cast<double>(Used) * static_cast<double>(InputSize) * 1.5);
+  if (!(grown < static_cast<double>(Cap))) return Cap;
+  return static_cast<std::size_t>(grown);
+}
+
 }  // namespace
 
 std::string FlateDecode(std::string_view Data, TPDFFilterStatus* Status, std::size_t Cap, std::size_t SizeHint) {
@@ -112,8 +127,13 @@ std::string FlateDecode(std::string_view Data, TPDFFilterStatus* Status, std::si
   zs.next_in = const_cast<Bytef*>(input);
   zs.avail_in = 0;
 
+  // The buffer (limit bytes) is reserved, and made part of the string (so
+  // zero-filled) only a step ahead of inflate: memory of a guess too large
+  // is never touched, and for large streams that is most of the cost.
+  constexpr std::size_t kStep = std::size_t{256} << 10;
   std::string out;
-  out.resize(InitialInflateSize(Data.size(), Cap, SizeHint));
+  std::size_t limit = InitialInflateSize(Data.size(), Cap, SizeHint);
+  out.reserve(limit);
   std::size_t produced = 0;
   bool finished = false;
   bool capHit = false;
@@ -124,12 +144,12 @@ std::string FlateDecode(std::string_view Data, TPDFFilterStatus* Status, std::si
       zs.avail_in = ZlibCount(inputLeft);
       inputLeft -= zs.avail_in;
     }
-    if (produced == out.size()) {
-      if (out.size() >= Cap) break;  // full at the cap: probed below
-      // Geometric growth keeps the copying linear in the output size.
-      const std::size_t grown = out.size() <= Cap / 2 ? out.size() * 2 : Cap;
-      out.resize(std::max(grown, out.size() + 1));
+    if (produced == limit) {
+      if (limit >= Cap) break;  // full at the cap: probed below
+      limit = GrownInflateSize(limit, Cap, Data.size(), Data.size() - inputLeft - zs.avail_in);
+      out.reserve(limit);
     }
+    if (produced == out.size()) out.resize(std::min(limit, produced + kStep));
     zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
     const uInt room = ZlibCount(out.size() - produced);
     zs.avail_out = room;
@@ -153,7 +173,7 @@ std::string FlateDecode(std::string_view Data, TPDFFilterStatus* Status, std::si
     return {};
   }
 
-  if (!finished && produced == out.size() && out.size() >= Cap) {
+  if (!finished && produced == limit && limit >= Cap) {
     // The buffer is full at the cap: one more byte tells a stream that ends
     // exactly here from one that goes on.
     Bytef probe = 0;
