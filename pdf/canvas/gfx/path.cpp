@@ -6,6 +6,12 @@
 namespace pdf::gfx {
 
 void Path::Append(PointF p, uint8_t type) {
+  // Room for a rectangle or a few lines at once: most paths of a page are
+  // no longer, and growing from one point allocates four times for them.
+  if (fPoints.capacity() == 0) {
+    fPoints.reserve(8);
+    fTypes.reserve(8);
+  }
   if (!std::isfinite(p.X) || !std::isfinite(p.Y)) {
     fAllFinite = false;
   } else {
