@@ -502,5 +502,82 @@ TEST(DocumentLoad, ObjectStreamIndexIsNoObjectsOfTheStore) {
   EXPECT_LT(doc.Structure()->ObjectCount(), 100);
 }
 
+// A one-page file whose objects 6 and 7 sit in object stream 4, whose
+// header (the pairs) is Head, with /N N; the cross-reference entries give
+// them the indices Index6 and Index7. The stream's objects are
+// "<< /K 1 >> " at offset 0 and "<< /K 2 >>" at offset 11.
+std::string FileWithObjectStreamHead(const std::string& Head, int N, int Index6, int Index7) {
+  std::string file = "%PDF-1.5\n";
+  const char* bodies[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                          "<< /Type /Page /MediaBox [0 0 300 100] >>"};
+  std::vector<size_t> offsets;
+  for (int i = 0; i < 3; ++i) {
+    offsets.push_back(file.size());
+    file += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+  }
+  const std::string objects = "<< /K 1 >> << /K 2 >>";
+  offsets.push_back(file.size());
+  file += "4 0 obj\n<< /Type /ObjStm /N " + std::to_string(N) + " /First " + std::to_string(Head.size()) +
+          " /Length " + std::to_string(Head.size() + objects.size()) + " >>\nstream\n" + Head + objects +
+          "\nendstream\nendobj\n";
+  auto entry = [](int type, uint32_t field2, int field3) {
+    std::string e(1, static_cast<char>(type));
+    for (int shift = 24; shift >= 0; shift -= 8) e += static_cast<char>((field2 >> shift) & 0xFF);
+    e += static_cast<char>(field3 >> 8);
+    e += static_cast<char>(field3 & 0xFF);
+    return e;
+  };
+  std::string data = entry(0, 0, 0);
+  for (size_t off : offsets) data += entry(1, static_cast<uint32_t>(off), 0);
+  const size_t at = file.size();
+  data += entry(1, static_cast<uint32_t>(at), 0);
+  data += entry(2, 4, Index6);
+  data += entry(2, 4, Index7);
+  file += "5 0 obj\n<< /Type /XRef /Size 8 /Root 1 0 R /W [1 4 2] /Length " + std::to_string(data.size()) +
+          " >>\nstream\n" + data + "\nendstream\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+  return file;
+}
+
+TEST(DocumentLoad, ObjectStreamHeadersThatAreDamaged) {
+  // Each object's /K, or 0 when it is no dictionary (a damaged entry gives
+  // the null object); the page loads either way.
+  struct Case {
+    const char* name;
+    std::string head;
+    int n, index6, index7;
+    int k6, k7;
+  };
+  const std::string deep(600, '[');
+  const Case cases[] = {
+      {"well-formed", "6 0 7 11 ", 2, 0, 1, 1, 2},
+      {"indices swapped: found by number", "6 0 7 11 ", 2, 1, 0, 1, 2},
+      {"indices out of range: found by number", "6 0 7 11 ", 2, 300, 65535, 1, 2},
+      {"a number listed twice: the entry's own pair, else the first", "6 0 6 11 ", 2, 1, 1, 2, 0},
+      {"a number that is a name", "6 0 /X 11 ", 2, 0, 1, 1, 0},
+      {"an offset that is a name: the one before reads to the end", "6 0 7 /X ", 2, 0, 1, 1, 0},
+      {"a reference shifts the pairs: too few", "6 0 R 7 11 ", 2, 0, 1, 0, 0},
+      {"/N beyond the pairs", "6 0 7 11 ", 3, 0, 1, 0, 0},
+      {"/N zero", "6 0 7 11 ", 0, 0, 1, 0, 0},
+      {"/N negative", "6 0 7 11 ", -2, 0, 1, 0, 0},
+      {"an offset past the data", "6 0 7 5000 ", 2, 0, 1, 1, 0},
+      {"an offset beyond 32 bits", "6 0 7 99999999999 ", 2, 0, 1, 1, 0},
+      {"a header nested too deep to parse", deep, 2, 0, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPDFDocument doc;
+    ASSERT_EQ(doc.LoadFromBytes(FileWithObjectStreamHead(c.head, c.n, c.index6, c.index7), u""),
+              TZJQLoadResult::lrOkay);
+    EXPECT_DOUBLE_EQ(doc.PageTree()->PageWidth(), 300);
+    const int want[2] = {c.k6, c.k7};
+    for (int32_t num : {6, 7}) {
+      TPDFObject* obj = doc.LookupObject(num, 0);
+      ASSERT_NE(obj, nullptr);
+      auto* dict = PDFObjAs<TPDFDictionary>(obj);
+      EXPECT_EQ(dict ? dict->IntValue("K", -1) : 0, want[num - 6]) << "object " << num;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pdf
