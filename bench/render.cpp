@@ -20,6 +20,14 @@
 // their ratios, and each tool's largest peak memory of a page's process
 // against that page's pixmap.
 //
+// One process, a damaged page: page 1 of pdfjs/bug1978317.pdf (no readable
+// trailer; pdftoppm cannot open it) at 100 DPI, by pdfrender writing a PPM
+// file beside `mutool draw -r 100 -c rgb` writing a PNM file (left to
+// itself it writes this page in grey): 32,768 link annotations in an object
+// stream of 65,542 objects and 16,384 clipped strokes and glyphs. Prints
+// both tools' minimum and median, the ratios to mutool and each tool's
+// peak memory against the pixmap.
+//
 // The runs of the three tools are taken in turns, so that a busy machine
 // weighs on all three alike; the spread between minimum and median shows
 // how busy it was.
@@ -294,6 +302,45 @@ int main(int argc, char** argv) {
     }
     if (!failed[0] && !failed[1] && !failed[2])
       summarise("one process per page", {minimum[0], median[0], minimum[1], median[1], minimum[2], median[2]});
+  }
+
+  // One process, the damaged page, against mutool alone.
+  const std::string damaged = corpus + "/pdfjs/bug1978317.pdf";
+  if (fs::exists(damaged) && fs::exists(pdfrender)) {
+    std::printf("\none process, damaged page (pdfjs/bug1978317.pdf page 1, 100 DPI; pdftoppm cannot open it)\n");
+    std::printf("%-18s %15s  %13s %14s\n", "tool", "s", "/ mutool", "memory/pixmap");
+    std::printf("%-18s %7s %7s  %6s %6s\n", "", "min", "median", "min", "median");
+    const std::string ppm = (scratch / "damaged.ppm").string();
+    const std::vector<std::string> commands[2] = {
+        {pdfrender, damaged, "100", ppm},
+        {"mutool", "draw", "-q", "-r", "100", "-c", "rgb", "-F", "pnm", "-o", (scratch / "mupdf.pnm").string(), damaged,
+         "1"},
+    };
+    Runs runs[2];
+    for (int run = 0; run < kRuns; ++run)
+      for (int t = 0; t < 2; ++t) runs[t].Add(RunProcess(commands[t], scratch));
+    size_t pixmap = 0;
+    if (std::FILE* f = std::fopen(ppm.c_str(), "rb")) {
+      unsigned w = 0, h = 0;
+      if (std::fscanf(f, "P6 %u %u", &w, &h) == 2) pixmap = size_t(w) * h * 4;
+      std::fclose(f);
+    }
+    const char* names[2] = {"pdfrender", "mutool draw"};
+    for (int t = 0; t < 2; ++t) {
+      if (runs[t].Failed) {
+        std::printf("%-18s failed\n", names[t]);
+        continue;
+      }
+      std::printf("%-18s %7.3f %7.3f  %6.2f %6.2f %14.2f\n", names[t], runs[t].Min(), runs[t].Median(),
+                  Ratio(runs[t].Min(), runs[1].Min()), Ratio(runs[t].Median(), runs[1].Median()),
+                  pixmap ? double(runs[t].PeakKB) * 1024 / double(pixmap) : 0.0);
+    }
+    if (!runs[0].Failed && !runs[1].Failed) {
+      char line[200];
+      std::snprintf(line, sizeof line, "damaged page, one process: ratio to mutool %.2f (median %.2f)",
+                    Ratio(runs[0].Min(), runs[1].Min()), Ratio(runs[0].Median(), runs[1].Median()));
+      summary.push_back(line);
+    }
   }
 
   std::printf("\n%u cores; the engine's time over the peer's, of the minimums and of the medians of %d runs:\n",
