@@ -38,6 +38,26 @@ TEST(FlateTest, RoundTripsAndReportsACleanEnd) {
   }
 }
 
+TEST(FlateTest, StreamsWhoseRateChangesRoundTrip) {
+  // The buffer grows to what the rate so far predicts: a run of zeros
+  // first predicts far too much, a hard-to-pack head far too little.
+  const std::string zeros(std::size_t{1} << 20, '\0');
+  const std::string hard = Pattern(std::size_t{256} << 10);
+  for (const std::string& plain : {zeros + hard, hard + zeros, hard + zeros + hard}) {
+    const std::string packed = FlateEncode(plain);
+    TPDFFilterStatus status;
+    const std::string out = FlateDecode(packed, &status);
+    EXPECT_TRUE(out == plain) << plain.size();
+    EXPECT_FALSE(status.Truncated);
+    EXPECT_FALSE(status.CapExceeded);
+    // What the decoded data keeps is about its size, not what was reserved.
+    EXPECT_LE(out.capacity(), 2 * out.size() + 65536);
+    TPDFFilterStatus capped;
+    EXPECT_TRUE(FlateDecode(packed, &capped, zeros.size() + 1) == plain.substr(0, zeros.size() + 1));
+    EXPECT_TRUE(capped.CapExceeded);
+  }
+}
+
 TEST(FlateTest, EmptyInputGivesEmptyOutputBothWays) {
   EXPECT_EQ(FlateEncode(""), "");
   TPDFFilterStatus status;
