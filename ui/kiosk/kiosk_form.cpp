@@ -587,19 +587,28 @@ void TfrmKiosk::redraw() { interaction_.redraw(); }
 // ---- Saving ------------------------------------------------------------------------
 
 bool TfrmKiosk::writeElements(std::string* error) {
-  if (!elemente_ || !elemente_->changed() || fUserFileName.empty() || fPersonalFilesFolder.empty()) return true;
-  if (elemente_->totalCount() > 0 && !catalog::sys::forceDirectories(fPersonalFilesFolder)) {
-    *error = "Der Ordner " + fPersonalFilesFolder + " kann nicht angelegt werden.";
-    return false;
-  }
-  if (!catalog::sys::directoryExists(fPersonalFilesFolder)) return true;  // nothing to remove
+  // The autosave's write comes first; one that failed leaves the list
+  // changed, so it is written (and a failure reported) here.
+  if (!writer_.flush().ok && elemente_) elemente_->markChanged();
+  const std::optional<DrawingFileSnapshot> snapshot = pageFileSnapshot();
+  if (!snapshot) return true;
+  const DrawingFileWriter::Result result = writer_.writeNow(*snapshot);
+  if (!result.ok) *error = result.error;
+  return result.ok;
+}
+
+std::optional<DrawingFileSnapshot> TfrmKiosk::pageFileSnapshot() {
+  if (!elemente_ || !elemente_->changed() || fUserFileName.empty() || fPersonalFilesFolder.empty())
+    return std::nullopt;
   if (elemente_->xmlFileName().empty()) {
     elemente_->setXmlFileName("qv2UserElement_" + fUserFileName);
     elemente_->setXmlPath(fPersonalFilesFolder);
   }
-  const auto result = elemente_->saveToFile();
-  if (!result.ok) *error = result.error;
-  return result.ok;
+  DrawingFileSnapshot snapshot;
+  snapshot.folder = fPersonalFilesFolder;
+  snapshot.path = elemente_->xmlPath() + elemente_->xmlFileName();
+  if (elemente_->totalCount() > 0) snapshot.text = elemente_->fileText(false);
+  return snapshot;
 }
 
 void TfrmKiosk::saveElements() {
@@ -636,9 +645,13 @@ void TfrmKiosk::showMessage(const QString& title, const QStringList& lines) {
 void TfrmKiosk::autoSave() {
   if (!elemente_) return;
   takeNoteEdits();
-  if (!elemente_->changed()) return;
-  std::string error;
-  if (writeElements(&error) && !fUserFileName.empty() && !fPersonalFilesFolder.empty()) elemente_->setUnchanged();
+  // A write that failed is tried again with what the page holds now.
+  if (writer_.takeFailure()) elemente_->markChanged();
+  std::optional<DrawingFileSnapshot> snapshot = pageFileSnapshot();
+  if (!snapshot) return;
+  // Changes from now on go into the next snapshot.
+  elemente_->setUnchanged();
+  writer_.submit(std::move(*snapshot));
 }
 
 bool TfrmKiosk::saveAndDropElements() {

@@ -8,8 +8,9 @@
 // rendered and its drawing file read, and writes back when it has changed:
 // on page change, on closing, after a resize, when there is no page in the
 // chosen direction (the list stays), and (in memory only) across zoom
-// changes. A drawing file that cannot be written is reported, and the page
-// is left only when the user agrees to lose its drawings.
+// changes; besides, every second while it is shown, by a writer thread
+// (autoSave). A drawing file that cannot be written is reported, and the
+// page is left only when the user agrees to lose its drawings.
 //
 // The page stays drawable wherever the view stays on it: a page that cannot
 // be shown is reported and the view keeps the page it had, with its
@@ -30,6 +31,7 @@
 #include <QTimer>
 
 #include "catalog/user/user_preferences.h"
+#include "ui/kiosk/drawing_file_writer.h"
 #include "ui/kiosk/kiosk_interaction.h"
 #include "ui/platform/form.h"
 
@@ -116,6 +118,8 @@ class TfrmKiosk : public platform::Form, private KioskInteractionHost {
   std::function<QString(const QString& suggestedName)> chooseExportFile;
   // The open dialog of an import; returns the chosen file or an empty text.
   std::function<QString()> chooseImportFile;
+  // Writes the page's drawing file (a slow or failing disk can be put in).
+  DrawingFileWriter& drawingFileWriter() { return writer_; }
 
   // ---- What the controls do (public for the opener and tests) -------------------
   // The size the page is rendered into: the screen minus the tool-bar panel.
@@ -135,8 +139,10 @@ class TfrmKiosk : public platform::Form, private KioskInteractionHost {
   bool saveAndDropElements();
   // While the view is shown, a changed element list (an open note's text
   // included) is written every second, so that drawings survive a killed
-  // program or a power cut. A failure says nothing here: the list stays
-  // changed, and turning the page or closing reports it as before.
+  // program or a power cut. The window takes the file's text and the writer
+  // thread writes it, so drawing goes on meanwhile. A failure says nothing
+  // here: the list counts as changed again, and turning the page or closing
+  // reports it as before.
   void autoSave();
   void redraw();
   void deleteSelected();
@@ -255,9 +261,13 @@ class TfrmKiosk : public platform::Form, private KioskInteractionHost {
   bool ensureFolder();
   // Reports a failed write; with `askToLeave` asks whether to go on anyway.
   bool reportSaveFailure(const std::string& error, bool askToLeave);
-  // Writes a changed list into the per-page file (creating the folder);
-  // false with a reason when that failed. Nothing to write is success.
+  // Writes a changed list into the per-page file (creating the folder),
+  // after the writes the autosave handed over; false with a reason when
+  // that failed. Nothing to write is success.
   bool writeElements(std::string* error);
+  // What a changed list's per-page file is to become; none when there is
+  // nothing to write.
+  std::optional<DrawingFileSnapshot> pageFileSnapshot();
   void updateElementButtons();
   void showMessage(const QString& title, const QStringList& lines);
   bool toolPanelMouse(QEvent* event);
@@ -278,6 +288,11 @@ class TfrmKiosk : public platform::Form, private KioskInteractionHost {
   TKToolBarPosition dockTarget_ = TKToolBarPosition::tbpTop;
 
   std::unique_ptr<TUserPageAttachedElements> elemente_;
+  // Writes the autosave's snapshots of the per-page file. Every write of
+  // the window waits for it first, and every change of the element list
+  // goes through such a write, so no snapshot lands after a newer write and
+  // a failed one is always the shown list's.
+  DrawingFileWriter writer_;
   KioskInteraction interaction_;
   QSize screenSize_;
   bool shown_ = false;

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -476,6 +483,168 @@ TEST_F(KioskFormTest, DrawingsReachTheFileWhileThePageIsShown) {
   EXPECT_TRUE(k.fNotizPanel);
   EXPECT_EQ(k.activePage()->seitenNummer(), 7);
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+}
+
+// Every stroke drawn reaches the page's file while the view stays on the
+// page: a row of pen strokes, each waited for, drawn in a row without a
+// pause, and ended with the button let go beyond the picture; and seven
+// shapes of each other tool.
+TEST_F(KioskFormTest, EveryStrokeReachesTheFileWhileThePageIsShown) {
+  struct Row {
+    const char* name;
+    bool waitForEach;
+    bool releaseOutside;
+  };
+  for (const Row row : {Row{"each waited for", true, false}, Row{"without a pause", false, false},
+                        Row{"let go beyond the picture", true, true}}) {
+    SCOPED_TRACE(row.name);
+    fs::remove(pageFile(7));
+    TfrmKiosk& k = open(7);
+    chooseItem(k.penSelector, 31);
+    // The pen strokes in the page's file.
+    const auto strokesInFile = [&] {
+      const std::string text = readFileBytes(pageFile(7));
+      int count = 0;
+      for (std::size_t at = text.find("<polygon "); at != std::string::npos; at = text.find("<polygon ", at + 1)) ++count;
+      return count;
+    };
+    const auto waitForStrokes = [&](int n) {
+      for (int i = 0; i < 100 && strokesInFile() != n; ++i) QTest::qWait(50);
+      return strokesInFile();
+    };
+    constexpr int kStrokes = 7;
+    for (int n = 1; n <= kStrokes; ++n) {
+      const QPoint from(40 + 30 * n, 100), to(70 + 30 * n, 300);
+      if (row.releaseOutside) {
+        QTest::mousePress(k.imgKiosk, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(k.imgKiosk, to);
+        QTest::mouseMove(k.imgKiosk, QPoint(to.x(), k.imgKiosk->height() + 40));
+        QTest::mouseRelease(k.imgKiosk, Qt::LeftButton, Qt::NoModifier, QPoint(to.x(), k.imgKiosk->height() + 40));
+      } else {
+        drawWithMouse(k.imgKiosk, from, to);
+      }
+      ASSERT_EQ(k.elemente()->polygonCount(), n);
+      if (row.waitForEach) {
+        EXPECT_EQ(waitForStrokes(n), n) << "stroke " << n;
+      }
+    }
+    EXPECT_EQ(waitForStrokes(kStrokes), kStrokes);
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+  }
+
+  // Each of the other tools, seven times in a row.
+  TfrmKiosk& k = open(7);
+  struct Tool {
+    QToolButton* selector;
+    int tag;
+    const char* element;
+  };
+  for (const Tool tool : {Tool{k.rectangleSelector, 1, "<rect "}, Tool{k.ellipseSelector, 11, "<ellipse "},
+                          Tool{k.markerSelector, 21, "<textmarker "}, Tool{k.lineSelector, 41, "<line "}}) {
+    SCOPED_TRACE(tool.element);
+    chooseItem(tool.selector, tool.tag);
+    for (int n = 1; n <= 7; ++n) drawWithMouse(k.imgKiosk, {30 + 80 * n, 400}, {90 + 80 * n, 440});
+    const auto inFile = [&] {
+      const std::string text = readFileBytes(pageFile(7));
+      int count = 0;
+      for (std::size_t at = text.find(tool.element); at != std::string::npos; at = text.find(tool.element, at + 1))
+        ++count;
+      return count;
+    };
+    for (int i = 0; i < 100 && inFile() != 7; ++i) QTest::qWait(50);
+    EXPECT_EQ(inFile(), 7);
+  }
+}
+
+// The drawing file is written beside the window. While a slow disk takes
+// its time over the autosave, the teacher draws on; turning the page waits
+// for that write and then writes what came since. An autosave that failed
+// leaves the drawing to be written, and the failure is reported when the
+// page is turned, as before.
+TEST_F(KioskFormTest, ASlowOrFailingDiskHoldsUpNoDrawingAndLosesNone) {
+  for (const bool failing : {false, true}) {
+    SCOPED_TRACE(failing ? "failing disk" : "slow disk");
+    fs::remove(pageFile(7));
+    TfrmKiosk& k = open(7);
+    // The disk holds each write until it is opened; a failing one fails it.
+    struct Disk {
+      std::mutex mutex;
+      std::condition_variable opened;
+      bool open = false;
+      bool failing = false;
+      std::atomic<int> started{0};
+      std::atomic<int> done{0};
+    };
+    auto disk = std::make_shared<Disk>();
+    disk->failing = failing;
+    disk->open = failing;
+    k.drawingFileWriter().setWriteFunction([disk](const DrawingFileSnapshot& snapshot) {
+      ++disk->started;
+      std::unique_lock lock(disk->mutex);
+      disk->opened.wait_for(lock, std::chrono::seconds(5), [&] { return disk->open; });
+      const bool failing = disk->failing;
+      lock.unlock();
+      const DrawingFileWriter::Result result =
+          failing ? DrawingFileWriter::Result{false, "Datenträger voll"} : DrawingFileWriter::writeFile(snapshot);
+      ++disk->done;
+      return result;
+    });
+    const auto openDisk = [disk](bool failing) {
+      std::lock_guard lock(disk->mutex);
+      disk->open = true;
+      disk->failing = failing;
+      disk->opened.notify_all();
+    };
+    int answer = platform::Form::mrCancel;
+    QStringList boxes;
+    platform::ModalHost host([&](platform::Form& form) {
+      if (auto* box = dynamic_cast<TfrmHtmlBoxLinux*>(&form)) boxes << box->messageText->text();
+      form.setModalResult(answer);
+    });
+
+    chooseItem(k.penSelector, 31);
+    drawWithMouse(k.imgKiosk, {100, 100}, {140, 300});
+    // The autosave hands the stroke to the disk.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 3000 && disk->started == 0) QTest::qWait(10);
+    ASSERT_EQ(disk->started, 1);
+    if (!failing) {
+      // The teacher draws on meanwhile, and sees it.
+      drawWithMouse(k.imgKiosk, {300, 100}, {340, 300});
+      ASSERT_EQ(k.elemente()->polygonCount(), 2);
+      EXPECT_EQ(QColor(k.interaction().shownPicture().pixel(320, 200)), QColor(Qt::red));
+      EXPECT_EQ(disk->done, 0) << "the window waited for the disk";
+      // The page turn waits for the slow write, then writes both strokes.
+      std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        openDisk(false);
+      });
+      k.gBtnNextPage->click();
+      opener.join();
+      EXPECT_EQ(k.activePage()->seitenNummer(), 8);
+      const std::string file = readFileBytes(pageFile(7));
+      EXPECT_NE(file.find("<polygon "), file.rfind("<polygon ")) << file;
+      EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    } else {
+      // The autosave failed quietly; leaving the page tells it and asks.
+      while (waited.elapsed() < 3000 && disk->done == 0) QTest::qWait(10);
+      ASSERT_GE(disk->done, 1);
+      EXPECT_TRUE(boxes.isEmpty());
+      k.gBtnNextPage->click();
+      ASSERT_EQ(boxes.size(), 1);
+      EXPECT_TRUE(boxes[0].contains("Datenträger voll")) << boxes[0].toStdString();
+      EXPECT_TRUE(boxes[0].contains("verlassen"));
+      EXPECT_EQ(k.activePage()->seitenNummer(), 7);
+      // The disk works again: the stroke reaches the file on leaving.
+      openDisk(false);
+      k.gBtnNextPage->click();
+      EXPECT_EQ(k.activePage()->seitenNummer(), 8);
+      EXPECT_NE(readFileBytes(pageFile(7)).find("<polygon "), std::string::npos);
+    }
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+    kiosk_.reset();
+  }
 }
 
 TEST_F(KioskFormTest, NoteEditorKeepsTextAndSize) {

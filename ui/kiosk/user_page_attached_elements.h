@@ -124,6 +124,8 @@ class TUserPageAttachedElements {
   bool changed() const;
   // Forgets every change (after the elements were saved).
   void setUnchanged();
+  // Counts as changed (a save that was thought done failed).
+  void markChanged() { fWasChanged = true; }
 
   // Rectangles, ellipses, text markers, pen strokes, notes and lines, each
   // kind in list order; `except` (may be null) is left out.
