@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <thread>
 
 #include <QTest>
@@ -45,9 +46,16 @@ class SlowFile {
 
   // A reader has come and waits for the bytes.
   bool readerWaits() const { return readerWaits_; }
-  // The reader gets its bytes as soon as this thread is asked to stop.
-  void releaseOnStop(const catalog::sys::WorkerThread& thread) { watched_ = &thread; }
+  // The reader gets its bytes as soon as this thread is asked to stop;
+  // `atStop` runs first, on the pipe's thread, while the thread that asked
+  // waits for the stopped one to end (so it may look at that one's state).
+  void releaseOnStop(const catalog::sys::WorkerThread& thread, std::function<void()> atStop) {
+    atStop_ = std::move(atStop);
+    watched_ = &thread;
+  }
   void release() { released_ = true; }
+  // The watched thread was asked to stop before release().
+  bool stopSeen() const { return stopSeen_; }
   // The reader was let go because nothing released it in time.
   bool timedOut() const { return timedOut_; }
 
@@ -67,7 +75,11 @@ class SlowFile {
     while (fd >= 0 && !released_) {
       // The thread cannot end, let alone go, before its read has ended.
       const catalog::sys::WorkerThread* thread = watched_;
-      if (thread && thread->terminated()) break;
+      if (thread && thread->terminated()) {
+        if (atStop_) atStop_();
+        stopSeen_ = true;
+        break;
+      }
       if (std::chrono::steady_clock::now() > deadline) {
         timedOut_ = true;
         break;
@@ -94,10 +106,12 @@ class SlowFile {
   std::string path_;
   std::string bytes_;
   std::thread writer_;
+  std::function<void()> atStop_;
   std::atomic<const catalog::sys::WorkerThread*> watched_{nullptr};
   std::atomic<bool> released_{false};
   std::atomic<bool> readerWaits_{false};
   std::atomic<bool> timedOut_{false};
+  std::atomic<bool> stopSeen_{false};
 };
 
 class MainWindowThumbsTest : public testing::ServicesTest {
@@ -157,11 +171,12 @@ TEST_F(MainWindowThumbsTest, ClosingTheWindowOrTheTitleStopsARunningThread) {
 }
 
 // The thread of the hits, left making their pictures behind the book page
-// and waiting for one of them from a slow disk (a named pipe), is stopped
-// before the list it walks goes: when a new search with hits replaces them,
-// when the title is closed and when the window is. The thread is certainly
-// still at work when its list is freed; the address checker sees a thread
-// that goes on with the freed list once its read ends.
+// and waiting for one of them from a slow disk (a named pipe), is asked to
+// stop while the list it walks is still there: when a new search with hits
+// replaces them, when the title is closed and when the window is. Its read
+// ends only when it is asked; at that moment (the window waits for it then)
+// the old hits must still be the window's. A thread asked only after its
+// list went would, on a real disk, go on with the freed list.
 TEST_F(MainWindowThumbsTest, TheThreadLeftOnTheHitsBehindTheBookPageStopsBeforeTheyGo) {
   enum class Then { newSearch, titleClosed, windowClosed };
   for (const Then then : {Then::newSearch, Then::titleClosed, Then::windowClosed}) {
@@ -200,7 +215,10 @@ TEST_F(MainWindowThumbsTest, TheThreadLeftOnTheHitsBehindTheBookPageStopsBeforeT
     ASSERT_NE(w.thumbThread, nullptr);
     ASSERT_FALSE(w.thumbThread->done());
     // The read ends when the thread is asked to stop, or after the change.
-    slow.releaseOnStop(*w.thumbThread);
+    // When it is asked, its hits must still be there: a thread whose read
+    // ends after they went goes on with a freed list.
+    std::atomic<bool> hitsThereAtStop{false};
+    slow.releaseOnStop(*w.thumbThread, [&] { hitsThereAtStop = w.foundObjects.get() == oldHits; });
 
     switch (then) {
       case Then::newSearch:
@@ -217,6 +235,8 @@ TEST_F(MainWindowThumbsTest, TheThreadLeftOnTheHitsBehindTheBookPageStopsBeforeT
         break;
     }
     slow.release();
+    EXPECT_TRUE(slow.stopSeen()) << "the thread was not stopped by the change";
+    EXPECT_TRUE(hitsThereAtStop) << "the thread was asked to stop only after its hits had gone";
     if (window_) waitForThumbs(*window_);
     EXPECT_FALSE(slow.timedOut());
     if (then == Then::newSearch) {
