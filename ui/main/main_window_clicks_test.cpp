@@ -188,10 +188,11 @@ TEST_F(MainWindowClicksTest, TheFullScreenViewOpensOnlyFromTheBookPage) {
   w.gotoSeite(page);
   ASSERT_TRUE(w.atnLWShowKiosk->isEnabled());
   ASSERT_TRUE(w.toolbarKiosk->isVisible());
-  const QPoint button = inWindow(w.toolbarKiosk, w.toolbarKiosk->rect().center());
+  // Asked where the button is at each click: a new window size may move it.
+  const auto button = [&] { return inWindow(w.toolbarKiosk, w.toolbarKiosk->rect().center()); };
   const auto tryAllWays = [&] {
     QTest::keyClick(&w, Qt::Key_F11);
-    click(button);
+    click(button());
     if (w.imagePage->isVisible()) doubleClick(inWindow(w.imagePage, w.imagePage->rect().center()));
   };
   // The two items of the layout's menu: the pages ("INHALT") and the extras.
@@ -220,7 +221,7 @@ TEST_F(MainWindowClicksTest, TheFullScreenViewOpensOnlyFromTheBookPage) {
   EXPECT_TRUE(w.atnLWShowKiosk->isEnabled());
   QTest::keyClick(&w, Qt::Key_F11);
   EXPECT_EQ(views_, 1);
-  click(button);
+  click(button());
   EXPECT_EQ(views_, 2);
 
   // A materials list in place of the page: no view; the title button brings
