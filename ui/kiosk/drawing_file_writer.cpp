@@ -1,10 +1,9 @@
 #include "ui/kiosk/drawing_file_writer.h"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "catalog/sys/paths.h"
+#include "ui/kiosk/user_page_attached_elements.h"
 
 namespace ui {
 
@@ -12,15 +11,9 @@ DrawingFileWriter::Result DrawingFileWriter::writeFile(const DrawingFileSnapshot
   if (snapshot.text && !catalog::sys::forceDirectories(snapshot.folder))
     return {false, "Der Ordner " + snapshot.folder + " kann nicht angelegt werden."};
   if (!catalog::sys::directoryExists(snapshot.folder)) return {};  // nothing to remove
-  if (!snapshot.text) {
-    std::error_code ec;
-    std::filesystem::remove(snapshot.path, ec);
-    if (ec) return {false, "cannot remove " + snapshot.path + ": " + ec.message()};
-    return {};
-  }
-  std::string error;
-  if (!catalog::sys::writeFileAtomic(snapshot.path, *snapshot.text, &error)) return {false, error};
-  return {};
+  const TUserPageAttachedElements::WriteResult result =
+      TUserPageAttachedElements::replaceFile(snapshot.path, snapshot.text);
+  return {result.ok, result.error};
 }
 
 DrawingFileWriter::DrawingFileWriter(WriteFunction write) : write_(std::move(write)), thread_([this] { run(); }) {}

@@ -260,18 +260,22 @@ TUserPageAttachedElements::WriteResult TUserPageAttachedElements::saveToFile() c
 
 TUserPageAttachedElements::WriteResult TUserPageAttachedElements::exportElements(const std::string& fileName,
                                                                                  bool defaultAction) const {
-  WriteResult result;
-  if (fileName.empty()) return result;
-  if (totalCount() == 0) {
-    if (!defaultAction) return result;
+  if (fileName.empty()) return {};
+  if (totalCount() == 0) return defaultAction ? replaceFile(fileName, std::nullopt) : WriteResult{};
+  return replaceFile(fileName, fileText(!defaultAction));
+}
+
+TUserPageAttachedElements::WriteResult TUserPageAttachedElements::replaceFile(const std::string& fileName,
+                                                                              const std::optional<std::string>& text) {
+  if (!text) {
     std::error_code ec;
     std::filesystem::remove(fileName, ec);
-    if (ec) result = {false, "cannot remove " + fileName + ": " + ec.message()};
-    return result;
+    if (ec) return {false, "cannot remove " + fileName + ": " + ec.message()};
+    return {};
   }
   std::string error;
-  if (!catalog::sys::writeFileAtomic(fileName, fileText(!defaultAction), &error)) result = {false, error};
-  return result;
+  if (!catalog::sys::writeFileAtomic(fileName, *text, &error)) return {false, error};
+  return {};
 }
 
 // ---- Reading -----------------------------------------------------------------------

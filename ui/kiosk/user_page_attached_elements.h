@@ -16,6 +16,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -149,6 +150,9 @@ class TUserPageAttachedElements {
   // Without elements the per-page file is removed and an export writes
   // nothing. Writing changes no changed flag.
   WriteResult exportElements(const std::string& fileName, bool defaultAction) const;
+  // Writes text atomically as the file fileName, or removes the file when
+  // there is no text; a file that is not there is removed already.
+  static WriteResult replaceFile(const std::string& fileName, const std::optional<std::string>& text);
   // Reads a file: irRead, irOtherTitle (the guid is no GUID or another
   // title's), irOtherPage, irNoDrawingFile (the root is not "data", or an
   // export file lacks guid or page), irNoFile. The elements are replaced

@@ -370,6 +370,14 @@ TEST(DocumentLoad, TooLargeIsRefused) {
 namespace pdf {
 namespace {
 
+// One entry of a cross-reference stream with /W [1 4 Field3Bytes], big-endian.
+std::string XRefStreamEntry(int Type, uint32_t Field2, int Field3, int Field3Bytes) {
+  std::string e(1, static_cast<char>(Type));
+  for (int shift = 24; shift >= 0; shift -= 8) e += static_cast<char>((Field2 >> shift) & 0xFF);
+  for (int shift = 8 * (Field3Bytes - 1); shift >= 0; shift -= 8) e += static_cast<char>((Field3 >> shift) & 0xFF);
+  return e;
+}
+
 // Objects 1 to 3 of a one-page file, then a cross-reference stream that puts
 // objects 4 and 5 into object streams 4 and 5 as given.
 std::string CompactFile(int StreamOf4, int StreamOf5) {
@@ -381,12 +389,7 @@ std::string CompactFile(int StreamOf4, int StreamOf5) {
     offsets.push_back(file.size());
     file += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
   }
-  auto entry = [](int type, uint32_t field2, int field3) {
-    std::string e(1, static_cast<char>(type));
-    for (int shift = 24; shift >= 0; shift -= 8) e += static_cast<char>((field2 >> shift) & 0xFF);
-    e += static_cast<char>(field3);
-    return e;
-  };
+  auto entry = [](int type, uint32_t field2, int field3) { return XRefStreamEntry(type, field2, field3, 1); };
   std::string data = entry(0, 0, 0);
   for (size_t off : offsets) data += entry(1, static_cast<uint32_t>(off), 0);
   data += entry(2, static_cast<uint32_t>(StreamOf4), 0);
@@ -423,12 +426,7 @@ std::string FileWithObjectStream(const int (&Indices)[3]) {
   const size_t streamAt = file.size();
   file += "4 0 obj\n<< /Type /ObjStm /N 3 /First " + std::to_string(head.size()) + " /Length " +
           std::to_string(head.size() + objects.size()) + " >>\nstream\n" + head + objects + "\nendstream\nendobj\n";
-  auto entry = [](int type, uint32_t field2, int field3) {
-    std::string e(1, static_cast<char>(type));
-    for (int shift = 24; shift >= 0; shift -= 8) e += static_cast<char>((field2 >> shift) & 0xFF);
-    e += static_cast<char>(field3);
-    return e;
-  };
+  auto entry = [](int type, uint32_t field2, int field3) { return XRefStreamEntry(type, field2, field3, 1); };
   std::string data = entry(0, 0, 0);
   for (int index : Indices) data += entry(2, 4, index);
   data += entry(1, static_cast<uint32_t>(streamAt), 0);
@@ -471,13 +469,7 @@ TEST(DocumentLoad, ObjectStreamIndexIsNoObjectsOfTheStore) {
   file += "4 0 obj\n<< /Type /ObjStm /N " + std::to_string(bodies.size()) + " /First " + std::to_string(head.size()) +
           " /Length " + std::to_string(head.size() + objects.size()) + " >>\nstream\n" + head + objects +
           "\nendstream\nendobj\n";
-  auto entry = [](int type, uint32_t field2, int field3) {
-    std::string e(1, static_cast<char>(type));
-    for (int shift = 24; shift >= 0; shift -= 8) e += static_cast<char>((field2 >> shift) & 0xFF);
-    e += static_cast<char>(field3 >> 8);
-    e += static_cast<char>(field3 & 0xFF);
-    return e;
-  };
+  auto entry = [](int type, uint32_t field2, int field3) { return XRefStreamEntry(type, field2, field3, 2); };
   const int size = numbers.back() + 1;
   std::vector<std::string> entries(static_cast<size_t>(size), entry(0, 0, 0));
   for (size_t i = 0; i < numbers.size(); ++i) entries[static_cast<size_t>(numbers[i])] = entry(2, 4, static_cast<int>(i));
@@ -520,13 +512,7 @@ std::string FileWithObjectStreamHead(const std::string& Head, int N, int Index6,
   file += "4 0 obj\n<< /Type /ObjStm /N " + std::to_string(N) + " /First " + std::to_string(Head.size()) +
           " /Length " + std::to_string(Head.size() + objects.size()) + " >>\nstream\n" + Head + objects +
           "\nendstream\nendobj\n";
-  auto entry = [](int type, uint32_t field2, int field3) {
-    std::string e(1, static_cast<char>(type));
-    for (int shift = 24; shift >= 0; shift -= 8) e += static_cast<char>((field2 >> shift) & 0xFF);
-    e += static_cast<char>(field3 >> 8);
-    e += static_cast<char>(field3 & 0xFF);
-    return e;
-  };
+  auto entry = [](int type, uint32_t field2, int field3) { return XRefStreamEntry(type, field2, field3, 2); };
   std::string data = entry(0, 0, 0);
   for (size_t off : offsets) data += entry(1, static_cast<uint32_t>(off), 0);
   const size_t at = file.size();
