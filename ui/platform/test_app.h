@@ -6,9 +6,14 @@
 
 #include <mutex>
 #include <ostream>
+#include <string_view>
 
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include "ui/platform/application.h"
 
@@ -30,6 +35,22 @@ inline Application& testApp() {
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace ui::platform::testing {
+
+// Lets the event loop run until holds() is true or timeoutMs have passed.
+// The result names what was awaited when the time ran out, so use it with
+// ASSERT_TRUE or EXPECT_TRUE:
+//   ASSERT_TRUE(waitFor("the second box", 10000, [&] { return boxes.size() == 2; }));
+template <class Condition>
+::testing::AssertionResult waitFor(std::string_view what, int timeoutMs, Condition&& holds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!holds()) {
+    if (clock.elapsed() >= timeoutMs)
+      return ::testing::AssertionFailure() << "waited " << timeoutMs << " ms in vain for " << what;
+    QTest::qWait(5);
+  }
+  return ::testing::AssertionSuccess();
+}
 
 // A base for test fixtures whose members are widgets: makes sure the
 // application exists before they are built.
