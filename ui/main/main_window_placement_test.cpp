@@ -105,5 +105,18 @@ TEST_F(MainWindowPlacementTest, ARememberedWindowOpensInsideTheScreenAndAPlaceTh
   }
 }
 
+// Edges as far apart as a damaged file may put them: the window takes the
+// default rectangle, fitted into the screen.
+TEST_F(MainWindowPlacementTest, ARectangleBeyondAnyScreenGivesTheDefaultOne) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  module_->userPreferences().setMainWin({-2000000000, -2000000000, 2000000000, 2000000000});
+  ASSERT_EQ(module_->userPreferences().saveToFile(), 0);
+  TfrmMain w;
+  EXPECT_EQ(text(w.bounds()), text(QRect(0, 0, 1024, 768)));
+  w.show();
+  QTest::qWait(platform::Form::kSizeMoveSettleMs * 3);
+  EXPECT_TRUE(area.contains(w.frameGeometry())) << text(w.frameGeometry());
+}
+
 }  // namespace
 }  // namespace ui

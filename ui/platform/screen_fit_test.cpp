@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ostream>
-
-// Readable rectangles in failure messages.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QRect& r, std::ostream* out) {
-  *out << "(" << r.left() << ", " << r.top() << ", " << r.width() << " x " << r.height() << ")";
-}
-QT_END_NAMESPACE
+#include <string>
 
 namespace ui::platform {
 namespace {
+
+// Rectangles compared as text, readable in failure messages.
+std::string text(const QRect& r) {
+  return "(" + std::to_string(r.left()) + ", " + std::to_string(r.top()) + ", " + std::to_string(r.width()) + " x " +
+         std::to_string(r.height()) + ")";
+}
 
 // A 1024 x 768 projector, and a second screen of 1920 x 1080 to its right.
 const QRect kProjector(0, 0, 1024, 768);
@@ -60,7 +59,7 @@ TEST(ScreenFitTest, MovesAndShrinksTheWindowIntoTheAvailableAreaOfItsScreen) {
       {"frame larger than the screen: at its top left, client one pixel high", {50, 50, 400, 300},
        {10, 100, 10, 150}, {{0, 0, 300, 200}}, {0, 0, 280, 1}},
   };
-  for (const Case& c : cases) EXPECT_EQ(fitToScreens(c.bounds, c.frame, c.areas), c.expected) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(text(fitToScreens(c.bounds, c.frame, c.areas)), text(c.expected)) << c.what;
 }
 
 // The frame of the fitted window lies in the area, wherever it was stored.
