@@ -55,6 +55,16 @@ constexpr platform::TColor kChosenButtonTo = 16640730;
 // Background of the title list's header.
 const QColor kTitleHeaderColor(0xDD, 0xE6, 0xEF);
 
+// The stored window rectangle as bounds. A rectangle without area, or with an
+// edge farther out than any screen reaches (a damaged file), gives the
+// default one.
+QRect storedBounds(const catalog::TRect& r) {
+  const auto inReach = [](int edge) { return edge >= -QWIDGETSIZE_MAX && edge <= QWIDGETSIZE_MAX; };
+  if (!inReach(r.Left) || !inReach(r.Top) || !inReach(r.Right) || !inReach(r.Bottom)) return kDefaultBounds;
+  if (r.Right <= r.Left || r.Bottom <= r.Top) return kDefaultBounds;
+  return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+}
+
 }  // namespace
 
 QString TfrmMain::titleSelectCaption() { return QStringLiteral("Ferrolin (2.0) ... - Titelauswahl"); }
@@ -93,10 +103,10 @@ void TfrmMain::formCreate() {
   filterSettingsSelected = std::make_unique<catalog::TMatFilterSettings>();
   filterSettingsSelected->setFilterMode(catalog::TMatFilterMode::fmKapitel);
 
-  // A stored rectangle without area (a damaged file) gives the default one.
-  const catalog::TRect& r = dm.userPreferences().mainWin();
-  const QRect stored(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
-  setBounds(stored.width() > 0 && stored.height() > 0 ? stored : kDefaultBounds);
+  // The window opens at the stored rectangle, moved and shrunk into the
+  // screen it opens on when it does not fit there (closed on a large screen,
+  // opened on a classroom projector).
+  setBoundsOnScreen(storedBounds(dm.userPreferences().mainWin()));
 
   onShow = [this] { formShow(); };
   onClose = [this] { formClose(); };

@@ -9,12 +9,14 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QWindow>
 #include <QTextEdit>
 #include <QWheelEvent>
 #include <QWindowStateChangeEvent>
 
 #include "ui/platform/exception_guard.h"
 #include "ui/platform/modal_host.h"
+#include "ui/platform/screen_fit.h"
 
 namespace ui::platform {
 
@@ -26,6 +28,11 @@ Form::Form(QWidget* owner) : QWidget(owner, Qt::Window), owner_(owner) {
   });
   stateSettleTimer_.setSingleShot(true);
   stateSettleTimer_.setInterval(kStateCommandSettleMs);
+  fitSettleTimer_.setSingleShot(true);
+  fitSettleTimer_.setInterval(kSizeMoveSettleMs);
+  connect(&fitSettleTimer_, &QTimer::timeout, this, [this] {
+    if (isVisible()) fitToScreen();
+  });
   if (qApp) qApp->installEventFilter(this);
 }
 
@@ -126,8 +133,16 @@ bool Form::previewWheel(QWidget* receiver, QWheelEvent& event) {
 // ---- Life cycle and modal showing -------------------------------------------
 
 void Form::setVisible(bool visible) {
-  if (visible && !isVisible() && centreOnShow_) centreOnOwner();
+  const bool showing = visible && !isVisible();
+  if (showing && centreOnShow_) centreOnOwner();
+  const bool fit = showing && fitOnShow_;
+  if (fit) {
+    fitOnShow_ = false;
+    create();  // the platform window: some platforms know its frame before it is shown
+    fitToScreen();
+  }
   QWidget::setVisible(visible);
+  if (fit) fitSettleTimer_.start();
 }
 
 void Form::showEvent(QShowEvent* event) {
@@ -205,11 +220,33 @@ void Form::endModal(int result) {
 // ---- Geometry ---------------------------------------------------------------
 
 void Form::setBounds(const QRect& bounds) {
+  fitOnShow_ = false;
+  fitSettleTimer_.stop();
   move(bounds.topLeft());
   resize(bounds.size());
 }
 
 QRect Form::bounds() const { return QRect(pos(), size()); }
+
+void Form::setBoundsOnScreen(const QRect& bounds) {
+  setBounds(bounds);
+  fitOnShow_ = true;
+}
+
+void Form::fitToScreen() {
+  if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  QList<QRect> areas;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary) areas << primary->availableGeometry();
+  for (const QScreen* screen : QGuiApplication::screens())
+    if (screen != primary) areas << screen->availableGeometry();
+  const QWindow* handle = windowHandle();
+  const QMargins frame = handle ? handle->frameMargins() : QMargins();
+  const QRect fitted = fitToScreens(bounds(), frame, areas);
+  if (fitted == bounds()) return;
+  move(fitted.topLeft());
+  resize(fitted.size());
+}
 
 void Form::centreOnOwner() {
   QWidget* ownerWindow = owner_ ? owner_->window() : nullptr;
@@ -231,6 +268,8 @@ int Form::windowStateValue() const {
 }
 
 void Form::noteGeometryChange() {
+  // The window manager is still placing the window.
+  if (fitSettleTimer_.isActive()) fitSettleTimer_.start();
   if (!isVisible() || stateSettleTimer_.isActive()) return;
   sizeMoveTimer_.start();
 }

@@ -9,8 +9,9 @@
 // - modal showing with an integer result (1 ok or yes, 2 cancel or no, as the
 //   program's dialogs use them); closing a modal form gives 2; while the
 //   program ends unattended, modal forms are logged instead of shown;
-// - stored and centred positions, a borderless look, the window state as a
-//   number (0 normal, 1 minimized, 2 maximized);
+// - stored and centred positions (a stored place from another screen is
+//   fitted into the screen the form shows on), a borderless look, the
+//   window state as a number (0 normal, 1 minimized, 2 maximized);
 // - "size or move ended": the window manager does not report the end of an
 //   interactive move or resize, so the form reports it once the geometry has
 //   been still for a short while; a maximize or restore is reported on its
@@ -112,6 +113,15 @@ class Form : public QWidget {
   // Left, top (window frame) and width, height (client area).
   void setBounds(const QRect& bounds);
   QRect bounds() const;
+  // Places the form at `bounds` as a remembered place that may come from
+  // another screen: when the form is next shown, its bounds are moved and
+  // shrunk where needed so that the form with its window frame lies in the
+  // available area of a screen (fitToScreens, screen_fit.h); a place that
+  // fits is kept as it is. As some platforms report the frame only once the
+  // window is on the screen, the fit is made again when the form's place
+  // has settled after showing. Only in the normal window state; a later
+  // setBounds places the form as given instead.
+  void setBoundsOnScreen(const QRect& bounds);
   // Centres the form on its owner window, or on the screen without owner.
   void centreOnOwner();
   // Centre on the owner each time the form is shown.
@@ -138,6 +148,9 @@ class Form : public QWidget {
   bool previewWheel(QWidget* receiver, QWheelEvent& event);
   bool alreadySeen(QWidget* receiver, QEvent* event);
   void noteGeometryChange();
+  // Moves and shrinks the form into a screen (setBoundsOnScreen), with its
+  // frame as far as the platform knows it.
+  void fitToScreen();
   void endModal(int result);
 
   QPointer<QWidget> owner_;
@@ -153,6 +166,10 @@ class Form : public QWidget {
 
   QTimer sizeMoveTimer_;
   QTimer stateSettleTimer_;
+  // setBoundsOnScreen: fit at the next show, and once more when the place
+  // has settled after it.
+  bool fitOnShow_ = false;
+  QTimer fitSettleTimer_;
 
   // The event last previewed and the control it was for: Qt hands an
   // ignored key or wheel event on to the parents of that control, which must

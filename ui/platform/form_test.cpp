@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSpontaneKeyEvent>
 #include <QTest>
@@ -238,6 +239,41 @@ TEST_F(FormTest, HandlersThatThrowAreReportedAndTheFormKeepsWorking) {
   EXPECT_EQ(form.showModal(), Form::mrOk);
   EXPECT_EQ(reports, QStringList({"show failed", "key failed"}));
   setExceptionReporter(previous);
+}
+
+TEST_F(FormTest, AStoredPlaceIsFittedToTheScreenWhenShownAndOnceMoreWhenTheWindowHasSettled) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect tooLarge(area.topLeft(), area.size() + QSize(800, 200));
+  const auto inArea = [&](const Form& f) { return area.contains(f.frameGeometry()); };
+
+  Form form;
+  form.setBoundsOnScreen(tooLarge);
+  // Until it is shown, the form keeps the place it was given.
+  EXPECT_EQ(form.bounds(), tooLarge);
+  form.show();
+  EXPECT_TRUE(inArea(form)) << "frame at showing: " << form.frameGeometry().x() << "," << form.frameGeometry().y()
+                            << " " << form.frameGeometry().width() << "x" << form.frameGeometry().height();
+  // The window manager puts the window partly off the screen as it shows it
+  // (or its frame turns out larger than known before): once the place has
+  // settled, the form is moved back.
+  const QPoint offScreen(area.right() - 100, area.top() + 10);
+  form.move(offScreen);
+  EXPECT_FALSE(inArea(form));
+  ASSERT_TRUE(testing::waitFor("the window back on the screen", 5000, [&] { return inArea(form); }));
+  // From then on the user's places are left alone, even partly off the screen.
+  form.move(offScreen);
+  QTest::qWait(Form::kSizeMoveSettleMs * 3);
+  EXPECT_EQ(form.pos().x(), offScreen.x());
+  EXPECT_EQ(form.pos().y(), offScreen.y());
+
+  // A place set later with setBounds is taken as given.
+  Form placed;
+  placed.setBoundsOnScreen(tooLarge);
+  placed.setBounds(tooLarge);
+  placed.show();
+  QTest::qWait(Form::kSizeMoveSettleMs * 3);
+  EXPECT_EQ(placed.size().width(), tooLarge.width());
+  EXPECT_EQ(placed.size().height(), tooLarge.height());
 }
 
 }  // namespace
