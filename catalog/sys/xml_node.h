@@ -38,14 +38,26 @@ using TXMLNodeList = std::vector<TXMLNode>;
 // outside every element is dropped), joined by contentSeparator; an end tag
 // closes the innermost open element, and one with no element open ends the
 // list.
-TXMLNodeList buildXMLNodeList(TXmlStreamParser& parser, std::string_view contentSeparator = "\r\n");
+//
+// With `damage`, the builder also tells whether the document was read to its
+// end as well-formed markup: *damage becomes the first damage the scanner met
+// (see TXmlStreamParser::damage) or the first fault of the document's
+// structure: an end tag that does not close the innermost open element, one
+// with no element open that is followed by more than comments, text outside
+// the root element, a second root element, an element not closed at the end
+// of the data (a file cut short), or no element at all in data that holds
+// more than blanks. nullopt when there is none. The list is the same either
+// way.
+TXMLNodeList buildXMLNodeList(TXmlStreamParser& parser, std::string_view contentSeparator = "\r\n",
+                              std::optional<TXmlDamage>* damage = nullptr);
 
 // The node list of a document held in memory.
-TXMLNodeList LoadXMLNodeListFromMemory(std::string_view data);
+TXMLNodeList LoadXMLNodeListFromMemory(std::string_view data, std::optional<TXmlDamage>* damage = nullptr);
 
 // The node list of a file (resolved without regard to case). nullopt, with a
 // reason in *error, when the file cannot be read; callers map that to their
 // own result code.
-std::optional<TXMLNodeList> LoadXMLNodeList(std::string_view fileName, std::string* error = nullptr);
+std::optional<TXMLNodeList> LoadXMLNodeList(std::string_view fileName, std::string* error = nullptr,
+                                            std::optional<TXmlDamage>* damage = nullptr);
 
 }  // namespace catalog

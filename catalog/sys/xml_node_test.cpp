@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "catalog/sys/paths.h"
 
@@ -67,6 +68,110 @@ TEST(XmlNodeListTest, DeepNestingBuildsWithoutRecursion) {
   const auto list = LoadXMLNodeListFromMemory(xml);
   ASSERT_EQ(list.size(), 200000u);
   EXPECT_EQ(list.back().Content, "leaf");
+}
+
+// The nodes of a list as "name{content}[attr lines]" joined by " | ".
+std::string rendered(const TXMLNodeList& list) {
+  std::string out;
+  for (const auto& n : list) {
+    if (!out.empty()) out += " | ";
+    out += n.Name + "{" + n.Content + "}";
+    for (const auto& a : n.Attr) out += "[" + a + "]";
+  }
+  return out;
+}
+
+// The damage the builder finds in the data, described; "" for none. The
+// nodes must be the same whether or not the damage is asked for.
+std::string damageOf(std::string_view xml) {
+  std::optional<TXmlDamage> damage;
+  const TXMLNodeList checked = LoadXMLNodeListFromMemory(xml, &damage);
+  EXPECT_EQ(rendered(checked), rendered(LoadXMLNodeListFromMemory(xml))) << xml;
+  return damage ? damage->describe() : std::string();
+}
+
+TEST(XmlNodeListTest, DamageIsWhereTheDataStopsBeingWellFormed) {
+  const struct {
+    const char* what;
+    std::string xml, expected;
+  } cases[] = {
+      {"stray ampersand in the declaration, broken tag further on",
+       "<?xml version=\"1.0\" &encoding=\"UTF-8\"?><bookmarks><bookmar/ <title>t</title></bookmarks>",
+       "attribute name that is no name at byte 20"},
+      {"tag cut short by the next one", "<a><b x=\"1\" <c/></b></a>", "tag cut short by the next one at byte 12"},
+      {"tag not closed at the end", "<a><b x=\"1\"", "tag not closed at byte 3"},
+      {"stray slash", "<a><b/ x=\"1\"></b></a>", "stray \"/\" in a tag at byte 5"},
+      {"stray quote", "<a x=\"1\"\"></a>", "stray character in a tag at byte 8"},
+      {"attribute value not closed", "<a><b x=\"1/></a>", "tag not closed at byte 3"},
+      {"tag name that is no name", "<a><1b/></a>", "tag name that is no name at byte 3"},
+      {"attribute without a value", "<a x y=\"1\"/>", "attribute without a value at byte 3"},
+      {"attribute value without quotes", "<a x=1/>", "attribute value without quotes at byte 5"},
+      {"end tag holding more than a name", "<a></a x>", "end tag holding more than a name at byte 7"},
+      {"end tag not closed", "<a></a", "end tag not closed at byte 3"},
+      {"end tag without a name", "<a></></a>", "end tag without a name at byte 3"},
+      {"less-than that begins no markup", "<a>1 < 2</a>", "\"<\" that begins no markup at byte 5"},
+      {"comment not closed", "<a/><!-- x", "comment not closed at byte 4"},
+      {"CDATA section not closed", "<a><![CDATA[x</a>", "CDATA section not closed at byte 3"},
+      {"processing instruction not closed", "<a/><?pi x", "processing instruction not closed at byte 4"},
+      {"declaration not closed", "<?xml version=\"1.0\"", "declaration not closed at byte 0"},
+      {"declaration closed by \">\"", "<?xml version=\"1.0\"><a/>", "declaration not closed by \"?>\" at byte 19"},
+      {"document type not closed", "<!DOCTYPE a [ <a/>", "document type declaration not closed at byte 0"},
+      {"unknown markup", "<!x><a/>", "\"<!\" that begins no known markup at byte 0"},
+      {"zero byte with data after it", std::string("<a>x\0</a>", 9), "zero byte at byte 4"},
+      {"zero bytes at the end", std::string("<a/>\0\0\0", 7), "zero byte at byte 4"},
+      {"utf-16", std::string("\xFF\xFE<\0a\0/\0>\0", 10), "text outside the root element at byte 0"},
+      {"end tag of another element", "<a><b></c></a>", "end tag </c> in <b> at byte 6"},
+      {"end tag with no element open, then more", "<a/></x><c/>", "end tag </x> with no element open at byte 4"},
+      {"end tag before the root", "</x><a/>", "end tag </x> with no element open at byte 0"},
+      {"text outside the root element", "<a/>tail", "text outside the root element at byte 4"},
+      {"cdata outside the root element", "<![CDATA[]]><a/>", "text outside the root element at byte 0"},
+      {"second root element", "<a/>\n<b/>", "second root element <b> at byte 5"},
+      {"root element cut short", "<a><b>t</b>", "element <a> not closed at byte 11"},
+      {"declaration and comment only", "<?xml version=\"1.0\"?>\n<!-- c -->\n", "no element at byte 33"},
+      {"the earlier of two faults counts", "<a><b></c>x<</a>", "end tag </c> in <b> at byte 6"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(damageOf(c.xml), c.expected) << c.what;
+}
+
+TEST(XmlNodeListTest, WellFormedAndLenientlyWrittenDataIsNoDamage) {
+  const struct {
+    const char* what;
+    std::string xml;
+  } cases[] = {
+      {"empty", ""},
+      {"blanks only", " \r\n\t"},
+      {"byte-order mark only", "\xEF\xBB\xBF"},
+      {"declaration, comments, instructions and document type around the root",
+       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE a [<!ENTITY e \"x\">]>\r\n<!-- c -->"
+       "<?pi d?><a>&e;</a>\r\n<!-- after -->\r\n"},
+      {"blanks around attributes and before the end", "<a  x = \"1\"\ty='2'  ><b /></a >"},
+      {"lone ampersands, unknown entities, references naming no character",
+       "<a t=\"a & b &x;\">R&D &nbsp; &#xZZ; &#0;</a>"},
+      {"markup characters inside values and sections", "<a t=\"<b>\" u='\"'><![CDATA[</a> <b]]></a>"},
+      {"names with letters outside ASCII", "<\xC3\xA4><b\xC3\xBC/></\xC3\xA4>"},
+      {"end tag with no element open, then only comments", "<a/></x>\r\n<!-- c -->\r\n"},
+      {"one zero byte at the very end", std::string("<a/>\0", 5)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(damageOf(c.xml), "") << c.what;
+}
+
+// A file cut short anywhere before its root element's end tag is complete is
+// damaged; cut after it, nothing is lost.
+TEST(XmlNodeListTest, EveryCutBeforeTheRootsEndIsDamage) {
+  const std::string xml =
+      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!--\r\n*   Do not edit this file.\r\n-->\r\n"
+      "<bookmarks version=\"1.2\">\r\n  <folder id=\"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}\" >\r\n"
+      "    <title>Mathe &amp; mehr</title>\r\n    <bookmark tab=\"1\" added=\"1\" visited=\"0\" modified=\"0\">\r\n"
+      "      <desc><![CDATA[ zwei  Blanks ]]></desc>\r\n      <info>\r\n"
+      "        <metadata owner=\"qv\" mode=\"2\" page=\"12\"/>\r\n      </info>\r\n    </bookmark>\r\n"
+      "  </folder>\r\n</bookmarks>\r\n";
+  const std::size_t rootEnd = xml.rfind("</bookmarks>") + std::string_view("</bookmarks>").size();
+  for (std::size_t cut = 0; cut <= xml.size(); ++cut) {
+    const std::string damage = damageOf(std::string_view(xml).substr(0, cut));
+    // Nothing, the byte-order mark alone, or the whole root element.
+    const bool whole = cut == 0 || cut == 3 || cut >= rootEnd;
+    EXPECT_EQ(damage.empty(), whole) << "cut at " << cut << ": " << damage;
+  }
 }
 
 TEST(XmlNodeListTest, FilesAreFoundCaselessAndUnreadableOnesReportAnError) {

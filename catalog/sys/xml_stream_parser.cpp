@@ -36,6 +36,12 @@ inline bool isWs(char c) { return (cls(c) & (kBlank | kCtrlWs)) != 0; }
 // Can c follow "<" as the first character of a tag name?
 inline bool startsName(char c) { return (cls(c) & kNameStop) == 0 && c != '&'; }
 
+// Can c begin a well-formed name? Letters, "_", ":" and every byte of a
+// character outside ASCII.
+inline bool beginsName(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || (cls(c) & kHigh) != 0;
+}
+
 constexpr std::string_view kInvertedQuestion = "\xC2\xBF";
 
 const char* findSeq(const char* p, const char* end, std::string_view seq) {
@@ -52,6 +58,8 @@ const char* findSeq(const char* p, const char* end, std::string_view seq) {
 
 }  // namespace
 
+std::string TXmlDamage::describe() const { return what + " at byte " + std::to_string(offset); }
+
 TXmlStreamParser::TXmlStreamParser() { reset(); }
 
 void TXmlStreamParser::reset() {
@@ -60,7 +68,9 @@ void TXmlStreamParser::reset() {
   fUtf8 = true;
   fEntities.clear();
   fEntityBudget = 0;
-  fBegin = fPos = fEnd = fBuf.data();
+  fBegin = fPos = fEnd = fPartStart = fBuf.data();
+  fZeroByte.reset();
+  fDamage.reset();
   fPartType = TPartType::ptNone;
   fName = {};
   fContent = {};
@@ -76,11 +86,16 @@ bool TXmlStreamParser::loadFromMemoryStream(const std::string* stream) {
 
 void TXmlStreamParser::loadFromMemory(std::string_view data) {
   fBuf.assign(data);
-  // The text ends at the first zero byte (so UTF-16 data gives no element).
+  // The text ends at the first zero byte (so UTF-16 data gives no element);
+  // one with more data after it cuts that data off.
+  std::optional<std::size_t> zeroByte;
   if (const void* nul = std::memchr(fBuf.data(), 0, fBuf.size())) {
-    fBuf.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - fBuf.data()));
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(nul) - fBuf.data());
+    if (at + 1 < fBuf.size()) zeroByte = at;
+    fBuf.resize(at);
   }
   reset();
+  fZeroByte = zeroByte;
   StartScan();
 }
 
@@ -100,6 +115,9 @@ void TXmlStreamParser::StartScan() {
   fUtf8 = true;
   fEntities.clear();
   fEntityBudget = fBuf.size() * 4 + (std::size_t{1} << 20);
+  fPartStart = fPos;
+  fDamage.reset();
+  if (fZeroByte) fDamage = TXmlDamage{*fZeroByte, "zero byte"};
   fPartType = TPartType::ptNone;
   fName = {};
   fContent = {};
@@ -114,8 +132,14 @@ std::string_view TXmlStreamParser::attrValue(std::string_view name) const {
   return {};
 }
 
+void TXmlStreamParser::noteDamage(const char* at, std::string_view what) {
+  const auto offset = static_cast<std::size_t>(at - fBegin);
+  if (!fDamage || offset < fDamage->offset) fDamage = TXmlDamage{offset, std::string(what)};
+}
+
 bool TXmlStreamParser::Scan() {
   while (fPos < fEnd) {
+    fPartStart = fPos;
     if (*fPos == '<' && fPos + 1 < fEnd) {
       const char next = fPos[1];
       if (next == '/' || next == '!' || next == '?' || startsName(next)) {
@@ -125,6 +149,7 @@ bool TXmlStreamParser::Scan() {
     }
     if (scanText()) return true;
   }
+  fPartStart = fEnd;
   fPartType = TPartType::ptNone;
   return false;
 }
@@ -155,6 +180,7 @@ bool TXmlStreamParser::scanText() {
       const char next = p[1];
       if (next == '/' || next == '!' || next == '?' || startsName(next)) break;
     }
+    noteDamage(p, "\"<\" that begins no markup");
     ++p;
   }
   if (p == start) ++p;  // a lone "<" at the very end
@@ -186,12 +212,12 @@ bool TXmlStreamParser::scanMarkup() {
   }
   if (next == '!') {
     if (fEnd - fPos >= 4 && std::memcmp(fPos, "<!--", 4) == 0) {
-      fContent = verbatimUpTo(fPos + 4, "-->");
+      fContent = verbatimUpTo(fPos + 4, "-->", "comment not closed");
       fPartType = TPartType::ptComment;
       return true;
     }
     if (fEnd - fPos >= 9 && std::memcmp(fPos, "<![CDATA[", 9) == 0) {
-      fContent = verbatimUpTo(fPos + 9, "]]>");
+      fContent = verbatimUpTo(fPos + 9, "]]>", "CDATA section not closed");
       fPartType = TPartType::ptCData;
       return true;
     }
@@ -204,6 +230,7 @@ bool TXmlStreamParser::scanMarkup() {
 
 void TXmlStreamParser::scanTag() {
   ++fPos;  // "<"
+  if (!beginsName(*fPos)) noteDamage(fPartStart, "tag name that is no name");
   fName = scanName();
   const bool empty = scanAttributes(false);
   fPartType = empty ? TPartType::ptEmptyTag : TPartType::ptStartTag;
@@ -211,10 +238,18 @@ void TXmlStreamParser::scanTag() {
 }
 
 void TXmlStreamParser::scanEndTag() {
+  const char* start = fPos;
   fPos += 2;  // "</"
   fName = scanName();
+  if (fName.empty()) noteDamage(start, "end tag without a name");
+  skipBlanks();
+  if (fPos < fEnd && *fPos != '>' && *fPos != '<') noteDamage(fPos, "end tag holding more than a name");
   while (fPos < fEnd && *fPos != '>' && *fPos != '<') ++fPos;
-  if (fPos < fEnd && *fPos == '>') ++fPos;
+  if (fPos < fEnd && *fPos == '>') {
+    ++fPos;
+  } else {
+    noteDamage(start, "end tag not closed");
+  }
   fRawAttrs.clear();
   fAttrs.clear();
   fContent = {};
@@ -247,7 +282,7 @@ void TXmlStreamParser::scanPI() {
   fAttrs.clear();
   fName = scanName();
   skipBlanks();
-  fContent = verbatimUpTo(fPos, "?>");
+  fContent = verbatimUpTo(fPos, "?>", "processing instruction not closed");
   fPartType = TPartType::ptPI;
 }
 
@@ -255,8 +290,11 @@ void TXmlStreamParser::scanDoctype() {
   // "<!" up to the ">" outside quotes and outside an internal subset "[...]";
   // the internal subset's general entity declarations are recorded.
   const char* start = fPos;
+  if (fEnd - fPos < 9 || std::memcmp(fPos, "<!DOCTYPE", 9) != 0)
+    noteDamage(start, "\"<!\" that begins no known markup");
   fPos += 2;
   int depth = 0;
+  bool closed = false;
   while (fPos < fEnd) {
     const char c = *fPos;
     if (c == '"' || c == '\'') {
@@ -270,6 +308,7 @@ void TXmlStreamParser::scanDoctype() {
       if (depth > 0) --depth;
     } else if (c == '>' && depth == 0) {
       ++fPos;
+      closed = true;
       break;
     } else if (depth > 0 && c == '<') {
       if (fEnd - fPos >= 4 && std::memcmp(fPos, "<!--", 4) == 0) {
@@ -309,6 +348,7 @@ void TXmlStreamParser::scanDoctype() {
     }
     ++fPos;
   }
+  if (!closed) noteDamage(start, "document type declaration not closed");
   fName = {};
   fContent = decode(start + 2, fPos > start + 2 && fPos[-1] == '>' ? fPos - 1 : fPos, TextMode::Verbatim, fContentBuf);
   fRawAttrs.clear();
@@ -334,33 +374,45 @@ bool TXmlStreamParser::scanAttributes(bool inDeclaration) {
     }
     len = d.size();
   };
+  bool closed = false;
   while (fPos < fEnd) {
     skipBlanks();
     if (fPos >= fEnd) break;
     const char c = *fPos;
     if (inDeclaration && c == '?' && fPos + 1 < fEnd && fPos[1] == '>') {
       fPos += 2;
+      closed = true;
       break;
     }
     if (c == '>') {
+      if (inDeclaration) noteDamage(fPos, "declaration not closed by \"?>\"");
       ++fPos;
+      closed = true;
       break;
     }
-    if (c == '<') break;  // a tag cut short by the next one
+    if (c == '<') {  // a tag cut short by the next one
+      noteDamage(fPos, "tag cut short by the next one");
+      closed = true;
+      break;
+    }
     if (c == '/') {
       if (fPos + 1 < fEnd && fPos[1] == '>') {
         fPos += 2;
         empty = true;
+        closed = true;
         break;
       }
+      noteDamage(fPos, "stray \"/\" in a tag");
       ++fPos;
       continue;
     }
     if ((cls(c) & kNameStop) != 0) {  // a stray "=", quote or "?"
+      noteDamage(fPos, "stray character in a tag");
       ++fPos;
       continue;
     }
     const char* nBegin = fPos;
+    if (!beginsName(c)) noteDamage(fPos, "attribute name that is no name");
     while (fPos < fEnd && (cls(*fPos) & kNameStop) == 0) ++fPos;
     const char* nEnd = fPos;
     RawAttr a{};
@@ -368,6 +420,7 @@ bool TXmlStreamParser::scanAttributes(bool inDeclaration) {
     skipBlanks();
     const char* vBegin = fPos;
     const char* vEnd = fPos;
+    if (fPos >= fEnd || *fPos != '=') noteDamage(nBegin, "attribute without a value");
     if (fPos < fEnd && *fPos == '=') {
       ++fPos;
       skipBlanks();
@@ -376,8 +429,9 @@ bool TXmlStreamParser::scanAttributes(bool inDeclaration) {
         vBegin = fPos;
         const void* q = std::memchr(fPos, quote, static_cast<std::size_t>(fEnd - fPos));
         vEnd = q ? static_cast<const char*>(q) : fEnd;
-        fPos = q ? vEnd + 1 : fEnd;
+        fPos = q ? vEnd + 1 : fEnd;  // a value not closed leaves the tag not closed
       } else {
+        noteDamage(fPos, "attribute value without quotes");
         vBegin = fPos;
         while (fPos < fEnd && !isWs(*fPos) && *fPos != '>') ++fPos;
         vEnd = fPos;
@@ -386,6 +440,7 @@ bool TXmlStreamParser::scanAttributes(bool inDeclaration) {
           --vEnd;
           ++fPos;
           empty = true;
+          closed = true;
           place(vBegin, vEnd, TextMode::Attribute, a.valueOff, a.valueLen, a.valueInArena);
           fRawAttrs.push_back(a);
           break;
@@ -395,6 +450,7 @@ bool TXmlStreamParser::scanAttributes(bool inDeclaration) {
     place(vBegin, vEnd, TextMode::Attribute, a.valueOff, a.valueLen, a.valueInArena);
     fRawAttrs.push_back(a);
   }
+  if (!closed) noteDamage(fPartStart, inDeclaration ? "declaration not closed" : "tag not closed");
   finishAttrs();
   return empty;
 }
@@ -409,8 +465,10 @@ void TXmlStreamParser::finishAttrs() {
   }
 }
 
-std::string_view TXmlStreamParser::verbatimUpTo(const char* body, std::string_view closer) {
+std::string_view TXmlStreamParser::verbatimUpTo(const char* body, std::string_view closer,
+                                                std::string_view unclosed) {
   const char* close = findSeq(body, fEnd, closer);
+  if (!close) noteDamage(fPartStart, unclosed);
   fPos = close ? close + closer.size() : fEnd;
   return decode(body, close ? close : fEnd, TextMode::Verbatim, fContentBuf);
 }

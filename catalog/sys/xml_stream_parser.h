@@ -31,11 +31,18 @@
 //    also when empty.
 //  - CurName stays the name of the last tag through the text parts after it.
 //
+// Damage: whatever the scanner repairs or skips is recorded as the data's
+// damage (see damage()), so that a reader can tell a file read to its end as
+// well-formed markup from one read only in part; the parts it reports stay
+// the same either way. Lenient text handling (a lone "&", an unknown entity,
+// a character reference that names no character) is no damage.
+//
 // The views returned by CurName, CurContent and CurAttr stay valid until the
 // next call of Scan, StartScan or a load.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,6 +55,14 @@ enum class TPartType { ptNone, ptXmlProlog, ptComment, ptPI, ptDtdc, ptStartTag,
 struct TXmlAttr {
   std::string_view Name;
   std::string_view Value;
+};
+
+// Where data stops being well-formed markup, and how.
+struct TXmlDamage {
+  std::size_t offset = 0;  // bytes from the start of the data (a byte-order mark included)
+  std::string what;
+  // "<what> at byte <offset>".
+  std::string describe() const;
 };
 
 class TXmlStreamParser {
@@ -77,6 +92,19 @@ class TXmlStreamParser {
   // The encoding in force, upper case ("UTF-8" unless a declaration says
   // otherwise).
   const std::string& CurEncoding() const { return fEncoding; }
+  // Where the current part begins, in bytes from the start of the data; at
+  // the end of the data, the data's length.
+  std::size_t CurOffset() const { return static_cast<std::size_t>(fPartStart - fBegin); }
+
+  // The first damage of the data met since StartScan: markup the scanner
+  // had to repair (a tag, end tag, comment, CDATA section, processing
+  // instruction, declaration or document type not closed, a tag cut short
+  // by the next one, stray characters in a tag, a tag or attribute name
+  // that is no name, an attribute without a quoted value, a "<" that begins
+  // no markup, a "<!" that begins no known markup); a zero byte with more
+  // data after it counts from the start, as the data ends there. nullopt
+  // while none was met.
+  const std::optional<TXmlDamage>& damage() const { return fDamage; }
 
   bool Normalize = true;
 
@@ -100,11 +128,14 @@ class TXmlStreamParser {
   // when the tag ended with "/>".
   bool scanAttributes(bool inDeclaration);
   std::string_view scanName();
+  // The text from body up to closer (to the end of the data when there is
+  // none), taken as written; the scan goes on after the closer. A closer
+  // that is missing is damage of the kind `unclosed`.
+  std::string_view verbatimUpTo(const char* body, std::string_view closer, std::string_view unclosed);
+  // Records damage at `at` unless damage was met before it.
+  void noteDamage(const char* at, std::string_view what);
   // Decodes a run of the buffer. Returns a view of the buffer when nothing
   // changes, else a view of `out` (which it clears first).
-  // The text from body up to closer (to the end of the data when there is
-  // none), taken as written; the scan goes on after the closer.
-  std::string_view verbatimUpTo(const char* body, std::string_view closer);
   std::string_view decode(const char* begin, const char* end, TextMode mode, std::string& out);
   void decodeSlow(const char* begin, const char* end, TextMode mode, std::string& out);
   bool expandReference(const char*& p, const char* end, TextMode mode, std::string& out, bool& pendingBlank);
@@ -115,6 +146,7 @@ class TXmlStreamParser {
   const char* fBegin = nullptr;
   const char* fPos = nullptr;
   const char* fEnd = nullptr;
+  const char* fPartStart = nullptr;
   bool fUtf8 = true;
   std::string fEncoding;
 
@@ -126,6 +158,10 @@ class TXmlStreamParser {
   std::string fArena;
   std::vector<RawAttr> fRawAttrs;
   std::vector<TXmlAttr> fAttrs;
+
+  // A zero byte that ends the data before its end: where it stood.
+  std::optional<std::size_t> fZeroByte;
+  std::optional<TXmlDamage> fDamage;
 
   std::unordered_map<std::string, std::string> fEntities;
   std::size_t fEntityBudget = 0;

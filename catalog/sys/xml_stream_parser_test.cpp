@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalog/sys/paths.h"
+#include "catalog/sys/xml_node.h"
 
 namespace catalog {
 namespace {
@@ -271,6 +272,10 @@ TEST(XmlStreamParserTest, AgreesWithExpatOnSystemXmlFiles) {
     const auto actual = scannerEvents(*data);
     ASSERT_EQ(actual.size(), expected.size()) << file;
     for (std::size_t i = 0; i < actual.size(); ++i) ASSERT_EQ(actual[i], expected[i]) << file << " event " << i;
+    // A well-formed file is read to its end without damage.
+    std::optional<TXmlDamage> damage;
+    LoadXMLNodeListFromMemory(*data, &damage);
+    EXPECT_FALSE(damage) << file << ": " << damage->describe();
     ++compared;
   }
   if (compared == 0) GTEST_SKIP() << "no system XML files found";

@@ -133,8 +133,10 @@ int Tqv2BookmarkList::loadFromFile() {
   int result = 2;
   const std::string path = filePath();
   if (sys::fileExists(path)) {
-    const auto nodes = loadUserXmlNodeList(path, &fLastError);
+    std::optional<TXmlDamage> damage;
+    const auto nodes = loadUserXmlNodeList(path, &fLastError, &damage);
     result = nodes ? parseNodeList(*nodes) : -3;
+    fFile.noteRead(path, userFileReadProblem(nodes, fLastError, damage, "bookmarks"));
   }
   const std::string older = olderFilePath();
   if (!older.empty() && sys::fileExists(older)) {
@@ -273,6 +275,8 @@ int Tqv2BookmarkList::saveToFile() {
   fLastError.clear();
   if (fDataBaseFile.empty()) return -4;
   const std::string path = filePath();
+  // The file as it was read stays on disk when the list holds only part of it.
+  if (!fFile.keepBeforeReplacing(fLogger, &fLastError)) return -12;
   int result;
   if (fItems.empty()) {
     result = -11;

@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "catalog/user/bookmark.h"
+#include "catalog/user/damaged_user_file.h"
 #include "catalog/sys/xml_node.h"
 
 namespace catalog {
+
+class TLogger;
 
 class Tqv2BookmarkList {
  public:
@@ -30,6 +33,9 @@ class Tqv2BookmarkList {
   // becomes empty).
   const std::string& dataBasePathEinsNull() const { return fDataBasePathEinsNull; }
   void setDataBasePathEinsNull(std::string_view folder);
+
+  // Where a damaged file is said to be kept (not owned; may be null).
+  void setLogger(TLogger* logger) { fLogger = logger; }
 
   bool bookmarksLoaded() const { return fBookmarksLoaded; }
   // Bookmarks were added since the last save.
@@ -57,13 +63,20 @@ class Tqv2BookmarkList {
   // such file (the older file is still merged), -4 no file name, else the
   // result of reading the file: 0 read (also for a root other than
   // "bookmarks", which gives nothing), -1 no element, -3 unreadable.
+  // A file that did not read cleanly (damaged, unreadable, or with another
+  // root) is kept beside itself before the next save replaces or removes it
+  // (see TDamagedUserFile).
   int loadFromFile();
   // Writes the list atomically. 0 written; -4 no file name; -11 the list is
   // empty and the file was removed; -12 the file could not be written or
-  // removed (the old file stays as it was; lastError() tells why). After a
-  // save (or removal) that succeeded following a merge of the older file,
-  // the older file is moved aside.
+  // removed, or it did not read cleanly and could not be kept (the old file
+  // stays as it was; lastError() tells why). After a save (or removal) that
+  // succeeded following a merge of the older file, the older file is moved
+  // aside.
   int saveToFile();
+  // Where the file read was kept because it did not read cleanly; empty
+  // while it was not.
+  const std::string& keptDamagedFile() const { return fFile.keptAs(); }
   const std::string& lastError() const { return fLastError; }
 
   // The text of the file the list would be saved as.
@@ -86,6 +99,8 @@ class Tqv2BookmarkList {
   // The older file was merged and is still to be moved aside.
   bool fOlderFileMerged = false;
   std::string fLastError;
+  TDamagedUserFile fFile;
+  TLogger* fLogger = nullptr;
   std::vector<std::unique_ptr<Tqv2Bookmark>> fItems;
 };
 

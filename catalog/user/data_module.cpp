@@ -49,7 +49,8 @@ TdModule::TdModule(TdModuleEnvironment environment)
   fUserPreferences = std::make_unique<TUserPrefrences>();
   fUserPreferences->setDataBasePath(userFolder());
   fUserPreferences->setDataBaseFile("prefrences.xml");
-  // Failures to create the user's folder are kept in the log.
+  // Failures to create the user's folder, and where a damaged file is kept,
+  // are noted in the log.
   fUserPreferences->setLogger(fLogger.get());
 
   fProjektListe = std::make_unique<TFR2ProjektListe>();
@@ -64,6 +65,8 @@ TdModule::TdModule(TdModuleEnvironment environment)
                                                  : std::function<void()>());
 
   fBookmarkList = std::make_unique<Tqv2BookmarkList>();
+  // A damaged file is kept aside before it is written back; the log says where.
+  fBookmarkList->setLogger(fLogger.get());
   fBookmarkList->setDataBasePath(userFolder());
   fBookmarkList->setDataBaseFile("bookmarks.xml");
   const std::string olderFolder = personalAppDataDir() + kOlderBookmarksFolder;
@@ -73,6 +76,7 @@ TdModule::TdModule(TdModuleEnvironment environment)
   fBookmarkList->loadFromFile();
 
   fProjectInfoCache = std::make_unique<TProjectInfoCache>(userFolder());
+  fProjectInfoCache->setLogger(fLogger.get());
   fProjectInfoCache->loadFromFile();
 }
 

@@ -98,7 +98,9 @@ void TProjectInfoCache::addEntry(std::string_view lwGUID, std::string_view lwISB
 bool TProjectInfoCache::loadFromFile() {
   const std::string path = XMLPathToPath(fCachePathAndFileName);
   if (!sys::fileExists(path)) return false;
-  const auto nodes = LoadXMLNodeList(path, &fLastError);
+  std::optional<TXmlDamage> damage;
+  const auto nodes = LoadXMLNodeList(path, &fLastError, &damage);
+  fFile.noteRead(path, userFileReadProblem(nodes, fLastError, damage, "infocache"));
   if (!nodes || nodes->empty() || nodes->front().Name != "infocache") return false;
   for (std::size_t i = 1; i < nodes->size(); ++i) {
     const TXMLNode& node = (*nodes)[i];
@@ -141,6 +143,8 @@ std::string TProjectInfoCache::asXMLText() const {
 bool TProjectInfoCache::saveToFile() {
   fLastError.clear();
   if (fEntries.empty() || !fListChanged) return false;
+  // The file as it was read stays on disk when the cache holds only part of it.
+  if (!fFile.keepBeforeReplacing(fLogger, &fLastError)) return false;
   if (!saveUserFile(XMLPathToPath(fCachePathAndFileName), asXMLText(), &fLastError)) return false;
   fListChanged = false;
   return true;

@@ -9,7 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/user/damaged_user_file.h"
+
 namespace catalog {
+
+class TLogger;
 
 class TCacheEntry {
  public:
@@ -43,16 +47,25 @@ class TProjectInfoCache {
   // The cache file is "infocache.xml" in the given folder.
   explicit TProjectInfoCache(std::string_view personalQd2FolderName);
 
+  // Where a damaged file is said to be kept (not owned; may be null).
+  void setLogger(TLogger* logger) { fLogger = logger; }
+
   // Appends the entries of the file to those held. False when there is no
   // file, it cannot be read, it holds no element or its root is not
   // "infocache". Entries without a valid GUID or ISBN are dropped, and so are
-  // levels outside 1..13.
+  // levels outside 1..13. A file that did not read cleanly (damaged,
+  // unreadable, or with another root) is kept beside itself before the next
+  // save replaces it (see TDamagedUserFile).
   bool loadFromFile();
   // Writes the file atomically when the cache holds entries and changed since
   // it was created. False when nothing was written: nothing to write, or the
-  // file could not be written (the old file stays; lastError() tells why).
+  // file could not be written, or it did not read cleanly and could not be
+  // kept (the old file stays; lastError() tells why).
   bool saveToFile();
   const std::string& lastError() const { return fLastError; }
+  // Where the file read was kept because it did not read cleanly; empty
+  // while it was not.
+  const std::string& keptDamagedFile() const { return fFile.keptAs(); }
 
   // Adds a title or updates its levels: looked up by GUID when lwGUID is not
   // empty, else by ISBN.
@@ -83,6 +96,8 @@ class TProjectInfoCache {
   bool fCacheFileExists = false;
   bool fListChanged = false;
   std::string fLastError;
+  TDamagedUserFile fFile;
+  TLogger* fLogger = nullptr;
   std::vector<std::unique_ptr<TCacheEntry>> fEntries;
 };
 

@@ -85,7 +85,9 @@ int TUserPrefrences::loadFromFile() {
   const std::string path = fileName();
   if (path.empty() || !sys::fileExists(path)) return 0;
   std::string error;
-  const auto nodes = LoadXMLNodeList(path, &error);
+  std::optional<TXmlDamage> damage;
+  const auto nodes = LoadXMLNodeList(path, &error, &damage);
+  fFile.noteRead(path, userFileReadProblem(nodes, error, damage, "configuration"));
   if (!nodes) {
     fLastError = error;
     if (fLogger) fLogger->AddHint("TUserPrefrences.loadFromFile " + error);
@@ -202,7 +204,9 @@ int TUserPrefrences::saveToFile() {
   w.line("</configuration>");
 
   std::string error;
-  if (!saveUserFile(fileName(), w.data(), &error)) {
+  // The file as it was read stays on disk when the settings hold only part
+  // of it.
+  if (!fFile.keepBeforeReplacing(fLogger, &error) || !saveUserFile(fileName(), w.data(), &error)) {
     fLastError = error;
     if (fLogger) fLogger->AddHint("TUserPrefrences.saveToFile " + error);
     return -1;

@@ -15,6 +15,7 @@
 #include "catalog/base/graphics_types.h"
 #include "catalog/user/list_view_mode.h"
 #include "catalog/base/logger.h"
+#include "catalog/user/damaged_user_file.h"
 #include "catalog/user/program_configuration.h"
 
 namespace catalog {
@@ -40,13 +41,20 @@ class TUserPrefrences {
 
   // Reads the file. 0 when there is no file name or no file (nothing
   // changes); -1 after reading (the program does not use the value), also
-  // when the file cannot be read, which leaves the defaults.
+  // when the file cannot be read, which leaves the defaults. A file that did
+  // not read cleanly (damaged, unreadable, or with a root other than
+  // "configuration") is kept beside itself before the next save replaces it
+  // (see TDamagedUserFile).
   int loadFromFile();
   // Writes the file atomically: 0 written (or no file name), -3 the folder
-  // cannot be created, -1 the file cannot be written (the old file stays as
-  // it was). lastError() tells why.
+  // cannot be created, -1 the file cannot be written, or it did not read
+  // cleanly and could not be kept (the old file stays as it was).
+  // lastError() tells why.
   int saveToFile();
   const std::string& lastError() const { return fLastError; }
+  // Where the file read was kept because it did not read cleanly; empty
+  // while it was not.
+  const std::string& keptDamagedFile() const { return fFile.keptAs(); }
 
   const TRect& mainWin() const { return fMainWindowData; }
   void setMainWin(const TRect& r) { fMainWindowData = r; }
@@ -157,6 +165,7 @@ class TUserPrefrences {
 
  private:
   std::string fLastError;
+  TDamagedUserFile fFile;
 };
 
 }  // namespace catalog

@@ -104,10 +104,11 @@ bool saveUserFile(const std::string& path, std::string_view data, std::string* e
   return sys::writeFileAtomic(path, data, error);
 }
 
-std::optional<TXMLNodeList> loadUserXmlNodeList(std::string_view path, std::string* error) {
+std::optional<TXMLNodeList> loadUserXmlNodeList(std::string_view path, std::string* error,
+                                                std::optional<TXmlDamage>* damage) {
   TXmlStreamParser parser;
   if (!parser.loadFromFile(path, error)) return std::nullopt;
-  return buildXMLNodeList(parser, "");
+  return buildXMLNodeList(parser, "", damage);
 }
 
 }  // namespace catalog

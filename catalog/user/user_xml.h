@@ -51,7 +51,9 @@ bool saveUserFile(const std::string& path, std::string_view data, std::string* e
 // The node list of a user file as LoadXMLNodeList builds it, except that the
 // text and CDATA parts of an element are joined without a separator, so that
 // an element text written by userXmlText reads back as it was. nullopt when
-// the file cannot be read.
-std::optional<TXMLNodeList> loadUserXmlNodeList(std::string_view path, std::string* error = nullptr);
+// the file cannot be read. With `damage`, tells where the file stopped being
+// well-formed markup, as buildXMLNodeList does.
+std::optional<TXMLNodeList> loadUserXmlNodeList(std::string_view path, std::string* error = nullptr,
+                                                std::optional<TXmlDamage>* damage = nullptr);
 
 }  // namespace catalog

@@ -831,6 +831,39 @@ TEST_F(KioskFormTest, APageThatCannotBeShownKeepsTheViewWhereItWas) {
   EXPECT_EQ(errors_.size(), 3);
 }
 
+// A page whose drawing file was damaged shows what could be read; drawn on,
+// it is written by the autosave, and the file's bytes as they were are still
+// on disk beside it.
+TEST_F(KioskFormTest, ADamagedDrawingFileIsKeptWhenThePageIsDrawnOn) {
+  TUserPageAttachedElements source(210, 297, 1024, 768);
+  TKioskRectangle* rect = source.addRectangle();
+  rect->setLeft(100), rect->setTop(100), rect->setWidth(200), rect->setHeight(100);
+  source.addLine()->setEndPoint({400, 400});
+  const std::string full = source.fileText(false);
+  const std::string damaged = full.substr(0, full.find("<line ") + 12);
+  tmp_.write(std::string("user/qv2UserElement_") + kGuid + "_007.xml", damaged);
+
+  TfrmKiosk& k = open(7);
+  ASSERT_TRUE(k.elemente());
+  EXPECT_EQ(k.elemente()->rectCount(), 1);
+  chooseItem(k.penSelector, 32);
+  drawWithMouse(k.imgKiosk, {100, 300}, {300, 360});
+  ASSERT_EQ(k.elemente()->polygonCount(), 1);
+  ASSERT_TRUE(platform::testing::waitFor("the stroke in the page's file", 5000, [&] {
+    return readFileBytes(pageFile(7)).find("<polygon ") != std::string::npos;
+  }));
+  EXPECT_NE(readFileBytes(pageFile(7)).find("<rect "), std::string::npos);
+
+  std::vector<std::string> kept;
+  for (const auto& e : fs::directory_iterator(tmp_.path("user")))
+    if (e.path().filename().string().find(".damaged-") != std::string::npos) kept.push_back(e.path().string());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(fs::path(kept[0]).filename().string().rfind(fs::path(pageFile(7)).filename().string() + ".damaged-", 0),
+            0u);
+  EXPECT_EQ(readFileBytes(kept[0]), damaged);
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+}
+
 TEST_F(KioskFormTest, NoPageListIsAnError) {
   kiosk_ = std::make_unique<TfrmKiosk>();
   kiosk_->setScreenSize(QSize(800, 600));

@@ -9,6 +9,8 @@
 #include "catalog/sys/paths.h"
 #include "catalog/sys/text.h"
 #include "catalog/sys/xml_node.h"
+#include "catalog/user/damaged_user_file.h"
+#include "catalog/user/data_module.h"
 #include "ui/kiosk/kiosk_canvas.h"
 
 namespace ui {
@@ -33,6 +35,16 @@ bool eraseMarked(std::vector<std::unique_ptr<T>>& list) {
   const auto before = list.size();
   std::erase_if(list, [](const auto& e) { return e->marked(); });
   return list.size() != before;
+}
+
+// Why a per-page file did not read cleanly; empty when it did.
+std::string readProblem(int result, const std::optional<catalog::TXmlDamage>& damage) {
+  if (damage) return damage->describe();
+  switch (result) {
+    case irRead: return {};
+    case irNoDrawingFile: return "its root element is not <data>";
+    default: return "it names another title or page";
+  }
 }
 
 }  // namespace
@@ -291,15 +303,26 @@ int TUserPageAttachedElements::importElements(const std::string& fileName, bool 
   std::string error;
   const auto bytes = catalog::sys::readWholeFile(fileName, &error, kMaxFileBytes);
   if (!bytes) throw EDrawingFileError(error);
-  return importText(*bytes, defaultAction);
+  std::optional<catalog::TXmlDamage> damage;
+  const int result = importText(*bytes, defaultAction, &damage);
+  if (defaultAction) {
+    // The page's next save would replace the file with what could be read:
+    // the file as it is stays on disk beside it.
+    catalog::TDamagedUserFile file;
+    file.noteRead(fileName, readProblem(result, damage));
+    if (!file.keepBeforeReplacing(catalog::dModule ? &catalog::dModule->logger() : nullptr, &error))
+      throw EDrawingFileError(error);
+  }
+  return result;
 }
 
-int TUserPageAttachedElements::importText(std::string_view text, bool defaultAction) {
+int TUserPageAttachedElements::importText(std::string_view text, bool defaultAction,
+                                          std::optional<catalog::TXmlDamage>* damage) {
   catalog::TXmlStreamParser parser;
   parser.loadFromMemory(text);
   // A note's text may stand in several CDATA sections (a "]]>" of the text
   // is written that way): the parts join without a separator.
-  const catalog::TXMLNodeList nodes = catalog::buildXMLNodeList(parser, "");
+  const catalog::TXMLNodeList nodes = catalog::buildXMLNodeList(parser, "", damage);
   Elements parsed;
   parsed.lines.setScaling(scaling());
   if (nodes.empty()) {

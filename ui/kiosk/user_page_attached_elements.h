@@ -13,6 +13,11 @@
 // and is reported to the caller. Reading parses into a new set of elements
 // that replaces the current ones only when the whole file was accepted, so a
 // refused import leaves the page's drawings as they were.
+//
+// A per-page file that does not read cleanly (damaged, or not a drawing file
+// of the page) is kept beside itself as it is read, before the page's next
+// save can replace or remove it (see catalog::TDamagedUserFile); the page
+// then holds what could be read.
 #pragma once
 
 #include <memory>
@@ -26,6 +31,10 @@
 #include "ui/kiosk/kiosk_rectangle.h"
 #include "ui/kiosk/notiz.h"
 #include "ui/kiosk/text_marker.h"
+
+namespace catalog {
+struct TXmlDamage;
+}
 
 namespace ui {
 
@@ -144,7 +153,10 @@ class TUserPageAttachedElements {
   // Writes (or, without elements, removes) the per-page file xmlPath +
   // xmlFileName; nothing without a file name.
   WriteResult saveToFile() const;
-  // Reads the per-page file; nothing (irRead) without a file name.
+  // Reads the per-page file; nothing (irRead) without a file name. A file
+  // that does not read cleanly is kept beside itself, and the program's log
+  // (when there is a data module) and the standard error output say where;
+  // EDrawingFileError when it could not be kept.
   int loadFromFile();
   // Writes the file (defaultAction: the per-page file, else an export file).
   // Without elements the per-page file is removed and an export writes
@@ -157,10 +169,12 @@ class TUserPageAttachedElements {
   // title's), irOtherPage, irNoDrawingFile (the root is not "data", or an
   // export file lacks guid or page), irNoFile. The elements are replaced
   // only on irRead. An empty name changes nothing. Throws EDrawingFileError
-  // for a file that exists but cannot be read.
+  // for a file that exists but cannot be read, and for a per-page file
+  // (defaultAction) that did not read cleanly and could not be kept.
   int importElements(const std::string& fileName, bool defaultAction);
-  // Parses drawing-file text as importElements does.
-  int importText(std::string_view text, bool defaultAction);
+  // Parses drawing-file text as importElements does; with `damage`, tells
+  // where the text stopped being well-formed markup.
+  int importText(std::string_view text, bool defaultAction, std::optional<catalog::TXmlDamage>* damage = nullptr);
 
   // The picture was rendered at another size: the elements are written to
   // text and read back at the new scale (the rounding of the files, nothing

@@ -6,8 +6,12 @@
 #include <filesystem>
 
 #include "catalog/base/catalog_test_util.h"
+#include "catalog/user/data_module.h"
+#include "catalog/user/user_test_util.h"
+#include "ui/kiosk/drawing_file_writer.h"
 #include "ui/kiosk/kiosk_canvas.h"
 #include "ui/kiosk/kiosk_test_util.h"
+#include "ui/main/sandbox_data_module.h"
 
 namespace ui {
 namespace {
@@ -282,6 +286,125 @@ TEST(UserPageAttachedElementsTest, DamagedFilesLoadWhatTheyCan) {
   auto half = page();
   ASSERT_EQ(half->importText(damaged[1], true), irRead);
   EXPECT_EQ(half->rectCount() + half->ellipseCount() + half->polygonCount() + half->textMarkerCount(), 4);
+}
+
+// A per-page file that does not read cleanly is kept beside itself as it is
+// read, once, and the log says where; the page holds what could be read, and
+// when it is drawn on and written by the autosave's writer, the kept bytes
+// stay. The program's own files, and damaged export files, keep nothing.
+TEST(UserPageAttachedElementsTest, ADamagedPerPageFileIsKeptAsItIsRead) {
+  TempFolder tmp;
+  SandboxDataModule sandbox(tmp.path("home"), {});
+  const std::string folder = tmp.path("user/");
+  const std::string file = folder + "page.xml";
+  auto written = page();
+  fill(*written);
+  written->getNotiz(0)->setText({"a < b & c > d", "x]]>y", "]]>", "\"quoted\" 'single'", "Grüße", "\x01\t"});
+  const std::string good = written->fileText(false);
+  const auto keptCopies = [&] {
+    std::vector<std::string> copies;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      if (e.path().filename().string().rfind("page.xml.damaged-", 0) == 0) copies.push_back(e.path().string());
+    return copies;
+  };
+  const auto logged = [&](const std::string& text) {
+    for (const std::string& line : sandbox.module().logger().logMessages())
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  };
+  const auto load = [&](TUserPageAttachedElements& list) {
+    list.setXmlPath(folder);
+    list.setXmlFileName("page.xml");
+    return list.loadFromFile();
+  };
+
+  const struct {
+    const char* what;
+    std::string text;
+  } damaged[] = {
+      {"cut mid-way", good.substr(0, good.find("<annotation") + 30)},
+      {"a damaged byte in an attribute",
+       [&] {
+         std::string t = good;
+         t[t.find("fill=\"", t.find("<textmarker")) + 5] = '?';
+         return t;
+       }()},
+      {"zero bytes over its end", good.substr(0, good.find("<textmarker")) + std::string(200, '\0')},
+      {"another root element", "<other>" + good.substr(good.find("<rect"))},
+      {"a data element of another page inside", good.substr(0, good.find("<rect")) + "<data guid=\"" + kGuid +
+                                                   "\" page=\"2\"/>" + good.substr(good.find("<rect"))},
+  };
+  // Each case on its own: a failed assertion ends only its case.
+  for (const auto& c : damaged) [&] {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder);
+    tmp.write("user/page.xml", c.text);
+    auto list = page();
+    load(*list);
+    // What could be read is on the page, as without the file kept.
+    auto read = page();
+    read->importText(c.text, true);
+    EXPECT_EQ(list->totalCount(), read->totalCount());
+    EXPECT_EQ(list->fileText(false), read->fileText(false));
+    const std::vector<std::string> kept = keptCopies();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(readFileBytes(kept[0]), c.text);
+    EXPECT_TRUE(logged(file)) << sandbox.module().logger().logMessages().back();
+    EXPECT_TRUE(logged(kept[0])) << sandbox.module().logger().logMessages().back();
+
+    // Shown again (another zoom, the page turned back to): kept once.
+    auto again = page();
+    load(*again);
+    EXPECT_EQ(keptCopies(), kept);
+
+    // Drawn on and written as the autosave writes it.
+    again->addLine()->setEndPoint({40, 40});
+    const DrawingFileSnapshot snapshot{folder, file, again->fileText(false)};
+    ASSERT_TRUE(DrawingFileWriter::writeFile(snapshot).ok);
+    EXPECT_EQ(readFileBytes(file), *snapshot.text);
+    EXPECT_EQ(keptCopies(), kept);
+    EXPECT_EQ(readFileBytes(kept[0]), c.text);
+    // The file written reads cleanly.
+    auto back = page();
+    load(*back);
+    EXPECT_EQ(keptCopies(), kept);
+  }();
+
+  // The program's own file, and an empty one: nothing kept.
+  for (const std::string& text : {good, std::string()}) {
+    std::filesystem::remove_all(folder);
+    tmp.write("user/page.xml", text);
+    auto list = page();
+    EXPECT_EQ(load(*list), irRead);
+    EXPECT_TRUE(keptCopies().empty());
+  }
+  // A damaged export file is the user's own: imported, not kept.
+  tmp.write("user/cut.upe", good.substr(0, good.size() / 2));
+  auto target = page();
+  target->importElements(folder + "cut.upe", false);
+  EXPECT_TRUE(keptCopies().empty());
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    EXPECT_EQ(e.path().filename().string().find(".damaged-"), std::string::npos) << e.path();
+}
+
+// A damaged per-page file that cannot be kept is not read: no page would
+// then overwrite it.
+TEST(UserPageAttachedElementsTest, ADamagedPerPageFileThatCannotBeKeptIsAnError) {
+  TempFolder tmp;
+  auto written = page();
+  fill(*written);
+  const std::string text = written->fileText(false).substr(0, 300);
+  const std::string file = tmp.write("user/page.xml", text);
+  auto list = page();
+  list->setXmlPath(tmp.path("user"));
+  list->setXmlFileName("page.xml");
+  {
+    catalog::testing::FileSizeLimit limit(text.size() / 2);
+    ASSERT_TRUE(limit.active());
+    EXPECT_THROW(list->loadFromFile(), EDrawingFileError);
+  }
+  EXPECT_EQ(readFileBytes(file), text);
+  EXPECT_NO_THROW(list->loadFromFile());
 }
 
 // The orders of the files, of drawing, of hit tests and of the selection.

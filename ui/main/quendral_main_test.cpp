@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -94,6 +95,60 @@ TEST_F(ProgramTest, EndsOnTerminationWithinSecondsWhenItCannotSaveAndLogsWhatWas
   EXPECT_EQ(process_.exitCode(), 0);
   const QString errors = QString::fromLocal8Bit(process_.readAllStandardError());
   EXPECT_TRUE(errors.contains("Die Einstellungen konnten nicht gespeichert werden.")) << errors.toStdString();
+}
+
+// The teacher's files, damaged: the program reads what it can, and after it
+// has ended (on a termination request, saving as it ends) the bytes of each
+// file it wrote back are still on disk, where its error output says.
+TEST_F(ProgramTest, DamagedUserFilesStayOnDiskAfterTheProgramHasEnded) {
+  const QDir folder(home_.filePath(".local/share/Brakenhold Dadarovevereraza/Quendral 2.0"));
+  ASSERT_TRUE(folder.mkpath("."));
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } files[] = {
+      // A stray "&" in the declaration and a broken root tag: nothing is
+      // read, and the empty list removes the file at the end.
+      {"bookmarks.xml",
+       "\xEF\xBB\xBF<?xml version=\"1.0\" &encoding=\"UTF-8\"?>\r\n<bookmar/ version=\"1.2\">\r\n"
+       "  <folder id=\"{3F2504E0-4F89-11D3-9A0C-0305E82C3301}\" >\r\n    <title>Mathe 3</title>\r\n"
+       "    <bookmark tab=\"1\" added=\"1700000000\" visited=\"0\" modified=\"0\">\r\n"
+       "      <title>Seite 12</title>\r\n    </bookmark>\r\n  </folder>\r\n</bookmarks>\r\n"},
+      // Cut short: written back at the end with what was read.
+      {"prefrences.xml",
+       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<configuration version=\"1.1\">\r\n"
+       "  <usersettings>\r\n    <config key=\"viewmodelw\" value=\"2\" />\r\n"
+       "    <program name=\"Betrachter\" windowmode=\"3\" >\r\n    <executable name=\"viewer\" pa"},
+  };
+  for (const auto& f : files) {
+    QFile file(folder.filePath(f.name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(f.bytes);
+  }
+
+  process_.start(programPath(), {"--scan", home_.filePath("nowhere")});
+  ASSERT_TRUE(process_.waitForStarted(10000));
+  ASSERT_TRUE(platform::testing::waitFor("the program to take termination requests", 20000, [&] {
+    return catchesSignal(process_.processId(), SIGTERM) || process_.state() == QProcess::NotRunning;
+  }));
+  QTest::qWait(500);
+  ASSERT_EQ(process_.state(), QProcess::Running) << process_.readAllStandardError().toStdString();
+  ::kill(pid_t(process_.processId()), SIGTERM);
+  ASSERT_TRUE(process_.waitForFinished(30000));
+  EXPECT_EQ(process_.exitCode(), 0);
+  const QString errors = QString::fromLocal8Bit(process_.readAllStandardError());
+
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    QFile written(folder.filePath(f.name));
+    EXPECT_FALSE(written.open(QIODevice::ReadOnly) && written.readAll() == f.bytes) << "the file was not saved";
+    const QStringList kept = folder.entryList({QString::fromLatin1(f.name) + ".damaged-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << kept.join(' ').toStdString();
+    QFile copy(folder.filePath(kept[0]));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), f.bytes);
+    EXPECT_TRUE(errors.contains(folder.filePath(kept[0]))) << errors.toStdString();
+  }
 }
 
 TEST_F(ProgramTest, AnswersHelpAndRefusesUnknownArguments) {
