@@ -1,5 +1,6 @@
 #include "catalog/user/user_preferences.h"
 
+#include <limits>
 #include <optional>
 #include <unordered_set>
 
@@ -108,6 +109,11 @@ int TUserPrefrences::loadFromFile() {
       if (!state.window[0] || !state.window[1] || !state.window[2] || !state.window[3]) return;
       TRect r{*state.window[0], *state.window[1], *state.window[2], *state.window[3]};
       if (r.Left >= r.Right || r.Top >= r.Bottom) return;
+      // Widening a window whose edge lies at the end of the number range
+      // cannot be done; such a rectangle is not kept.
+      if (static_cast<int64_t>(r.Left) + kMinMainWidth > std::numeric_limits<int>::max() ||
+          static_cast<int64_t>(r.Top) + kMinMainHeight > std::numeric_limits<int>::max())
+        return;
       if (static_cast<int64_t>(r.Right) - r.Left < kMinMainWidth) r.Right = r.Left + kMinMainWidth;
       if (static_cast<int64_t>(r.Bottom) - r.Top < kMinMainHeight) r.Bottom = r.Top + kMinMainHeight;
       fMainWindowData = r;

@@ -114,6 +114,10 @@ const ReadCase kReadCases[] = {
      R"(<config key="mainWindowX" value="300"/><config key="mainWindowY" value="0"/>
         <config key="mainWindowR" value="300"/><config key="mainWindowB" value="900"/>)",
      [](auto& p) { EXPECT_EQ(p.mainWin(), (TRect{0, 0, 1024, 768})); }},
+    {"a narrow window at the end of the number range is not widened past it",
+     R"(<config key="mainWindowX" value="2147483000"/><config key="mainWindowY" value="2147483100"/>
+        <config key="mainWindowR" value="2147483600"/><config key="mainWindowB" value="2147483640"/>)",
+     [](auto& p) { EXPECT_EQ(p.mainWin(), (TRect{0, 0, 1024, 768})); }},
     {"three of the four keys",
      R"(<config key="mainWindowX" value="5"/><config key="mainWindowY" value="5"/><config key="mainWindowR" value="1500"/>)",
      [](auto& p) { EXPECT_EQ(p.mainWin(), (TRect{0, 0, 1024, 768})); }},
