@@ -98,8 +98,8 @@ class TPDFPageTree {
 
  private:
   TPDFDictionary* Walk(TPDFArray* Kids, int32_t PageNum, int64_t& Counter, int Depth);
-  // Counts the held pages under the root into Counter, stopping once it
-  // reaches Limit.
+  // The pages held under the root, counted up to Limit (the walk stops
+  // there); the second form adds those under Kids to Counter.
   int64_t CountHeld(int64_t Limit) const;
   static void CountHeld(TPDFArray* Kids, int64_t Limit, int64_t& Counter, std::unordered_set<TPDFDictionary*>& Seen,
                         int Depth);
