@@ -54,6 +54,7 @@ int WriteImageObject(TPDFDocument& Doc, int32_t ObjNum, const std::string& OutFi
 
 int WriteAllImages(TPDFDocument& Doc, const std::string& Dir) {
   TPNGDeflater deflater;  // one for all the files
+  int failures = 0;
   TPDFPageImageWalker walker(Doc, [&](const TPDFPageImage& image) {
     const std::string what = image.InlineIndex > 0 ? "inline=" + std::to_string(image.InlineIndex)
                                                    : "obj=" + std::to_string(image.ObjNum);
@@ -67,12 +68,18 @@ int WriteAllImages(TPDFDocument& Doc, const std::string& Dir) {
                                                     : "-x" + std::to_string(image.ObjNum)) +
                              ".png";
     const std::string png = DecodedImageToPNG(decoder, 0, &deflater);
-    const bool written = !png.empty() && WriteFile(Dir + "/" + name, png);
+    const std::string path = Dir + "/" + name;
+    const bool unwritten = !png.empty() && !WriteFile(path, png);
+    if (unwritten) {
+      ++failures;
+      std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    }
     std::printf("page=%d %s width=%d height=%d status=%s file=%s\n", image.Page, what.c_str(), decoder.Width(),
-                decoder.Height(), StatusOf(decoder), written ? name.c_str() : "-");
+                decoder.Height(), unwritten ? "unwritten" : StatusOf(decoder),
+                png.empty() || unwritten ? "-" : name.c_str());
   });
   walker.All();
-  return 0;
+  return failures == 0 ? 0 : 1;
 }
 
 }  // namespace pdfprobe

@@ -6,7 +6,8 @@
 //
 // Exit status: 0 loaded, 1 the load failed (the error code says why, and a
 // line "pdfprobe: FILE: reason" on standard error says it in words, for
-// every command) or memory ran out, 2 bad usage.
+// every command), memory ran out or a PNG file could not be written
+// (--image, --images), 2 bad usage.
 
 #include <cstdio>
 #include <cstdlib>

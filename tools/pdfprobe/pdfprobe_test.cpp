@@ -1,10 +1,13 @@
 // Runs pdfprobe on files that do not load: the line on standard output stays
 // as it always was (the error code for programs), and standard error says
-// why in words.
+// why in words. Also on images written where no file can be written.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "pdf/core/objects/document_test_util.h"
 #include "tools/testing/program_test_util.h"
@@ -78,10 +81,54 @@ TEST_F(PdfprobeTest, AnImageThatCannotBeWrittenIsReported) {
   EXPECT_EQ(run("one.pdf --image 4 /dev/full"), 1);
   EXPECT_EQ(out_, "");
   EXPECT_EQ(err_, "cannot write /dev/full\n");
-  fs::create_directory(dir_ / "full");
-  fs::create_symlink("/dev/full", dir_ / "full" / "p1-x4.png");
-  EXPECT_EQ(run("one.pdf --images full"), 0);
-  EXPECT_EQ(out_, "page=1 obj=4 width=1 height=1 status=ok file=-\n");
+}
+
+// --images into a folder that takes no files: every image that gives a PNG
+// is reported as not written, on both outputs, and the run fails; an image
+// that gives no PNG keeps its report. (A folder that is a file or missing
+// refuses root too; a full disk is /dev/full behind each file name.)
+TEST_F(PdfprobeTest, ImagesThatCannotBeWrittenAreReportedAndFailTheRun) {
+  pdf::testing::TestPdf pdf;
+  const std::string gray =
+      "<< /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Length 1 >>\n"
+      "stream\n\x80\nendstream";
+  pdf.Objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 10] "
+                 "/Resources << /XObject << /I 4 0 R /J 5 0 R /K 6 0 R >> >> >>",
+                 gray, gray,
+                 "<< /Subtype /Image /Width 0 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Length 1 >>\n"
+                 "stream\n\x80\nendstream"};
+  write("three.pdf", pdf.Build());
+  const std::string noPng = "page=1 obj=6 width=0 height=1 status=invalid file=-\n";
+  // Into a folder that takes files, the two images are written.
+  fs::create_directory(dir_ / "images");
+  EXPECT_EQ(run("three.pdf --images images"), 0) << err_;
+  EXPECT_EQ(out_, "page=1 obj=4 width=1 height=1 status=ok file=p1-x4.png\n"
+                  "page=1 obj=5 width=1 height=1 status=ok file=p1-x5.png\n" + noPng);
+  EXPECT_EQ(err_, "");
+  EXPECT_TRUE(fs::exists(dir_ / "images/p1-x4.png") && fs::exists(dir_ / "images/p1-x5.png"));
+
+  write("file", "a file, no folder");
+  std::vector<std::string> folders = {"file", "missing"};
+  if (fs::exists("/dev/full")) {
+    fs::create_directory(dir_ / "full");
+    for (const char* name : {"p1-x4.png", "p1-x5.png"}) fs::create_symlink("/dev/full", dir_ / "full" / name);
+    folders.push_back("full");
+  }
+  // Permissions refuse only a user other than root.
+  if (::geteuid() != 0) {
+    fs::create_directory(dir_ / "readonly");
+    fs::permissions(dir_ / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
+    folders.push_back("readonly");
+  }
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(run("three.pdf --images " + folder), 1);
+    EXPECT_EQ(out_, "page=1 obj=4 width=1 height=1 status=unwritten file=-\n"
+                    "page=1 obj=5 width=1 height=1 status=unwritten file=-\n" + noPng);
+    EXPECT_EQ(err_, "cannot write " + folder + "/p1-x4.png\ncannot write " + folder + "/p1-x5.png\n");
+  }
+  if (::geteuid() != 0) fs::permissions(dir_ / "readonly", fs::perms::owner_all);
 }
 
 TEST_F(PdfprobeTest, ALoadedFileGivesNoReason) {

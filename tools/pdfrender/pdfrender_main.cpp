@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -157,6 +158,26 @@ bool ParsePage(std::string_view Text, int& Page) {
   return error == std::errc() && stop == end && !Text.empty();
 }
 
+// The pages the loaded file's page tree holds (TPDFPageTree::HeldPageCount),
+// counted at the first question: one walk over the tree answers for every
+// page of a range, where a walk per page took time in the square of the
+// pages on a large tree whose /Count is no number.
+class THeldPages {
+ public:
+  explicit THeldPages(pdf::TZerpaPDF& Engine) : FEngine(Engine) {}
+  bool Holds(int Page) {
+    if (!FCount) {
+      pdf::TPDFDocument* doc = FEngine.SelectedDocument();
+      FCount = doc && doc->PageTree() ? doc->PageTree()->HeldPageCount() : 0;
+    }
+    return Page >= 1 && Page <= *FCount;
+  }
+
+ private:
+  pdf::TZerpaPDF& FEngine;
+  std::optional<int64_t> FCount;
+};
+
 // Why the facade cannot draw page Page of the loaded file as that page;
 // empty when it can. Within the page count it draws the page the page tree
 // finds, or an empty page for an entry the tree holds but cannot give (an
@@ -164,20 +185,19 @@ bool ParsePage(std::string_view Text, int& Page) {
 // page for every number: a page the tree holds all the same is written so,
 // as the program shows it. Below 1, and above a page count of 1 or more, it
 // would draw the nearest page instead.
-std::string WhyNotDrawn(pdf::TZerpaPDF& Engine, int Page) {
+std::string WhyNotDrawn(pdf::TZerpaPDF& Engine, THeldPages& Held, int Page) {
   const int32_t count = Engine.PageCount();
   const bool inRange = Page >= 1 && (Page <= count || count == 0);
   if (inRange && Page <= count && Engine.SelectPage(Page)) return {};
-  pdf::TPDFDocument* doc = Engine.SelectedDocument();
-  if (inRange && doc && doc->PageTree() && doc->PageTree()->HoldsPage(Page)) return {};
+  if (inRange && Held.Holds(Page)) return {};
   if (Page >= 1 && Page <= count) return "the page tree claims " + std::to_string(count) + " pages but holds fewer";
   return "the file has " + std::to_string(count) + (count == 1 ? " page" : " pages");
 }
 
 // True when the facade draws page Page as that page; otherwise says why
 // not on stderr.
-bool PageExists(pdf::TZerpaPDF& Engine, const std::string& File, int Page) {
-  const std::string why = WhyNotDrawn(Engine, Page);
+bool PageExists(pdf::TZerpaPDF& Engine, THeldPages& Held, const std::string& File, int Page) {
+  const std::string why = WhyNotDrawn(Engine, Held, Page);
   if (why.empty()) return true;
   std::fprintf(stderr, "pdfrender: %s: page %d does not exist (%s)\n", File.c_str(), Page, why.c_str());
   return false;
@@ -226,8 +246,11 @@ int Run(int argc, char** argv) {
   if (time) std::printf("load %.1f ms\n", Millis(loadStart));
   // The facade's render entry draws the nearest page for one the file does
   // not have; a command-line user is told instead.
-  if (!range) return PageExists(engine, file, page) && RenderOne(engine, dpi, page, out, time) ? 0 : 1;
-  if (!PageExists(engine, file, first) || (last > engine.PageCount() && !PageExists(engine, file, last))) return 1;
+  THeldPages held(engine);
+  if (!range) return PageExists(engine, held, file, page) && RenderOne(engine, dpi, page, out, time) ? 0 : 1;
+  if (!PageExists(engine, held, file, first) ||
+      (last > engine.PageCount() && !PageExists(engine, held, file, last)))
+    return 1;
 
   std::error_code made;
   std::filesystem::create_directories(out, made);
@@ -235,7 +258,7 @@ int Run(int argc, char** argv) {
   for (int p = first; p <= last; ++p) {
     // A /Count beyond the pages that exist ends the range at the first page
     // that cannot be found.
-    if (!WhyNotDrawn(engine, p).empty()) break;
+    if (!WhyNotDrawn(engine, held, p).empty()) break;
     char name[32];
     std::snprintf(name, sizeof name, "/page-%03d.bmp", p);
     ok = RenderOne(engine, dpi, p, out + name, time) && ok;

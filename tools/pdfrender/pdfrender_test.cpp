@@ -169,6 +169,33 @@ TEST_F(PdfrenderTest, APageTheFacadeDrawsIsWrittenWhateverTheCountSays) {
   }
 }
 
+// A range over a tree whose /Count is no number (a count of 0, which the
+// facade draws as a page without dictionary) is the pages the tree holds:
+// in nested nodes with wrong counts of their own, and an entry that cannot
+// be read. Each is written as the facade draws it; one more is refused.
+TEST_F(PdfrenderTest, ARangeUnderACountThatIsNoNumberIsThePagesTheTreeHolds) {
+  const std::string page = "<< /Type /Page /MediaBox [0 0 20 10] >>";
+  pdf::testing::TestPdf pdf;
+  pdf.Objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R 9 0 R] /Count null >>",
+                 "<< /Type /Pages /Kids [5 0 R 6 0 R] /Count 7 >>", "<< /Kids [7 0 R 8 0 R] >>", page, page, page,
+                 page};
+  write("nested.pdf", pdf.Build());
+  EXPECT_EQ(run("nested.pdf 72 pages --pages 1-5"), 0) << err_;
+  EXPECT_EQ(err_, "");
+  for (int p = 1; p <= 5; ++p) {
+    SCOPED_TRACE(p);
+    char name[32];
+    std::snprintf(name, sizeof name, "pages/page-%03d.bmp", p);
+    const std::string picture = tools::testing::readAll(dir_ / name), facade = facadePicture("nested.pdf", p);
+    EXPECT_FALSE(picture.empty());
+    EXPECT_TRUE(picture == facade) << picture.size() << " bytes written, the facade's " << facade.size();
+  }
+  fs::remove_all(dir_ / "pages");
+  EXPECT_EQ(run("nested.pdf 72 pages --pages 3-6"), 1);
+  EXPECT_EQ(err_, "pdfrender: nested.pdf: page 6 does not exist (the file has 0 pages)\n");
+  EXPECT_FALSE(fs::exists(dir_ / "pages"));
+}
+
 TEST_F(PdfrenderTest, ARangeEndsAtTheLastPageThereIs) {
   writeCountFile("count.pdf", "2147483647");
   EXPECT_EQ(run("count.pdf 72 pages --pages 1-2147483647"), 0) << err_;

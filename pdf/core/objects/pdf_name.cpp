@@ -36,9 +36,11 @@ bool IsCommonPDFName(std::string_view Name) {
   return PosA(Bracketed, kCommonNames) > 0;
 }
 
-void TPDFName::SetTo(std::string_view Value) {
+bool TPDFName::SetTo(std::string_view Value) {
+  if (FCommon || FShared) return false;
   FValue.assign(Value);
   FChanged = true;
+  return true;
 }
 
 void TPDFName::OutputTo(std::string& Text, int Depth) const {

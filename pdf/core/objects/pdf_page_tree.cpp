@@ -1,6 +1,7 @@
 #include "pdf/core/objects/pdf_page_tree.h"
 
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 
 #include "pdf/core/objects/pdf_objects.h"
@@ -120,19 +121,24 @@ TPDFDictionary* TPDFPageTree::Walk(TPDFArray* Kids, int32_t PageNum, int64_t& Co
   return result;
 }
 
-bool TPDFPageTree::HoldsPage(int32_t PageNum) const {
-  if (!FPagesDict || PageNum < 1) return false;
+bool TPDFPageTree::HoldsPage(int32_t PageNum) const { return PageNum >= 1 && CountHeld(PageNum) == PageNum; }
+
+int64_t TPDFPageTree::HeldPageCount() const { return CountHeld(std::numeric_limits<int64_t>::max()); }
+
+int64_t TPDFPageTree::CountHeld(int64_t Limit) const {
+  if (!FPagesDict) return 0;
   auto* kids = As<TPDFArray>(PDFResolve(FPagesDict->FindValueByKeyName("Kids", false)));
-  if (!kids) return false;
+  if (!kids) return 0;
   int64_t counter = 0;
   std::unordered_set<TPDFDictionary*> seen{FPagesDict};
-  return Holds(kids, PageNum, counter, seen, 0);
+  CountHeld(kids, Limit, counter, seen, 0);
+  return counter;
 }
 
-bool TPDFPageTree::Holds(TPDFArray* Kids, int32_t PageNum, int64_t& Counter,
-                         std::unordered_set<TPDFDictionary*>& Seen, int Depth) {
-  if (Depth >= kMaxDepth) return false;
-  for (int32_t i = 0; i < Kids->Count(); ++i) {
+void TPDFPageTree::CountHeld(TPDFArray* Kids, int64_t Limit, int64_t& Counter,
+                             std::unordered_set<TPDFDictionary*>& Seen, int Depth) {
+  if (Depth >= kMaxDepth) return;
+  for (int32_t i = 0; i < Kids->Count() && Counter < Limit; ++i) {
     auto* ref = As<TPDFIndRef>(Kids->GetItem(i));
     if (!ref) continue;
     if (auto* dict = As<TPDFDictionary>(ref->Obj())) {
@@ -142,15 +148,14 @@ bool TPDFPageTree::Holds(TPDFArray* Kids, int32_t PageNum, int64_t& Counter,
         // Every node is passed once: a tree whose nodes share their kids
         // cannot multiply the work.
         if (!Seen.insert(dict).second) continue;
-        auto* kids = As<TPDFArray>(PDFResolve(dict->FindValueByKeyName("Kids", false)));
-        if (kids && Holds(kids, PageNum, Counter, Seen, Depth + 1)) return true;
+        if (auto* kids = As<TPDFArray>(PDFResolve(dict->FindValueByKeyName("Kids", false))))
+          CountHeld(kids, Limit, Counter, Seen, Depth + 1);
         continue;
       }
       if (type != "Page" && !dict->FindValueByKeyName("Contents", false)) continue;
     }
-    if (++Counter == PageNum) return true;
+    ++Counter;
   }
-  return false;
 }
 
 TPDFDictionary* TPDFPageTree::Repair(TPDFArray* Kids, int32_t Index) {

@@ -69,8 +69,15 @@ class TPDFPageTree {
   // /Count that is no number counts 0 pages, and such an entry in a root
   // that lists every page gives none. A node reached a second time (a loop
   // or a shared subtree) holds no further pages; the walk stops at kMaxDepth
-  // levels. Changes nothing.
+  // levels. Changes nothing. Walks the tree up to that page at each call: a
+  // caller that asks about many pages asks HeldPageCount once instead.
   bool HoldsPage(int32_t PageNum) const;
+  // How many pages the /Kids of the tree hold, counted as HoldsPage counts
+  // them: HoldsPage(n) is true exactly for 1 <= n <= HeldPageCount(). One
+  // walk over the whole tree (each node once, kMaxDepth levels). Lookups do
+  // not change it (a repaired entry was held before as it is after), so the
+  // count of a loaded document holds for all its pages. Changes nothing.
+  int64_t HeldPageCount() const;
   TPDFDictionary* ThisPage() const { return FPageDict; }
   // The current page's /MediaBox width and height in points.
   double PageWidth();
@@ -91,8 +98,11 @@ class TPDFPageTree {
 
  private:
   TPDFDictionary* Walk(TPDFArray* Kids, int32_t PageNum, int64_t& Counter, int Depth);
-  static bool Holds(TPDFArray* Kids, int32_t PageNum, int64_t& Counter, std::unordered_set<TPDFDictionary*>& Seen,
-                    int Depth);
+  // The pages held under the root, counted up to Limit (the walk stops
+  // there); the second form adds those under Kids to Counter.
+  int64_t CountHeld(int64_t Limit) const;
+  static void CountHeld(TPDFArray* Kids, int64_t Limit, int64_t& Counter, std::unordered_set<TPDFDictionary*>& Seen,
+                        int Depth);
   TPDFDictionary* Repair(TPDFArray* Kids, int32_t Index);
   void Measure();
 

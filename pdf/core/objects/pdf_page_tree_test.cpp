@@ -271,7 +271,22 @@ TEST(PageTree, HoldsThePagesOfItsKids) {
     for (int32_t n = 1; n <= c.held; ++n) EXPECT_TRUE(tree->HoldsPage(n)) << n;
     EXPECT_FALSE(tree->HoldsPage(c.held + 1));
     EXPECT_FALSE(tree->HoldsPage(2147483647));
+    EXPECT_EQ(tree->HeldPageCount(), c.held);
     EXPECT_EQ(tree->GetPage(1) != nullptr, c.getPage1);
+  }
+  // A lookup that repairs an entry leaves the count as it was: the entry
+  // was held before as the new page is after.
+  {
+    auto repaired = Load(Tree("<< /Type /Pages /Kids [3 0 R 9 0 R 4 0 R] /Count 5 >>", {page, page}));
+    TPDFPageTree* tree = repaired->PageTree();
+    auto* kids = PDFObjAs<TPDFArray>(tree->PagesDict()->FindValueByKeyName("Kids", false));
+    ASSERT_NE(kids, nullptr);
+    EXPECT_EQ(tree->HeldPageCount(), 3);
+    EXPECT_NE(tree->GetPage(3), nullptr);
+    EXPECT_NE(kids->Output(), "[ 3 0 R 9 0 R 4 0 R ]");
+    EXPECT_EQ(tree->HeldPageCount(), 3);
+    for (int32_t n = 1; n <= 3; ++n) EXPECT_TRUE(tree->HoldsPage(n)) << n;
+    EXPECT_FALSE(tree->HoldsPage(4));
   }
   // Asking changes nothing: the missing object is not repaired.
   auto doc = Load(Tree("<< /Type /Pages /Kids [3 0 R 4 0 R 9 0 R] /Count 2 >>", {page, page}));

@@ -299,7 +299,7 @@ TEST(ParserTest, NamesInsideContainersAreSharedPerStore) {
   EXPECT_EQ(Alone->Output(), "/Link");
 }
 
-TEST(ParserTest, SharedNamesThatAreFreedOrRenamedAreNotHandedOutAgain) {
+TEST(ParserTest, SharedNamesThatAreFreedAreNotHandedOutAgain) {
   TPDFStructure Store;
   // A key freed once nothing holds it: the next parse makes a new one.
   auto* Dict = PDFObjAs<TPDFDictionary>(Store.Decode("<< /Solo 1 >>"));
@@ -313,25 +313,55 @@ TEST(ParserTest, SharedNamesThatAreFreedOrRenamedAreNotHandedOutAgain) {
   ASSERT_NE(Again, nullptr);
   EXPECT_EQ(Again->GetEntry(0).Key->Name(), "Solo");
   EXPECT_EQ(Again->IntValue("Solo", 0), 2);
-  // A shared name renamed with SetTo no longer stands for its old bytes,
-  // and freeing it leaves nothing of it behind.
-  auto* Renamed = PDFObjAs<TPDFDictionary>(Store.Decode("<< /Old 1 >>"));
-  ASSERT_NE(Renamed, nullptr);
-  TPDFName* Key = Renamed->GetEntry(0).Key;
-  Key->SetTo("New");
-  auto* Fresh = PDFObjAs<TPDFDictionary>(Store.Decode("<< /Old 2 >>"));
-  ASSERT_NE(Fresh, nullptr);
-  EXPECT_NE(Fresh->GetEntry(0).Key, Key);
-  EXPECT_EQ(Fresh->GetEntry(0).Key->Name(), "Old");
-  auto* Other = PDFObjAs<TPDFDictionary>(Store.Decode("<< /Gone 1 >>"));
-  ASSERT_NE(Other, nullptr);
-  TPDFName* Gone = Other->GetEntry(0).Key;
-  Gone->SetTo("Elsewhere");
-  Other->DeleteEntryByKeyName("Elsewhere");
-  Store.RemoveObject(Gone);
-  auto* Last = PDFObjAs<TPDFDictionary>(Store.Decode("<< /Gone 3 /Elsewhere 4 >>"));
-  ASSERT_NE(Last, nullptr);
-  EXPECT_EQ(Last->Output(), "<<\n/Gone 3\n/Elsewhere 4\n>>\n");
+  EXPECT_EQ(Again->Output(), "<<\n/Solo 2\n>>\n");
+}
+
+// A name the store hands to many holders keeps its bytes: renaming it for
+// one holder would rename it for all. A name of one's own is renamed.
+TEST(ParserTest, NamesSharedByManyHoldersCannotBeRenamed) {
+  TPDFStructure Store;
+  auto* First = PDFObjAs<TPDFDictionary>(Store.Decode("<< /Type /Font /Encoding [/Differences] >>"));
+  auto* Second = PDFObjAs<TPDFDictionary>(Store.Decode("<< /Type /Font /Widths [/Differences] >>"));
+  ASSERT_NE(First, nullptr);
+  ASSERT_NE(Second, nullptr);
+  First->Add("Length", Store.NewNumeric(1));
+  Second->Add("Length", Store.NewNumeric(2));
+  EXPECT_EQ(First->GetEntry(0).Key, Second->GetEntry(0).Key);
+  EXPECT_EQ(First->GetEntry(2).Key, Second->GetEntry(2).Key);
+  const std::string FirstText = First->Output(), SecondText = Second->Output();
+  auto* Items = PDFObjAs<TPDFArray>(First->FindValueByKeyName("Encoding"));
+  ASSERT_NE(Items, nullptr);
+  const struct {
+    const char* What;
+    TPDFName* Name;
+    const char* Bytes;
+  } Cases[] = {
+      {"a parsed key", First->GetEntry(0).Key, "Type"},
+      {"a parsed value", PDFObjAs<TPDFName>(First->FindValueByKeyName("Type")), "Font"},
+      {"a parsed array item", PDFObjAs<TPDFName>(Items->GetItem(0)), "Differences"},
+      {"a key added to both", Second->GetEntry(2).Key, "Length"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    ASSERT_NE(C.Name, nullptr);
+    EXPECT_FALSE(C.Name->SetTo("Renamed"));
+    EXPECT_EQ(C.Name->Name(), C.Bytes);
+  }
+  EXPECT_EQ(First->Output(), FirstText);
+  EXPECT_EQ(Second->Output(), SecondText);
+  // The next parse is handed the same names, with their bytes.
+  auto* Third = PDFObjAs<TPDFDictionary>(Store.Decode("<< /Type /Font >>"));
+  ASSERT_NE(Third, nullptr);
+  EXPECT_EQ(Third->GetEntry(0).Key, First->GetEntry(0).Key);
+  EXPECT_EQ(Third->Output(), "<<\n/Type /Font\n>>\n");
+  // A name parsed on its own and a new name belong to their makers.
+  for (TPDFName* Own : {PDFObjAs<TPDFName>(Store.Decode("/Alone")), Store.NewName("Made")}) {
+    ASSERT_NE(Own, nullptr);
+    EXPECT_FALSE(Own->HasChanged());
+    EXPECT_TRUE(Own->SetTo("Other"));
+    EXPECT_EQ(Own->Output(), "/Other");
+    EXPECT_TRUE(Own->HasChanged());
+  }
 }
 
 }  // namespace

@@ -51,13 +51,10 @@ void TPDFStructure::RemoveObject(TPDFObject* Obj) {
   if (Index == 0) return;
   --Index;
   if (const auto* Name = PDFObjAs<TPDFName>(Obj); Name != nullptr && Name->Shared()) {
-    // A shared name leaves the table; one renamed with SetTo since is found
-    // by a walk over the table.
+    // A shared name leaves the table (its bytes are still those it is
+    // listed under: a shared name cannot be renamed).
     const auto Shared = FSharedNames.find(Name->Name());
-    if (Shared != FSharedNames.end() && Shared->second == Name)
-      FSharedNames.erase(Shared);
-    else
-      std::erase_if(FSharedNames, [Name](const auto& Entry) { return Entry.second == Name; });
+    if (Shared != FSharedNames.end() && Shared->second == Name) FSharedNames.erase(Shared);
   }
   Obj->ReleaseChildren();
   FObjects.erase(FObjects.begin() + static_cast<std::ptrdiff_t>(Index));
@@ -69,10 +66,7 @@ T* TPDFStructure::Make() {
 }
 
 TPDFName* TPDFStructure::NewName(std::string_view Value) {
-  TPDFName* Name = Make<TPDFName>();
-  Name->SetTo(Value);
-  Name->SetChanged(false);
-  return Name;
+  return static_cast<TPDFName*>(AddObject(std::make_unique<TPDFName>(this, Value)));
 }
 
 TPDFName* TPDFStructure::NewCommonName(std::string_view Value) {
@@ -87,17 +81,16 @@ TPDFName* TPDFStructure::NewCommonName(std::string_view Value) {
     Name = FindName(Value);
   }
   if (Name == nullptr) Name = NewName(Value);
-  Name->SetCommon(true);
+  Name->MarkCommon();
   if (Listed) FCommonNames.push_back(Name);
   return Name;
 }
 
 TPDFName* TPDFStructure::NewSharedName(std::string_view Value) {
   const auto Known = FSharedNames.find(Value);
-  // The bytes are checked again: SetTo may have changed the name since.
-  if (Known != FSharedNames.end() && Known->second->Name() == Value) return Known->second;
+  if (Known != FSharedNames.end()) return Known->second;
   TPDFName* Name = NewName(Value);
-  Name->SetShared(true);
+  Name->MarkShared();
   FSharedNames.insert_or_assign(std::string(Value), Name);
   return Name;
 }

@@ -36,7 +36,8 @@ class TPDFStructure : public TPDFObjectOwner {
   // Factories: each creates the object, adds it to the store and returns it.
   TPDFName* NewName(std::string_view Value) override;
   // A shared name: one of the frequent names reuses an existing name object
-  // with those bytes. The result is always marked common.
+  // with those bytes. The result is always marked common (so it keeps its
+  // bytes: TPDFName::SetTo refuses it).
   TPDFName* NewCommonName(std::string_view Value) override;
   // A name the parser read inside a dictionary or an array (a key or a
   // value): the name object with those bytes that this function handed out
@@ -44,8 +45,9 @@ class TPDFStructure : public TPDFObjectOwner {
   // it). So all dictionaries of the store key /Type with one object: a page
   // of 32,768 link annotations held 491,000 copies of 15 names before. Such
   // a name stays uncommon; the store frees it like any other once no
-  // container holds it. (A name parsed on its own is no shared one: it may
-  // become the body of an indirect object.)
+  // container holds it, and it keeps its bytes (TPDFName::SetTo refuses it).
+  // (A name parsed on its own is no shared one: it may become the body of an
+  // indirect object.)
   TPDFName* NewSharedName(std::string_view Value) override;
   TPDFNull* NewNull() override;
   TPDFBoolean* NewBoolean(bool Value) override;
