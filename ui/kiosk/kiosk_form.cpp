@@ -621,17 +621,25 @@ void TfrmKiosk::saveElements() {
 }
 
 bool TfrmKiosk::reportSaveFailure(const std::string& error, bool askToLeave) {
+  // What the teacher must read stays in sight; the reason (a path, the
+  // system's words) lies behind the details link.
+  const auto fill = [&](TfrmHtmlBoxLinux& box) {
+    box.addLine(QStringLiteral("<b>Die Zeichnungen dieser Seite konnten nicht gespeichert werden.</b>"), true);
+    if (askToLeave) box.addLine(QStringLiteral("Seite trotzdem verlassen? Die Zeichnungen gehen dann verloren."), true);
+    box.addLine(QStringLiteral("<a href=\"details\">Details</a> ..."), false);
+    box.addMoreLine(QString(), true);
+    box.addMoreLine(qs(error).toHtmlEscaped(), true);
+  };
   if (askToLeave) {
     TfrmConfirmDlgLinux box(this);
     box.init(QStringLiteral("Achtung"));
-    box.addLine(QStringLiteral("<b>Die Zeichnungen dieser Seite konnten nicht gespeichert werden.</b>"), true);
-    box.addLine(qs(error).toHtmlEscaped(), true);
-    box.addLine(QStringLiteral("Seite trotzdem verlassen? Die Zeichnungen gehen dann verloren."), false);
+    fill(box);
     return box.showModal() == platform::Form::mrOk;
   }
-  showMessage(QStringLiteral("Speicher-Fehler"),
-              {QStringLiteral("<b>Die Zeichnungen dieser Seite konnten nicht gespeichert werden.</b>"),
-               qs(error).toHtmlEscaped()});
+  TfrmMessageDlgLinux box(this);
+  box.init(QStringLiteral("Speicher-Fehler"));
+  fill(box);
+  box.showModal();
   return false;
 }
 

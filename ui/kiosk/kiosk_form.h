@@ -259,7 +259,8 @@ class TfrmKiosk : public platform::Form, private KioskInteractionHost {
   void setElementList(std::unique_ptr<TUserPageAttachedElements> list);
   void keepPreviousPicture();
   bool ensureFolder();
-  // Reports a failed write; with `askToLeave` asks whether to go on anyway.
+  // Reports a failed write, the reason behind the box's details link; with
+  // `askToLeave` asks whether to go on anyway.
   bool reportSaveFailure(const std::string& error, bool askToLeave);
   // Writes a changed list into the per-page file (creating the folder),
   // after the writes the autosave handed over; false with a reason when

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -32,6 +34,7 @@
 #include "ui/platform/html_text.h"
 #include "ui/platform/modal_host.h"
 #include "ui/platform/panel.h"
+#include "ui/platform/smooth_button.h"
 #include "ui/platform/test_app.h"
 
 namespace ui {
@@ -75,6 +78,46 @@ void key(QWidget* w, int k, Qt::KeyboardModifiers modifiers) {
 void chooseItem(QToolButton* selector, int tag) {
   for (QAction* item : selector->menu()->actions())
     if (item->data().toInt() == tag) item->trigger();
+}
+
+// Pages 7 to 9 of a list, without the page that is not a PDF: 9 is the last.
+void copyPdfPages(const catalog::TPageList& from, catalog::TPageList& to) {
+  for (int n : {7, 8, 9}) {
+    auto page = std::make_unique<catalog::TPageInfo>(n);
+    page->setFileNameHiRes(from.getSeiteExact(n)->fileNameHiRes());
+    page->setDoppelSeite(false);
+    to.add(std::move(page));
+  }
+}
+
+// What a box of the view says: its message, " | " and its hidden details.
+QString saidIn(platform::Form& form) {
+  auto* box = dynamic_cast<TfrmHtmlBoxLinux*>(&form);
+  return box ? box->messageText->text() + " | " + box->fMoreInfos.join(QLatin1Char(' ')) : QString();
+}
+
+// The number of dark (text) pixels of a widget's picture inside a rectangle.
+int darkPixels(const QImage& picture, const QRect& area) {
+  int dark = 0;
+  const QRect inside = area & picture.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x)
+      if (qGray(picture.pixel(x, y)) < 128) ++dark;
+  return dark;
+}
+
+// A left click on a box's "details" link, found where the box shows it;
+// false when it shows none.
+bool clickDetails(TfrmHtmlBoxLinux& box) {
+  platform::HtmlText* text = box.messageText;
+  for (int y = 0; y < text->height(); y += 2) {
+    for (int x = 0; x < text->textArea().width(); x += 4) {
+      if (text->anchorAt(QPoint(x, y)) != QLatin1String("details")) continue;
+      QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+      return true;
+    }
+  }
+  return false;
 }
 
 // A title of pages 7, 8 and 9 as one-page A4 PDFs and page 10 as a JPEG.
@@ -598,7 +641,7 @@ TEST_F(KioskFormTest, ASlowOrFailingDiskHoldsUpNoDrawingAndLosesNone) {
     int answer = platform::Form::mrCancel;
     QStringList boxes;
     platform::ModalHost host([&](platform::Form& form) {
-      if (auto* box = dynamic_cast<TfrmHtmlBoxLinux*>(&form)) boxes << box->messageText->text();
+      boxes << saidIn(form);
       form.setModalResult(answer);
     });
 
@@ -642,6 +685,68 @@ TEST_F(KioskFormTest, ASlowOrFailingDiskHoldsUpNoDrawingAndLosesNone) {
       EXPECT_EQ(k.activePage()->seitenNummer(), 8);
       EXPECT_NE(readFileBytes(pageFile(7)).find("<polygon "), std::string::npos);
     }
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+    kiosk_.reset();
+  }
+}
+
+// Leaving a page whose drawings cannot be written asks in a box that shows
+// the question in its text area, painted there; the reason is behind the
+// "Details" link, and a click on it shows it.
+TEST_F(KioskFormTest, TheQuestionOnLeavingIsInSightAndTheReasonBehindDetails) {
+  const QString failed = QStringLiteral("Die Zeichnungen dieser Seite konnten nicht gespeichert werden.");
+  const QString question = QStringLiteral("Seite trotzdem verlassen? Die Zeichnungen gehen dann verloren.");
+  struct Row {
+    const char* name;
+    std::function<void()> spoil;
+    QString reason;  // words of the reason
+  };
+  const Row rows[] = {
+      {"the user's folder cannot be made", [&] { tmp_.write("user", "a file where the folder should be"); },
+       QStringLiteral("kann nicht angelegt werden")},
+      {"the page's file cannot be replaced", [&] { fs::create_directories(pageFile(7)); },
+       QStringLiteral("cannot replace")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(tmp_.path("user"));
+    row.spoil();
+    TfrmKiosk& k = open(7);
+    chooseItem(k.lineSelector, 42);
+    drawWithMouse(k.imgKiosk, {10, 10}, {200, 200});
+    ASSERT_EQ(k.elemente()->lineCount(), 1);
+    int shown = 0;
+    const auto look = [&](TfrmConfirmDlgLinux& box) {
+      platform::HtmlText* text = box.messageText;
+      const QImage picture = box.grab().toImage();
+      for (const QString& line : {failed, question}) {
+        SCOPED_TRACE(line.toStdString());
+        const QRect at = text->textRect(line);
+        ASSERT_FALSE(at.isEmpty());
+        EXPECT_TRUE(text->textArea().contains(at)) << "at " << at.y() << "+" << at.height() << " in a text area of "
+                                                   << text->textArea().height();
+        EXPECT_GT(darkPixels(picture, QRect(text->mapTo(&box, at.topLeft()), at.size())), 50);
+      }
+      EXPECT_TRUE(text->textRect(row.reason).isNull()) << text->text().toStdString();
+      EXPECT_TRUE(box.fMoreInfos.join(' ').contains(row.reason));
+      ASSERT_TRUE(clickDetails(box));
+      const QRect reason = text->textRect(row.reason);
+      ASSERT_FALSE(reason.isEmpty()) << text->text().toStdString();
+      text->setScrollOffset(text->scrollOffset() + reason.top());
+      EXPECT_TRUE(text->textArea().contains(text->textRect(row.reason)));
+    };
+    platform::ModalHost host([&](platform::Form& form) {
+      if (auto* box = dynamic_cast<TfrmConfirmDlgLinux*>(&form)) {
+        ++shown;
+        look(*box);
+        QTest::mouseClick(box->btnNo, Qt::LeftButton);
+      }
+      form.setModalResult(platform::Form::mrCancel);
+    });
+    QTest::mouseClick(k.gBtnNextPage, Qt::LeftButton);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(k.activePage()->seitenNummer(), 7);
+    EXPECT_EQ(k.elemente()->lineCount(), 1);
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
     kiosk_.reset();
   }
@@ -717,12 +822,7 @@ TEST_F(KioskFormTest, FailedSaveAsksBeforeLeavingThePage) {
 // afterwards go into the element list and onto the screen.
 TEST_F(KioskFormTest, NoPageThatWayKeepsThePageDrawable) {
   catalog::TPageList pdfPages;  // pages 7 to 9, the last one a PDF as well
-  for (int n : {7, 8, 9}) {
-    auto page = std::make_unique<catalog::TPageInfo>(n);
-    page->setFileNameHiRes(pages_.getSeiteExact(n)->fileNameHiRes());
-    page->setDoppelSeite(false);
-    pdfPages.add(std::move(page));
-  }
+  copyPdfPages(pages_, pdfPages);
   struct Tool {
     int tag;
     QPoint from, to;
