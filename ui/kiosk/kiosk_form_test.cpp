@@ -96,6 +96,16 @@ QString saidIn(platform::Form& form) {
   return box ? box->messageText->text() + " | " + box->fMoreInfos.join(QLatin1Char(' ')) : QString();
 }
 
+// A disk on which every write fails; counts the writes given to it.
+std::shared_ptr<std::atomic<int>> putFailingDisk(TfrmKiosk& k) {
+  auto writes = std::make_shared<std::atomic<int>>(0);
+  k.drawingFileWriter().setWriteFunction([writes](const DrawingFileSnapshot&) {
+    ++*writes;
+    return DrawingFileWriter::Result{false, "Datenträger voll"};
+  });
+  return writes;
+}
+
 // The number of dark (text) pixels of a widget's picture inside a rectangle.
 int darkPixels(const QImage& picture, const QRect& area) {
   int dark = 0;
@@ -688,6 +698,88 @@ TEST_F(KioskFormTest, ASlowOrFailingDiskHoldsUpNoDrawingAndLosesNone) {
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
     kiosk_.reset();
   }
+}
+
+// The autosave hands the drawing to a failing disk and counts it written;
+// a zoom, and a page turn that finds no page that way, wait for the writer
+// and tell its failure (the page is not left, so nothing is asked). The
+// drawing still counts as changed, to be written again.
+TEST_F(KioskFormTest, AZoomOrATurnTowardsNoPageTellsAFailedAutosave) {
+  catalog::TPageList pdfPages;
+  copyPdfPages(pages_, pdfPages);
+  struct Row {
+    const char* name;
+    int page;
+    std::function<void(TfrmKiosk&)> step;
+  };
+  const Row rows[] = {
+      {"zoom", 8, [](TfrmKiosk& k) { k.cmbZoom->setCurrentIndex(int(TfrmKiosk::zoomItems().indexOf("75%"))); }},
+      {"next on the last page", 9, [](TfrmKiosk& k) { QTest::mouseClick(k.gBtnNextPage, Qt::LeftButton); }},
+      {"previous on the first page", 7, [](TfrmKiosk& k) { QTest::mouseClick(k.gBtnPrevPage, Qt::LeftButton); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TfrmKiosk& k = open(row.page, QStringLiteral("100%"), TKToolBarPosition::tbpTop, &pdfPages);
+    const auto writes = putFailingDisk(k);
+    QStringList boxes;
+    platform::ModalHost host([&](platform::Form& form) {
+      boxes << saidIn(form);
+      form.setModalResult(platform::Form::mrOk);
+    });
+    chooseItem(k.penSelector, 31);
+    drawWithMouse(k.imgKiosk, {100, 100}, {140, 300});
+    ASSERT_TRUE(platform::testing::waitFor("the autosave's write", 5000, [&] { return *writes >= 1; }));
+    // The autosave took the drawing: the page counts as unchanged, and
+    // nobody has been told.
+    EXPECT_FALSE(k.elemente()->changed());
+    EXPECT_TRUE(boxes.isEmpty());
+
+    row.step(k);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("konnten nicht gespeichert werden")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("Datenträger voll")) << boxes[0].toStdString();
+    EXPECT_FALSE(boxes[0].contains("verlassen"));
+    EXPECT_EQ(k.activePage()->seitenNummer(), row.page);
+    ASSERT_TRUE(k.elemente());
+    EXPECT_EQ(k.elemente()->polygonCount(), 1);
+    EXPECT_TRUE(k.elemente()->changed());
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+    kiosk_.reset();
+  }
+}
+
+// While the teacher is asked whether to leave a page whose drawings could
+// not be written, the autosave rests: for longer than two of its rounds it
+// hands nothing to the writer, and the page still counts as changed when
+// the answer comes. After the answer it goes on.
+TEST_F(KioskFormTest, TheAutosaveRestsWhileTheTeacherIsAskedToLeaveThePage) {
+  TfrmKiosk& k = open(7);
+  const auto writes = putFailingDisk(k);
+  chooseItem(k.penSelector, 31);
+  drawWithMouse(k.imgKiosk, {100, 100}, {140, 300});
+  ASSERT_TRUE(platform::testing::waitFor("the autosave's write", 5000, [&] { return *writes >= 1; }));
+
+  bool asked = false, changedWhenAnswered = false;
+  int writesWhenAsked = -1, writesWhenAnswered = -1;
+  platform::ModalHost host([&](platform::Form& form) {
+    asked = saidIn(form).contains("verlassen");
+    writesWhenAsked = *writes;
+    const int rounds = 2 * k.autoSaveTimer.interval() + 500;
+    EXPECT_FALSE(platform::testing::waitFor("no autosave while asking", rounds, [&] {
+      return *writes != writesWhenAsked || !k.elemente()->changed();
+    }));
+    writesWhenAnswered = *writes;
+    changedWhenAnswered = k.elemente()->changed();
+    form.setModalResult(platform::Form::mrCancel);  // "nein": stay
+  });
+  QTest::mouseClick(k.gBtnNextPage, Qt::LeftButton);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(writesWhenAnswered, writesWhenAsked);
+  EXPECT_TRUE(changedWhenAnswered);
+  EXPECT_EQ(k.activePage()->seitenNummer(), 7);
+  const int answered = *writes;
+  EXPECT_TRUE(platform::testing::waitFor("the autosave after the answer", 5000, [&] { return *writes > answered; }));
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
 }
 
 // Leaving a page whose drawings cannot be written asks in a box that shows
