@@ -160,7 +160,7 @@ class KioskFormTest : public ::testing::Test, platform::testing::WithApp {
     kiosk_ = std::make_unique<TfrmKiosk>();
     TfrmKiosk& k = *kiosk_;
     k.setScreenSize(QSize(1024, 768));
-    k.setPersonalFilesFolder(tmp_.path("user"));
+    k.setPersonalFilesFolder(tmp_.path(userFolder_));
     k.setLwGUID(kGuid);
     k.lehrwerkTitel = QStringLiteral("Sachunterricht entdecken 3");
     k.pageList = pages;
@@ -175,10 +175,12 @@ class KioskFormTest : public ::testing::Test, platform::testing::WithApp {
   std::string pageFile(int page) const {
     char number[8];
     std::snprintf(number, sizeof number, "%03d", page);
-    return tmp_.path("user/qv2UserElement_") + kGuid + "_" + number + ".xml";
+    return tmp_.path(userFolder_ + "/qv2UserElement_") + kGuid + "_" + number + ".xml";
   }
 
   TempFolder tmp_;
+  // The user's folder of the drawing files, in tmp_.
+  std::string userFolder_ = "user";
   catalog::TPageList pages_;
   std::unique_ptr<TfrmKiosk> kiosk_;
   int renderings_ = 0;
@@ -717,8 +719,8 @@ TEST_F(KioskFormTest, AZoomOrATurnTowardsNoPageTellsAFailedAutosave) {
       {"next on the last page", 9, [](TfrmKiosk& k) { QTest::mouseClick(k.gBtnNextPage, Qt::LeftButton); }},
       {"previous on the first page", 7, [](TfrmKiosk& k) { QTest::mouseClick(k.gBtnPrevPage, Qt::LeftButton); }},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
+  // Each row on its own: a failed check ends its row only.
+  const auto check = [&](const Row& row) {
     TfrmKiosk& k = open(row.page, QStringLiteral("100%"), TKToolBarPosition::tbpTop, &pdfPages);
     const auto writes = putFailingDisk(k);
     QStringList boxes;
@@ -744,6 +746,10 @@ TEST_F(KioskFormTest, AZoomOrATurnTowardsNoPageTellsAFailedAutosave) {
     EXPECT_EQ(k.elemente()->polygonCount(), 1);
     EXPECT_TRUE(k.elemente()->changed());
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    check(row);
     kiosk_.reset();
   }
 }
@@ -794,14 +800,16 @@ TEST_F(KioskFormTest, TheQuestionOnLeavingIsInSightAndTheReasonBehindDetails) {
     QString reason;  // words of the reason
   };
   const Row rows[] = {
-      {"the user's folder cannot be made", [&] { tmp_.write("user", "a file where the folder should be"); },
+      {"the user's folder cannot be made", [&] { tmp_.write(userFolder_, "a file where the folder should be"); },
        QStringLiteral("kann nicht angelegt werden")},
       {"the page's file cannot be replaced", [&] { fs::create_directories(pageFile(7)); },
        QStringLiteral("cannot replace")},
   };
+  // The user's folder at its place in a home folder.
+  userFolder_ = "home/lehrerin/.local/share/Brakenhold Dadarovevereraza/Quendral 2.0";
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    fs::remove_all(tmp_.path("user"));
+    fs::remove_all(tmp_.path("home"));
     row.spoil();
     TfrmKiosk& k = open(7);
     chooseItem(k.lineSelector, 42);
