@@ -75,6 +75,25 @@ class EventHook : public QObject {
   std::function<bool(QEvent*)> fn_;
 };
 
+// Stops the autosave for the life of the object; it runs again afterwards
+// when it ran before and the view is still shown.
+class AutoSaveHold {
+ public:
+  AutoSaveHold(QTimer& timer, const bool& shown) : timer_(timer), shown_(shown), wasRunning_(timer.isActive()) {
+    timer_.stop();
+  }
+  ~AutoSaveHold() {
+    if (wasRunning_ && shown_) timer_.start();
+  }
+  AutoSaveHold(const AutoSaveHold&) = delete;
+  AutoSaveHold& operator=(const AutoSaveHold&) = delete;
+
+ private:
+  QTimer& timer_;
+  const bool& shown_;
+  const bool wasRunning_;
+};
+
 // The wait cursor for the life of the object.
 struct WaitCursor {
   WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -612,7 +631,10 @@ std::optional<DrawingFileSnapshot> TfrmKiosk::pageFileSnapshot() {
 }
 
 void TfrmKiosk::saveElements() {
-  if (!elemente_ || !elemente_->changed()) return;
+  // Also a list that counts as unchanged: the autosave may have handed its
+  // last change to the writer, which is waited for, and whose failure is
+  // told here.
+  if (!elemente_) return;
   std::string error;
   if (!writeElements(&error))
     reportSaveFailure(error, false);
@@ -621,17 +643,28 @@ void TfrmKiosk::saveElements() {
 }
 
 bool TfrmKiosk::reportSaveFailure(const std::string& error, bool askToLeave) {
+  // Until the teacher has answered, the autosave waits: it would hand the
+  // page to the writer and count it unchanged while the box still asks.
+  const AutoSaveHold hold(autoSaveTimer, shown_);
+  // What the teacher must read stays in sight; the reason (a path, the
+  // system's words) lies behind the details link.
+  const auto fill = [&](TfrmHtmlBoxLinux& box) {
+    box.addLine(QStringLiteral("<b>Die Zeichnungen dieser Seite konnten nicht gespeichert werden.</b>"), true);
+    if (askToLeave) box.addLine(QStringLiteral("Seite trotzdem verlassen? Die Zeichnungen gehen dann verloren."), true);
+    box.addLine(QStringLiteral("<a href=\"details\">Details</a> ..."), false);
+    box.addMoreLine(QString(), true);
+    box.addMoreLine(qs(error).toHtmlEscaped(), true);
+  };
   if (askToLeave) {
     TfrmConfirmDlgLinux box(this);
     box.init(QStringLiteral("Achtung"));
-    box.addLine(QStringLiteral("<b>Die Zeichnungen dieser Seite konnten nicht gespeichert werden.</b>"), true);
-    box.addLine(qs(error).toHtmlEscaped(), true);
-    box.addLine(QStringLiteral("Seite trotzdem verlassen? Die Zeichnungen gehen dann verloren."), false);
+    fill(box);
     return box.showModal() == platform::Form::mrOk;
   }
-  showMessage(QStringLiteral("Speicher-Fehler"),
-              {QStringLiteral("<b>Die Zeichnungen dieser Seite konnten nicht gespeichert werden.</b>"),
-               qs(error).toHtmlEscaped()});
+  TfrmMessageDlgLinux box(this);
+  box.init(QStringLiteral("Speicher-Fehler"));
+  fill(box);
+  box.showModal();
   return false;
 }
 

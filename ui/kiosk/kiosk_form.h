@@ -141,8 +141,9 @@ class TfrmKiosk : public platform::Form, private KioskInteractionHost {
   // included) is written every second, so that drawings survive a killed
   // program or a power cut. The window takes the file's text and the writer
   // thread writes it, so drawing goes on meanwhile. A failure says nothing
-  // here: the list counts as changed again, and turning the page or closing
-  // reports it as before.
+  // here: the list counts as changed again, and turning the page (also
+  // towards no page), a zoom or closing waits for the writer and reports it
+  // as before. The autosave rests while a failed write is being reported.
   void autoSave();
   void redraw();
   void deleteSelected();
@@ -214,8 +215,9 @@ class TfrmKiosk : public platform::Form, private KioskInteractionHost {
   void elementsAdded() override;
   void lookTaken(int tag, WinColor color) override;
   void toolChosen(TWerkzeug tool) override;
-  // Saves a changed list and keeps it: written, it counts as unchanged; a
-  // failure is reported and the list stays changed.
+  // Waits for the autosave's write, then saves a changed list and keeps it:
+  // written, it counts as unchanged; a failure (the autosave's too) is
+  // reported and the list stays changed.
   void saveElements() override;
   int opacityPosition() const override;
 
@@ -259,7 +261,8 @@ class TfrmKiosk : public platform::Form, private KioskInteractionHost {
   void setElementList(std::unique_ptr<TUserPageAttachedElements> list);
   void keepPreviousPicture();
   bool ensureFolder();
-  // Reports a failed write; with `askToLeave` asks whether to go on anyway.
+  // Reports a failed write, the reason behind the box's details link; with
+  // `askToLeave` asks whether to go on anyway. The autosave rests meanwhile.
   bool reportSaveFailure(const std::string& error, bool askToLeave);
   // Writes a changed list into the per-page file (creating the folder),
   // after the writes the autosave handed over; false with a reason when

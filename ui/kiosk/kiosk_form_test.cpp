@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -32,6 +34,7 @@
 #include "ui/platform/html_text.h"
 #include "ui/platform/modal_host.h"
 #include "ui/platform/panel.h"
+#include "ui/platform/smooth_button.h"
 #include "ui/platform/test_app.h"
 
 namespace ui {
@@ -77,6 +80,56 @@ void chooseItem(QToolButton* selector, int tag) {
     if (item->data().toInt() == tag) item->trigger();
 }
 
+// Pages 7 to 9 of a list, without the page that is not a PDF: 9 is the last.
+void copyPdfPages(const catalog::TPageList& from, catalog::TPageList& to) {
+  for (int n : {7, 8, 9}) {
+    auto page = std::make_unique<catalog::TPageInfo>(n);
+    page->setFileNameHiRes(from.getSeiteExact(n)->fileNameHiRes());
+    page->setDoppelSeite(false);
+    to.add(std::move(page));
+  }
+}
+
+// What a box of the view says: its message, " | " and its hidden details.
+QString saidIn(platform::Form& form) {
+  auto* box = dynamic_cast<TfrmHtmlBoxLinux*>(&form);
+  return box ? box->messageText->text() + " | " + box->fMoreInfos.join(QLatin1Char(' ')) : QString();
+}
+
+// A disk on which every write fails; counts the writes given to it.
+std::shared_ptr<std::atomic<int>> putFailingDisk(TfrmKiosk& k) {
+  auto writes = std::make_shared<std::atomic<int>>(0);
+  k.drawingFileWriter().setWriteFunction([writes](const DrawingFileSnapshot&) {
+    ++*writes;
+    return DrawingFileWriter::Result{false, "Datenträger voll"};
+  });
+  return writes;
+}
+
+// The number of dark (text) pixels of a widget's picture inside a rectangle.
+int darkPixels(const QImage& picture, const QRect& area) {
+  int dark = 0;
+  const QRect inside = area & picture.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x)
+      if (qGray(picture.pixel(x, y)) < 128) ++dark;
+  return dark;
+}
+
+// A left click on a box's "details" link, found where the box shows it;
+// false when it shows none.
+bool clickDetails(TfrmHtmlBoxLinux& box) {
+  platform::HtmlText* text = box.messageText;
+  for (int y = 0; y < text->height(); y += 2) {
+    for (int x = 0; x < text->textArea().width(); x += 4) {
+      if (text->anchorAt(QPoint(x, y)) != QLatin1String("details")) continue;
+      QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+      return true;
+    }
+  }
+  return false;
+}
+
 // A title of pages 7, 8 and 9 as one-page A4 PDFs and page 10 as a JPEG.
 class KioskFormTest : public ::testing::Test, platform::testing::WithApp {
  protected:
@@ -107,7 +160,7 @@ class KioskFormTest : public ::testing::Test, platform::testing::WithApp {
     kiosk_ = std::make_unique<TfrmKiosk>();
     TfrmKiosk& k = *kiosk_;
     k.setScreenSize(QSize(1024, 768));
-    k.setPersonalFilesFolder(tmp_.path("user"));
+    k.setPersonalFilesFolder(tmp_.path(userFolder_));
     k.setLwGUID(kGuid);
     k.lehrwerkTitel = QStringLiteral("Sachunterricht entdecken 3");
     k.pageList = pages;
@@ -122,10 +175,12 @@ class KioskFormTest : public ::testing::Test, platform::testing::WithApp {
   std::string pageFile(int page) const {
     char number[8];
     std::snprintf(number, sizeof number, "%03d", page);
-    return tmp_.path("user/qv2UserElement_") + kGuid + "_" + number + ".xml";
+    return tmp_.path(userFolder_ + "/qv2UserElement_") + kGuid + "_" + number + ".xml";
   }
 
   TempFolder tmp_;
+  // The user's folder of the drawing files, in tmp_.
+  std::string userFolder_ = "user";
   catalog::TPageList pages_;
   std::unique_ptr<TfrmKiosk> kiosk_;
   int renderings_ = 0;
@@ -598,7 +653,7 @@ TEST_F(KioskFormTest, ASlowOrFailingDiskHoldsUpNoDrawingAndLosesNone) {
     int answer = platform::Form::mrCancel;
     QStringList boxes;
     platform::ModalHost host([&](platform::Form& form) {
-      if (auto* box = dynamic_cast<TfrmHtmlBoxLinux*>(&form)) boxes << box->messageText->text();
+      boxes << saidIn(form);
       form.setModalResult(answer);
     });
 
@@ -642,6 +697,156 @@ TEST_F(KioskFormTest, ASlowOrFailingDiskHoldsUpNoDrawingAndLosesNone) {
       EXPECT_EQ(k.activePage()->seitenNummer(), 8);
       EXPECT_NE(readFileBytes(pageFile(7)).find("<polygon "), std::string::npos);
     }
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+    kiosk_.reset();
+  }
+}
+
+// The autosave hands the drawing to a failing disk and counts it written;
+// a zoom, and a page turn that finds no page that way, wait for the writer
+// and tell its failure (the page is not left, so nothing is asked). The
+// drawing still counts as changed, to be written again.
+TEST_F(KioskFormTest, AZoomOrATurnTowardsNoPageTellsAFailedAutosave) {
+  catalog::TPageList pdfPages;
+  copyPdfPages(pages_, pdfPages);
+  struct Row {
+    const char* name;
+    int page;
+    std::function<void(TfrmKiosk&)> step;
+  };
+  const Row rows[] = {
+      {"zoom", 8, [](TfrmKiosk& k) { k.cmbZoom->setCurrentIndex(int(TfrmKiosk::zoomItems().indexOf("75%"))); }},
+      {"next on the last page", 9, [](TfrmKiosk& k) { QTest::mouseClick(k.gBtnNextPage, Qt::LeftButton); }},
+      {"previous on the first page", 7, [](TfrmKiosk& k) { QTest::mouseClick(k.gBtnPrevPage, Qt::LeftButton); }},
+  };
+  // Each row on its own: a failed check ends its row only.
+  const auto check = [&](const Row& row) {
+    TfrmKiosk& k = open(row.page, QStringLiteral("100%"), TKToolBarPosition::tbpTop, &pdfPages);
+    const auto writes = putFailingDisk(k);
+    QStringList boxes;
+    platform::ModalHost host([&](platform::Form& form) {
+      boxes << saidIn(form);
+      form.setModalResult(platform::Form::mrOk);
+    });
+    chooseItem(k.penSelector, 31);
+    drawWithMouse(k.imgKiosk, {100, 100}, {140, 300});
+    ASSERT_TRUE(platform::testing::waitFor("the autosave's write", 5000, [&] { return *writes >= 1; }));
+    // The autosave took the drawing: the page counts as unchanged, and
+    // nobody has been told.
+    EXPECT_FALSE(k.elemente()->changed());
+    EXPECT_TRUE(boxes.isEmpty());
+
+    row.step(k);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("konnten nicht gespeichert werden")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("Datenträger voll")) << boxes[0].toStdString();
+    EXPECT_FALSE(boxes[0].contains("verlassen"));
+    EXPECT_EQ(k.activePage()->seitenNummer(), row.page);
+    ASSERT_TRUE(k.elemente());
+    EXPECT_EQ(k.elemente()->polygonCount(), 1);
+    EXPECT_TRUE(k.elemente()->changed());
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    check(row);
+    kiosk_.reset();
+  }
+}
+
+// While the teacher is asked whether to leave a page whose drawings could
+// not be written, the autosave rests: for longer than two of its rounds it
+// hands nothing to the writer, and the page still counts as changed when
+// the answer comes. After the answer it goes on.
+TEST_F(KioskFormTest, TheAutosaveRestsWhileTheTeacherIsAskedToLeaveThePage) {
+  TfrmKiosk& k = open(7);
+  const auto writes = putFailingDisk(k);
+  chooseItem(k.penSelector, 31);
+  drawWithMouse(k.imgKiosk, {100, 100}, {140, 300});
+  ASSERT_TRUE(platform::testing::waitFor("the autosave's write", 5000, [&] { return *writes >= 1; }));
+
+  bool asked = false, changedWhenAnswered = false;
+  int writesWhenAsked = -1, writesWhenAnswered = -1;
+  platform::ModalHost host([&](platform::Form& form) {
+    asked = saidIn(form).contains("verlassen");
+    writesWhenAsked = *writes;
+    const int rounds = 2 * k.autoSaveTimer.interval() + 500;
+    EXPECT_FALSE(platform::testing::waitFor("no autosave while asking", rounds, [&] {
+      return *writes != writesWhenAsked || !k.elemente()->changed();
+    }));
+    writesWhenAnswered = *writes;
+    changedWhenAnswered = k.elemente()->changed();
+    form.setModalResult(platform::Form::mrCancel);  // "nein": stay
+  });
+  QTest::mouseClick(k.gBtnNextPage, Qt::LeftButton);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(writesWhenAnswered, writesWhenAsked);
+  EXPECT_TRUE(changedWhenAnswered);
+  EXPECT_EQ(k.activePage()->seitenNummer(), 7);
+  const int answered = *writes;
+  EXPECT_TRUE(platform::testing::waitFor("the autosave after the answer", 5000, [&] { return *writes > answered; }));
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+}
+
+// Leaving a page whose drawings cannot be written asks in a box that shows
+// the question in its text area, painted there; the reason is behind the
+// "Details" link, and a click on it shows it.
+TEST_F(KioskFormTest, TheQuestionOnLeavingIsInSightAndTheReasonBehindDetails) {
+  const QString failed = QStringLiteral("Die Zeichnungen dieser Seite konnten nicht gespeichert werden.");
+  const QString question = QStringLiteral("Seite trotzdem verlassen? Die Zeichnungen gehen dann verloren.");
+  struct Row {
+    const char* name;
+    std::function<void()> spoil;
+    QString reason;  // words of the reason
+  };
+  const Row rows[] = {
+      {"the user's folder cannot be made", [&] { tmp_.write(userFolder_, "a file where the folder should be"); },
+       QStringLiteral("kann nicht angelegt werden")},
+      {"the page's file cannot be replaced", [&] { fs::create_directories(pageFile(7)); },
+       QStringLiteral("cannot replace")},
+  };
+  // The user's folder at its place in a home folder.
+  userFolder_ = "home/lehrerin/.local/share/Brakenhold Dadarovevereraza/Quendral 2.0";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(tmp_.path("home"));
+    row.spoil();
+    TfrmKiosk& k = open(7);
+    chooseItem(k.lineSelector, 42);
+    drawWithMouse(k.imgKiosk, {10, 10}, {200, 200});
+    ASSERT_EQ(k.elemente()->lineCount(), 1);
+    int shown = 0;
+    const auto look = [&](TfrmConfirmDlgLinux& box) {
+      platform::HtmlText* text = box.messageText;
+      const QImage picture = box.grab().toImage();
+      for (const QString& line : {failed, question}) {
+        SCOPED_TRACE(line.toStdString());
+        const QRect at = text->textRect(line);
+        ASSERT_FALSE(at.isEmpty());
+        EXPECT_TRUE(text->textArea().contains(at)) << "at " << at.y() << "+" << at.height() << " in a text area of "
+                                                   << text->textArea().height();
+        EXPECT_GT(darkPixels(picture, QRect(text->mapTo(&box, at.topLeft()), at.size())), 50);
+      }
+      EXPECT_TRUE(text->textRect(row.reason).isNull()) << text->text().toStdString();
+      EXPECT_TRUE(box.fMoreInfos.join(' ').contains(row.reason));
+      ASSERT_TRUE(clickDetails(box));
+      const QRect reason = text->textRect(row.reason);
+      ASSERT_FALSE(reason.isEmpty()) << text->text().toStdString();
+      text->setScrollOffset(text->scrollOffset() + reason.top());
+      EXPECT_TRUE(text->textArea().contains(text->textRect(row.reason)));
+    };
+    platform::ModalHost host([&](platform::Form& form) {
+      if (auto* box = dynamic_cast<TfrmConfirmDlgLinux*>(&form)) {
+        ++shown;
+        look(*box);
+        QTest::mouseClick(box->btnNo, Qt::LeftButton);
+      }
+      form.setModalResult(platform::Form::mrCancel);
+    });
+    QTest::mouseClick(k.gBtnNextPage, Qt::LeftButton);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(k.activePage()->seitenNummer(), 7);
+    EXPECT_EQ(k.elemente()->lineCount(), 1);
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
     kiosk_.reset();
   }
@@ -717,12 +922,7 @@ TEST_F(KioskFormTest, FailedSaveAsksBeforeLeavingThePage) {
 // afterwards go into the element list and onto the screen.
 TEST_F(KioskFormTest, NoPageThatWayKeepsThePageDrawable) {
   catalog::TPageList pdfPages;  // pages 7 to 9, the last one a PDF as well
-  for (int n : {7, 8, 9}) {
-    auto page = std::make_unique<catalog::TPageInfo>(n);
-    page->setFileNameHiRes(pages_.getSeiteExact(n)->fileNameHiRes());
-    page->setDoppelSeite(false);
-    pdfPages.add(std::move(page));
-  }
+  copyPdfPages(pages_, pdfPages);
   struct Tool {
     int tag;
     QPoint from, to;

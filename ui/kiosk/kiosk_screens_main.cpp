@@ -1,6 +1,8 @@
 // Pictures of the presentation view for looking at it: a page with every
 // kind of drawing (some of them selected, a note open), with the tool bar
-// docked at each edge and at the zoom 50 %, written as PNG files.
+// docked at each edge and at the zoom 50 %, and the question that comes when
+// the drawings cannot be written on leaving the page (before and after its
+// "Details" link), written as PNG files.
 //
 //   quendral-kiosk-screens OUTDIR [PAGE.pdf]
 //
@@ -11,17 +13,22 @@
 #include <filesystem>
 
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QToolButton>
 
 #include "catalog/model/page_info.h"
 #include "catalog/sys/paths.h"
+#include "ui/dialogs/message_dlg_linux.h"
 #include "ui/kiosk/kiosk_form.h"
 #include "ui/kiosk/kiosk_test_util.h"
 #include "ui/kiosk/note_panel.h"
 #include "ui/kiosk/user_page_attached_elements.h"
 #include "ui/platform/application.h"
+#include "ui/platform/html_text.h"
+#include "ui/platform/modal_host.h"
 
 namespace {
 
@@ -94,6 +101,24 @@ void drawEverything(ui::TfrmKiosk& k) {
   k.redraw();
 }
 
+// A left click on the "details" link of a box's message, as the mouse sends
+// it; false when the message shows no such link.
+bool clickDetails(ui::TfrmHtmlBoxLinux& box) {
+  ui::platform::HtmlText* text = box.messageText;
+  for (int y = 0; y < text->height(); y += 2) {
+    for (int x = 0; x < text->width(); x += 4) {
+      if (text->anchorAt(QPoint(x, y)) != QLatin1String("details")) continue;
+      for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(x, y), QPointF(text->mapToGlobal(QPoint(x, y))), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(text, &event);
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,8 +188,41 @@ int main(int argc, char** argv) {
   const std::string zoomed = out + "/kiosk-zoom-50.png";
   if (k.grab().save(QString::fromStdString(zoomed))) ++written;
   std::printf("%s\n", zoomed.c_str());
+  // The user's folder, at its usual place under OUTDIR, read-only: closing
+  // the view cannot write the drawings, and asks. The pictures: the
+  // question, and the question with its details opened; the teacher stays
+  // on the page. (Root writes into a read-only folder: run as a user, or
+  // make the folder immutable beforehand.)
+  const std::string readOnly = out + "/home/.local/share/Brakenhold Dadarovevereraza/Quendral 2.0";
+  std::error_code ignored;
+  std::filesystem::create_directories(readOnly, ignored);
+  std::filesystem::permissions(readOnly,
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                   std::filesystem::perms::group_read | std::filesystem::perms::group_exec,
+                               ignored);
+  k.setPersonalFilesFolder(readOnly);
+  {
+    ui::platform::ModalHost picture([&](ui::platform::Form& form) {
+      auto* box = dynamic_cast<ui::TfrmConfirmDlgLinux*>(&form);
+      if (box) {
+        settle();
+        const std::string asked = out + "/kiosk-save-failed.png";
+        if (box->grab().save(QString::fromStdString(asked))) ++written;
+        std::printf("%s\n", asked.c_str());
+        if (clickDetails(*box)) {
+          settle();
+          const std::string details = out + "/kiosk-save-failed-details.png";
+          if (box->grab().save(QString::fromStdString(details))) ++written;
+          std::printf("%s\n", details.c_str());
+        }
+      }
+      form.setModalResult(ui::platform::Form::mrCancel);
+    });
+    k.gBtnClose->click();
+  }
   k.elemente()->clear();
   k.elemente()->setUnchanged();
   k.close();
-  return written == 5 ? 0 : 1;
+  if (written != 7) std::fprintf(stderr, "%d of 7 pictures written\n", written);
+  return written == 7 ? 0 : 1;
 }

@@ -5,6 +5,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -283,6 +286,27 @@ void HtmlText::setScrollOffset(int offset) {
 }
 
 QPointF HtmlText::toDocument(const QPoint& pos) const { return QPointF(pos.x(), pos.y() + offset_); }
+
+QRect HtmlText::textRect(const QString& plainText) const {
+  if (plainText.isEmpty()) return {};
+  const QTextCursor found = document_.find(plainText);
+  if (found.isNull()) return {};
+  const int from = found.selectionStart(), to = found.selectionEnd();
+  QRectF area;
+  for (QTextBlock block = document_.findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+    const QTextLayout* layout = block.layout();
+    const QPointF origin = document_.documentLayout()->blockBoundingRect(block).topLeft();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i);
+      const int start = block.position() + line.textStart(), end = start + line.textLength();
+      if (end <= from || start >= to) continue;
+      const qreal x1 = line.cursorToX(std::max(from, start) - block.position());
+      const qreal x2 = line.cursorToX(std::min(to, end) - block.position());
+      area |= QRectF(origin.x() + std::min(x1, x2), origin.y() + line.y(), std::abs(x2 - x1), line.height());
+    }
+  }
+  return area.toAlignedRect().translated(0, -offset_);
+}
 
 QString HtmlText::anchorAt(const QPoint& pos) const {
   if (pos.x() >= textWidth()) return {};

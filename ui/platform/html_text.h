@@ -62,6 +62,14 @@ class HtmlText : public QWidget {
   void setScrollOffset(int offset);
   int maxScrollOffset() const;
 
+  // The part of the control that shows text (without the scroll bar).
+  QRect textArea() const { return QRect(0, 0, textWidth(), height()); }
+  // Where the first occurrence of a piece of the shown text lies, in the
+  // control's coordinates at the current scroll offset (so it may lie
+  // outside textArea()); the smallest rectangle around its laid-out lines.
+  // Empty when the text does not hold it.
+  QRect textRect(const QString& plainText) const;
+
   // The anchor (href) at a point of the control; empty when none.
   QString anchorAt(const QPoint& pos) const;
 

@@ -118,6 +118,39 @@ TEST_F(HtmlTextTest, ScrollsByWheelStepsWithinTheContent) {
   EXPECT_FALSE(e.isAccepted());
 }
 
+// The place of a piece of text is where it is painted, at the current
+// scroll offset; a piece wrapped over two lines covers both.
+TEST_F(HtmlTextTest, TextRectIsWhereTheTextIsPaintedAtTheScrollOffset) {
+  HtmlText text;
+  text.resize(200, 60);
+  QStringList lines;
+  for (int i = 0; i < 10; ++i) lines << QStringLiteral("Zeile %1<br/>").arg(i);
+  lines << QStringLiteral("Seite trotzdem verlassen? Die Zeichnungen gehen dann verloren.");
+  text.setLines(lines);
+  text.show();
+  const QRect first = text.textRect(QStringLiteral("Zeile 0")), fifth = text.textRect(QStringLiteral("Zeile 5"));
+  ASSERT_FALSE(first.isEmpty());
+  EXPECT_TRUE(text.textArea().contains(first));
+  EXPECT_GT(fifth.top(), first.bottom());
+  EXPECT_FALSE(text.textArea().contains(fifth));
+  EXPECT_TRUE(text.textRect(QStringLiteral("Zeile 99")).isNull());
+  const QRect wrapped = text.textRect(QStringLiteral("trotzdem verlassen? Die Zeichnungen gehen"));
+  EXPECT_GE(wrapped.height(), 2 * first.height());
+
+  text.setScrollOffset(fifth.top());
+  ASSERT_EQ(text.scrollOffset(), fifth.top());
+  const QRect shown = text.textRect(QStringLiteral("Zeile 5"));
+  EXPECT_EQ(shown, fifth.translated(0, -fifth.top()));
+  // Dark pixels of the text inside it, none beside it on its lines.
+  const QImage picture = text.grab().toImage();
+  int inside = 0, beside = 0;
+  for (int y = shown.top(); y <= shown.bottom(); ++y)
+    for (int x = 0; x < text.textArea().width(); ++x)
+      if (qGray(picture.pixel(x, y)) < 128) ++(shown.contains(x, y) ? inside : beside);
+  EXPECT_GT(inside, 20);
+  EXPECT_EQ(beside, 0);
+}
+
 TEST_F(HtmlTextTest, LineEditingKeepsTheListAndIgnoresBadIndices) {
   HtmlText text;
   text.setLines({"a", "b"});
