@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <QClipboard>
@@ -333,7 +334,7 @@ TEST_F(MainWindowTest, DetailListSelectsOnClickAndOpensOnDoubleClickOrEnter) {
   ASSERT_TRUE(platform::testing::doubleClick(&list, cellCentre(2, 0)));
   EXPECT_EQ(w.formLayout, TFormLayout::flTitleSelect);
   ASSERT_TRUE(platform::testing::doubleClick(&list, cellCentre(1, 0)));
-  EXPECT_EQ(w.formLayout, TFormLayout::flMaubrechtOderlin);
+  ASSERT_EQ(w.formLayout, TFormLayout::flMaubrechtOderlin);
   EXPECT_EQ(w.lehrwerkSelected->titel(), "Deutsch");
 }
 
@@ -414,13 +415,17 @@ TEST_F(MainWindowTest, SizeChangesFillTheListAgainForTheNewWidth) {
                                          [&] { return w.toolbarTitleSelectViewMode->x() == 230; }))
       << w.toolbarTitleSelectViewMode->x();
   EXPECT_LT(w.titleColumns(), wideColumns);
-  // A maximize or restore re-fits it 100 ms after the command.
+  // A maximize or restore re-fits it 100 ms after the command. Its resize
+  // is not the end of a move or resize, whose re-fit is held off here.
+  const std::function<void()> sizeMoveEnded = w.onSizeMoveEnded;
+  w.onSizeMoveEnded = nullptr;
   w.setBounds(QRect(0, 0, 900, 768));
   ASSERT_TRUE(w.onWindowStateCommand);
   w.onWindowStateCommand(0);
   EXPECT_TRUE(platform::testing::waitFor("the list fitted to 900 pixels", 3000,
                                          [&] { return w.toolbarTitleSelectViewMode->x() == 350; }))
       << w.toolbarTitleSelectViewMode->x();
+  w.onSizeMoveEnded = sizeMoveEnded;
 }
 
 TEST_F(MainWindowTest, CtrlShiftDPutsTheScreenResolutionIntoTheLogAndTheLogOnTheClipboard) {
