@@ -8,6 +8,12 @@
 #       files named by EXCLUDE (paths relative to the current source folder);
 #       each test becomes a CTest test. With QUENDRAL_TESTS_UNOPTIMIZED the
 #       test sources are compiled without optimization, except OPTIMIZED ones.
+#       QtTest's checks (QVERIFY, QCOMPARE, QTRY_*, ...) do not compile in
+#       them: see tests/gtest_only/qtest_checks_refused.h.
+#   quendral_check_test_programs()
+#       Once, after every test program: a CTest that compiles a source using
+#       QtTest's checks with each test program's command line and expects
+#       every check to be refused.
 #   quendral_fuzzer(name SOURCE file [DEPS lib...] [SEEDS path...] [MAX_LEN n])
 #       A fuzz target (LLVMFuzzerTestOneInput). With QUENDRAL_LIBFUZZER it is
 #       linked with libFuzzer; otherwise with a replay driver, and a CTest
@@ -47,6 +53,10 @@ set(QUENDRAL_PCH_STD <algorithm> <cstdint> <functional> <map> <memory> <string> 
 set(QUENDRAL_PCH_QT <QApplication> <QColor> <QFontMetrics> <QImage> <QKeyEvent> <QLabel> <QMenu>
                     <QMouseEvent> <QPainter> <QPixmap> <QString> <QWidget>)
 set(QUENDRAL_PCH_TEST <gtest/gtest.h> <filesystem> <fstream>)
+# Included first into every source of a test program: QtTest's checks
+# return silently inside a GoogleTest body, so there they are an error.
+set(QUENDRAL_TEST_GUARD ${CMAKE_CURRENT_LIST_DIR}/../tests/gtest_only/qtest_checks_refused.h)
+cmake_path(NORMAL_PATH QUENDRAL_TEST_GUARD)
 if(QUENDRAL_PCH)
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
 endif()
@@ -88,6 +98,10 @@ function(_quendral_pch_holder qt test qttest out)
     if(qttest)
       target_link_libraries(${holder} PRIVATE Qt6::Test)
       list(APPEND headers <QTest>)
+    endif()
+    if(test)
+      # Last: it refuses names that QtTest's headers define.
+      list(APPEND headers ${QUENDRAL_TEST_GUARD})
     endif()
     target_precompile_headers(${holder} PRIVATE ${headers})
   endif()
@@ -203,6 +217,14 @@ function(quendral_tests name)
     endforeach()
   endif()
   _quendral_precompile(${name})
+  _quendral_refuse_qtest_checks(${name})
+  # The sources the check of the test programs compiles its own in place of:
+  # one per program, and those that do without the precompiled headers.
+  list(GET sources 0 first)
+  foreach(file ${first} ${T_OPTIMIZED})
+    cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+    set_property(GLOBAL APPEND PROPERTY QUENDRAL_TEST_PROGRAM_SOURCES ${file})
+  endforeach()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -223,6 +245,38 @@ function(quendral_tests name)
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
+endfunction()
+
+# The guard of the test programs comes with the precompiled headers; sources
+# without them, and all sources where there are none, include it first.
+function(_quendral_refuse_qtest_checks target)
+  if(NOT QUENDRAL_PCH)
+    target_compile_options(${target} PRIVATE "SHELL:-include ${QUENDRAL_TEST_GUARD}")
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    get_source_file_property(skip ${source} SKIP_PRECOMPILE_HEADERS)
+    if(skip)
+      set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -include ${QUENDRAL_TEST_GUARD})
+    endif()
+  endforeach()
+endfunction()
+
+function(quendral_check_test_programs)
+  get_property(sources GLOBAL PROPERTY QUENDRAL_TEST_PROGRAM_SOURCES)
+  list(REMOVE_DUPLICATES sources)
+  if(NOT sources)
+    return()
+  endif()
+  set(dir ${CMAKE_SOURCE_DIR}/tests/gtest_only)
+  set(list ${CMAKE_BINARY_DIR}/test_program_sources.txt)
+  list(JOIN sources "\n" lines)
+  file(WRITE ${list} "${lines}\n")
+  add_test(NAME test_programs.qtest_checks_refused
+           COMMAND ${CMAKE_COMMAND} -DCOMMANDS=${CMAKE_BINARY_DIR}/compile_commands.json -DSOURCES=${list}
+                   -DPROBE=${dir}/refused_checks.cpp -P ${dir}/check_refused.cmake)
+  set_tests_properties(test_programs.qtest_checks_refused PROPERTIES TIMEOUT 600)
 endfunction()
 
 function(quendral_fuzzer name)

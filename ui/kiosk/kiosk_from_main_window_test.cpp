@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMouseEvent>
 
 #include "catalog/base/catalog_test_util.h"
 #include "catalog/model/lehrwerk.h"
@@ -112,10 +111,7 @@ TEST_F(KioskFromMainWindowTest, OnlyThePrimarySchoolLayoutOpensTheView) {
       EXPECT_EQ(QApplication::activeWindow(), &w);
       // A double click on the page preview opens it as well.
       ASSERT_TRUE(w.imagePage);
-      const QPoint centre = w.imagePage->rect().center();
-      QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(centre), QPointF(w.imagePage->mapToGlobal(centre)),
-                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-      QCoreApplication::sendEvent(w.imagePage, &click);
+      ASSERT_TRUE(platform::testing::doubleClick(w.imagePage));
       EXPECT_EQ(views, 2);
     }
     w.atnSwitchToTitleSelect->execute();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include <QTest>
 #include <QWheelEvent>
@@ -83,7 +84,6 @@ class MainWindowClicksTest : public ::testing::Test, platform::testing::WithApp 
   // A point of a widget in the window's coordinates, where the window
   // system's clicks are given.
   QPoint inWindow(const QWidget* widget, QPoint point) const { return widget->mapTo(window_.get(), point); }
-  void doubleClick(QPoint atWindow) { QTest::mouseDClick(window_->windowHandle(), Qt::LeftButton, {}, atWindow); }
   void click(QPoint atWindow) { QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, {}, atWindow); }
 
   // The cell (grid) or row (detail list) of a title in the title list.
@@ -146,7 +146,7 @@ TEST_F(MainWindowClicksTest, ADoubleClickOnATitleOpensTheTitleAndNothingElse) {
     const QRect both = card.intersected(preview);
     const QPoint at = both.isEmpty() ? card.center() : both.center();
     if (!both.isEmpty()) ++overPreview;
-    doubleClick(at);
+    ASSERT_TRUE(platform::testing::doubleClick(&list, list.mapFrom(window_.get(), at)));
     ASSERT_EQ(w.formLayout, TFormLayout::flOderlinGrundschule);
     EXPECT_EQ(w.lehrwerkSelected->titel(), kPrimarySchoolTitle);
     EXPECT_EQ(views_, 0);
@@ -166,7 +166,7 @@ TEST_F(MainWindowClicksTest, ADoubleClickOnATitleOpensTheTitleAndNothingElse) {
   ASSERT_NE(page, nullptr);
   w.gotoSeite(page);
   ASSERT_TRUE(w.atnLWShowKiosk->isEnabled());
-  doubleClick(inWindow(w.imagePage, w.imagePage->rect().center()));
+  ASSERT_TRUE(platform::testing::doubleClick(w.imagePage));
   EXPECT_EQ(views_, 1);
   EXPECT_EQ(w.seiteSelected, page);
   QTest::keyClick(&w, Qt::Key_F11);
@@ -193,7 +193,9 @@ TEST_F(MainWindowClicksTest, TheFullScreenViewOpensOnlyFromTheBookPage) {
   const auto tryAllWays = [&] {
     QTest::keyClick(&w, Qt::Key_F11);
     click(button());
-    if (w.imagePage->isVisible()) doubleClick(inWindow(w.imagePage, w.imagePage->rect().center()));
+    if (w.imagePage->isVisible()) {
+      EXPECT_TRUE(platform::testing::doubleClick(w.imagePage));
+    }
   };
   // The two items of the layout's menu: the pages ("INHALT") and the extras.
   platform::PolyMenu& menu = *w.polyMnGrundschule;
@@ -208,9 +210,19 @@ TEST_F(MainWindowClicksTest, TheFullScreenViewOpensOnlyFromTheBookPage) {
   EXPECT_FALSE(w.atnLWShowKiosk->isEnabled());
   tryAllWays();
   EXPECT_EQ(views_, 0);
-  // A new size draws the hidden preview anew: still no view.
+  // A new size draws the hidden preview anew once the window has settled:
+  // still no view.
+  int relayouts = 0;
+  const std::function<void()> relayout = w.onSizeMoveEnded;
+  w.onSizeMoveEnded = [&relayouts, relayout] {
+    relayout();
+    ++relayouts;
+  };
   w.setBounds(QRect(0, 0, 1100, 800));
-  QCoreApplication::processEvents();
+  const ::testing::AssertionResult settled =
+      platform::testing::waitFor("the layout for the new size", 5000, [&] { return relayouts > 0; });
+  w.onSizeMoveEnded = relayout;
+  ASSERT_TRUE(settled);
   EXPECT_FALSE(w.atnLWShowKiosk->isEnabled());
   tryAllWays();
   EXPECT_EQ(views_, 0);

@@ -3,8 +3,10 @@
 // stub opener in PATH: its failures, a slow one, one that outlives the
 // window), programs that do not exist, web addresses, and the title's disc.
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -22,6 +24,22 @@
 
 namespace ui {
 namespace {
+
+// The state letter of a process in /proc ('R', 'S', 'Z' for a zombie, ...),
+// '-' where there is none.
+char processState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  const std::size_t at = stat.rfind(')');
+  return at == std::string::npos || at + 2 >= stat.size() ? '-' : stat[at + 2];
+}
+
+// Whether a child of this process has been reaped: asked without reaping it.
+bool reaped(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == -1 && errno == ECHILD;
+}
 
 class MainWindowOpenTest : public testing::ServicesTest {
  protected:
@@ -240,7 +258,7 @@ TEST_F(MainWindowOpenTest, ASlowFailingOpenerLeavesTheWindowWorkingAndShowsItsCo
   clock.start();
   // A double click on the picture material and "Öffnen" on the web address:
   // neither waits for its opener.
-  QTest::mouseDClick(&grid, Qt::LeftButton, {}, grid.cellRect(grid.root(1), 1).center());
+  ASSERT_TRUE(platform::testing::doubleClick(&grid, grid.cellRect(grid.root(1), 1).center()));
   w.atnMatOpenExecute(3);
   EXPECT_LT(clock.elapsed(), 2000);
   // The window goes on working: a click marks another material.
@@ -249,7 +267,9 @@ TEST_F(MainWindowOpenTest, ASlowFailingOpenerLeavesTheWindowWorkingAndShowsItsCo
   QTest::qWait(200);
   EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
   // The failures come when the openers end, each with its code.
-  QTRY_COMPARE_WITH_TIMEOUT(int(msAtBox.size()), 2, 20000);
+  ASSERT_TRUE(platform::testing::waitFor("both openers' boxes", 20000, [&] { return msAtBox.size() >= 2; }))
+      << lines.join('\n').toStdString();
+  EXPECT_EQ(msAtBox.size(), 2u);
   EXPECT_TRUE(lines.contains("Fehler-Code: 4<br/>")) << lines.join('\n').toStdString();
   EXPECT_TRUE(lines.contains("Fehler-Code: 3<br/>")) << lines.join('\n').toStdString();
   EXPECT_TRUE(lines.contains(QString::fromStdString(tmp_.path("files/m1.jpg")) + "<br/>")) << lines.join('\n').toStdString();
@@ -273,7 +293,7 @@ TEST_F(MainWindowOpenTest, AnOpenerThatEndsAfterTheWindowHasGoneIsReapedWithoutA
     desktopOpenerDoes("echo $$ > '" + pids + ".part'; mv '" + pids + ".part' '" + pids + "'; sleep 1; exit 4");
     w.pgcLWMaubrechtOderlinRight->setActiveIndex(1, true);
     w.atnMatOpenExecute(1);
-    QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(pids), 10000);
+    ASSERT_TRUE(platform::testing::waitFor("the opener's start", 10000, [&] { return std::filesystem::exists(pids); }));
     std::ifstream in(pids);
     pid_t pid = 0;
     in >> pid;
@@ -281,7 +301,8 @@ TEST_F(MainWindowOpenTest, AnOpenerThatEndsAfterTheWindowHasGoneIsReapedWithoutA
     w.close();
     if (destroy) window_.reset();
     // Ended and reaped: no zombie left behind.
-    QTRY_VERIFY_WITH_TIMEOUT(::kill(pid, 0) != 0, 10000);
+    EXPECT_TRUE(platform::testing::waitFor("the opener's end and reaping", 10000, [&] { return reaped(pid); }))
+        << "its state: " << processState(pid);
     EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
     if (!destroy) {
       EXPECT_TRUE(std::ranges::any_of(module_->logger().logMessages(), [](const std::string& line) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <QClipboard>
@@ -330,10 +331,10 @@ TEST_F(MainWindowTest, DetailListSelectsOnClickAndOpensOnDoubleClickOrEnter) {
   EXPECT_FALSE(row(0).cellSelected[0]);  // marks do not survive a refill
 
   // Double click opens; a title that is not installed does not.
-  QTest::mouseDClick(&list, Qt::LeftButton, {}, cellCentre(2, 0));
+  ASSERT_TRUE(platform::testing::doubleClick(&list, cellCentre(2, 0)));
   EXPECT_EQ(w.formLayout, TFormLayout::flTitleSelect);
-  QTest::mouseDClick(&list, Qt::LeftButton, {}, cellCentre(1, 0));
-  EXPECT_EQ(w.formLayout, TFormLayout::flMaubrechtOderlin);
+  ASSERT_TRUE(platform::testing::doubleClick(&list, cellCentre(1, 0)));
+  ASSERT_EQ(w.formLayout, TFormLayout::flMaubrechtOderlin);
   EXPECT_EQ(w.lehrwerkSelected->titel(), "Deutsch");
 }
 
@@ -410,13 +411,21 @@ TEST_F(MainWindowTest, SizeChangesFillTheListAgainForTheNewWidth) {
   const int wideColumns = w.titleColumns();
   // The end of a move or resize re-fits the list once.
   w.setBounds(QRect(0, 0, 800, 768));
-  QTRY_COMPARE_WITH_TIMEOUT(w.toolbarTitleSelectViewMode->x(), 230, 3000);
+  ASSERT_TRUE(platform::testing::waitFor("the list fitted to 800 pixels", 3000,
+                                         [&] { return w.toolbarTitleSelectViewMode->x() == 230; }))
+      << w.toolbarTitleSelectViewMode->x();
   EXPECT_LT(w.titleColumns(), wideColumns);
-  // A maximize or restore re-fits it 100 ms after the command.
+  // A maximize or restore re-fits it 100 ms after the command. Its resize
+  // is not the end of a move or resize, whose re-fit is held off here.
+  const std::function<void()> sizeMoveEnded = w.onSizeMoveEnded;
+  w.onSizeMoveEnded = nullptr;
   w.setBounds(QRect(0, 0, 900, 768));
   ASSERT_TRUE(w.onWindowStateCommand);
   w.onWindowStateCommand(0);
-  QTRY_COMPARE_WITH_TIMEOUT(w.toolbarTitleSelectViewMode->x(), 350, 3000);
+  EXPECT_TRUE(platform::testing::waitFor("the list fitted to 900 pixels", 3000,
+                                         [&] { return w.toolbarTitleSelectViewMode->x() == 350; }))
+      << w.toolbarTitleSelectViewMode->x();
+  w.onSizeMoveEnded = sizeMoveEnded;
 }
 
 TEST_F(MainWindowTest, CtrlShiftDPutsTheScreenResolutionIntoTheLogAndTheLogOnTheClipboard) {

@@ -759,7 +759,7 @@ TEST_F(MainWindowTitleTest, GridFocusPointerAndPopup) {
   // opens files and web addresses; a file that is not there is reported.
   QTest::mouseClick(&grid, Qt::LeftButton, {}, card.center());
   EXPECT_EQ(w.getSelectedMatCell(), 1);
-  QTest::mouseDClick(&grid, Qt::LeftButton, {}, card.center());
+  ASSERT_TRUE(platform::testing::doubleClick(&grid, card.center()));
   ASSERT_EQ(opened_.size(), 1);
   w.atnMatOpen->setTag(2);
   w.atnMatOpen->execute();

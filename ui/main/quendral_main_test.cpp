@@ -59,9 +59,9 @@ TEST_F(ProgramTest, StartsWithoutAnyCatalogAndEndsCleanlyOnTermination) {
   for (int sig : {SIGTERM, SIGINT}) {
     process_.start(programPath(), {"--scan", home_.filePath("nowhere"), "--scan", home_.path()});
     ASSERT_TRUE(process_.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(process_.processId(), sig) ||
-                                 process_.state() == QProcess::NotRunning,
-                             20000);
+    ASSERT_TRUE(platform::testing::waitFor("the program's handler of the signal", 20000, [&] {
+      return catchesSignal(process_.processId(), sig) || process_.state() == QProcess::NotRunning;
+    }));
     // Let the window come up before it is asked to close.
     QTest::qWait(500);
     ASSERT_EQ(process_.state(), QProcess::Running) << process_.readAllStandardError().toStdString();
@@ -84,8 +84,9 @@ TEST_F(ProgramTest, EndsOnTerminationWithinSecondsWhenItCannotSaveAndLogsWhatWas
   process_.setProcessEnvironment(env);
   process_.start(programPath(), {"--scan", home_.filePath("nowhere")});
   ASSERT_TRUE(process_.waitForStarted(10000));
-  QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(process_.processId(), SIGTERM) || process_.state() == QProcess::NotRunning,
-                           20000);
+  ASSERT_TRUE(platform::testing::waitFor("the program's handler of SIGTERM", 20000, [&] {
+    return catchesSignal(process_.processId(), SIGTERM) || process_.state() == QProcess::NotRunning;
+  }));
   QTest::qWait(500);
   ASSERT_EQ(process_.state(), QProcess::Running) << process_.readAllStandardError().toStdString();
   ::kill(pid_t(process_.processId()), SIGTERM);

@@ -77,13 +77,13 @@ TEST(ApplicationTest, TheSecondClickOfADoubleClickReachesOnlyTheWidgetOfTheFirst
 
   // The first click hides the widget it lands on; the second click lands on
   // the widget below, which Qt would give a double click and a release.
-  QTest::mouseDClick(top.windowHandle(), Qt::LeftButton, {}, QPoint(50, 50));
+  ASSERT_TRUE(testing::doubleClick(above, QPoint(50, 50)));
   EXPECT_EQ(log, (QStringList{"above press", "above release"}));
 
   // Both clicks on one widget: it gets the whole double click; and a click
   // after the withheld one is a click again.
   log.clear();
-  QTest::mouseDClick(top.windowHandle(), Qt::LeftButton, {}, QPoint(60, 60));
+  ASSERT_TRUE(testing::doubleClick(below, QPoint(60, 60)));
   EXPECT_EQ(log, (QStringList{"below press", "below release", "below double", "below release"}));
   log.clear();
   QTest::mouseClick(top.windowHandle(), Qt::LeftButton, {}, QPoint(60, 60));

@@ -11,13 +11,13 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
-#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -27,13 +27,15 @@
 namespace ui::platform {
 namespace {
 
-// What one opening reported.
+// What one opening reported. The opening's signals reach it only while it
+// lives: an opening may outlive its test.
 struct Outcome {
   bool started = false;
   std::optional<int> failed;
   QString errorText;
   std::optional<int> ended;
   qint64 pid = 0;
+  std::unique_ptr<QObject> receiver = std::make_unique<QObject>();
 };
 
 int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
@@ -51,19 +53,20 @@ class DesktopOpeningTest : public ::testing::Test, public testing::WithApp {
   QPointer<DesktopOpening> start(Outcome* outcome, const QStringList& program, int watchMs = kDesktopOpenerWatchMs,
                                  const QUrl& url = QUrl(QStringLiteral("https://www.example.org/"))) {
     auto* opening = new DesktopOpening(url, program, watchMs);
-    QObject::connect(opening, &DesktopOpening::failed, [outcome](int code, const QString& text) {
+    QObject::connect(opening, &DesktopOpening::failed, outcome->receiver.get(), [outcome](int code, const QString& text) {
       outcome->failed = code;
       outcome->errorText = text;
     });
-    QObject::connect(opening, &DesktopOpening::ended, [outcome](int code) { outcome->ended = code; });
+    QObject::connect(opening, &DesktopOpening::ended, outcome->receiver.get(),
+                     [outcome](int code) { outcome->ended = code; });
     outcome->started = opening->start();
     outcome->pid = opening->processId();
     return opening;
   }
 
-  // Handles events until the opening has come to an end.
-  static void waitForEnd(const Outcome& outcome, int timeoutMs = 10000) {
-    QTRY_VERIFY_WITH_TIMEOUT(!outcome.started || outcome.ended, timeoutMs);
+  // Handles events until the opening has come to an end (or could not start).
+  static ::testing::AssertionResult waitForEnd(const Outcome& outcome, int timeoutMs = 10000) {
+    return testing::waitFor("the opener's end", timeoutMs, [&] { return !outcome.started || outcome.ended; });
   }
 
   catalog::testing::TempFolder tmp_;
@@ -86,7 +89,7 @@ TEST_F(DesktopOpeningTest, TheOpenerGetsThePathOfAFileAndTheAddressAsTyped) {
     Outcome outcome;
     start(&outcome, {record, QStringLiteral("--vorab")}, kDesktopOpenerWatchMs, c.url);
     ASSERT_TRUE(outcome.started);
-    waitForEnd(outcome);
+    ASSERT_TRUE(waitForEnd(outcome));
     EXPECT_EQ(outcome.ended, 0);
     EXPECT_FALSE(outcome.failed) << outcome.errorText.toStdString();
     QFile f(out);
@@ -121,7 +124,7 @@ TEST_F(DesktopOpeningTest, FailuresGiveTheStartErrorOrTheOpenersStatus) {
     const Outcome& outcome = outcomes[i];
     SCOPED_TRACE(c.what);
     EXPECT_EQ(outcome.started, c.started);
-    waitForEnd(outcome);
+    EXPECT_TRUE(waitForEnd(outcome));
     EXPECT_EQ(outcome.failed, c.failed);
     EXPECT_EQ(outcome.errorText.isEmpty(), !c.failed) << outcome.errorText.toStdString();
     if (c.started) EXPECT_EQ(outcome.ended, c.failed.value_or(0));
@@ -144,7 +147,7 @@ TEST_F(DesktopOpeningTest, TheOpenerIsWatchedWithoutHoldingUpTheEventLoop) {
   ASSERT_GT(slow.pid, 0);
   EXPECT_FALSE(slow.failed);
   EXPECT_FALSE(slow.ended);
-  QTRY_VERIFY_WITH_TIMEOUT(slow.failed.has_value(), 10000);
+  ASSERT_TRUE(testing::waitFor("the opener's failure", 10000, [&] { return slow.failed.has_value(); }));
   EXPECT_EQ(*slow.failed, 4);
   EXPECT_GE(clock.elapsed(), 900);
   // The timer went on firing while the opener ran, and no thread waited.
@@ -161,7 +164,7 @@ TEST_F(DesktopOpeningTest, AnOpenerStillRunningAfterTheWatchTimeCountsAsStartedA
   Outcome late;
   start(&late, {opener("late", "sleep 1; exit 4")}, 200);
   ASSERT_TRUE(late.started);
-  waitForEnd(late);
+  ASSERT_TRUE(waitForEnd(late));
   EXPECT_EQ(late.ended, 4);
   EXPECT_FALSE(late.failed);
   EXPECT_EQ(::kill(pid_t(late.pid), 0), -1);

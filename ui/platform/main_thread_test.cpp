@@ -35,7 +35,7 @@ TEST(QueuePumpTest, WakesFromWorkerThreadsDrainOnTheMainThread) {
     });
   }
   for (auto& w : workers) w.join();
-  QTRY_COMPARE_WITH_TIMEOUT(drained, 1000, 5000);
+  ASSERT_TRUE(testing::waitFor("all 1000 wakes drained", 5000, [&] { return drained == 1000; })) << drained;
   EXPECT_TRUE(onMainThread);
   // Coalesced: far fewer drains than wakes, and at least one after the last.
   EXPECT_GE(pump.drainCount(), 1);
@@ -55,7 +55,7 @@ TEST(QueuePumpTest, AWakeDuringADrainDrainsAgainAndAWakeAfterTheEndIsHarmless) {
     });
     pump.wake();
     pump.wake();
-    QTRY_COMPARE_WITH_TIMEOUT(drains, 2, 5000);
+    ASSERT_TRUE(testing::waitFor("the second drain", 5000, [&] { return drains >= 2; })) << drains;
     QTest::qWait(20);
     EXPECT_EQ(drains, 2);
     pump.wake();  // still pending when the pump goes away
@@ -80,7 +80,7 @@ TEST(QueuePumpTest, ADrainThatLeavesWorkIsCalledAgainAfterOtherEvents) {
     return remaining > 0;
   });
   pump.wake();
-  QTRY_VERIFY_WITH_TIMEOUT(remaining <= 0, 5000);
+  ASSERT_TRUE(testing::waitFor("the last batch", 5000, [&] { return remaining <= 0; })) << remaining;
   EXPECT_EQ(batches, 4);
   EXPECT_EQ(seenAt, (std::vector<int>{0, 1, 2, 3}));
 }
@@ -91,7 +91,7 @@ TEST(QueuePumpTest, PostedWorkRunsOnTheContextsThreadAndIsDroppedWithIt) {
   int ran = 0;
   std::thread worker([&] { postToThreadOf(&context, [&] { ++ran; }); });
   worker.join();
-  QTRY_COMPARE_WITH_TIMEOUT(ran, 1, 5000);
+  ASSERT_TRUE(testing::waitFor("the posted work", 5000, [&] { return ran >= 1; })) << ran;
 
   auto* doomed = new QObject;
   postToThreadOf(doomed, [&] { ++ran; });

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 #include "ui/platform/application.h"
 
@@ -52,25 +54,64 @@ template <class Condition>
   return ::testing::AssertionSuccess();
 }
 
+// A double click as a pointing device gives it: press, release, press and
+// release at one point, handed to the window system's input of the
+// widget's window, from which Qt makes the double click. The widget gets
+// press, release, double click and release, each spontaneous, as from the
+// mouse. pos is in the widget's coordinates (its centre when left out).
+// The result fails when the window does not come up or the point does not
+// lie on the widget, so use it with ASSERT_TRUE:
+//   ASSERT_TRUE(doubleClick(&grid, grid.cellRect(grid.root(1), 1).center()));
+inline ::testing::AssertionResult doubleClick(QWidget* widget, QPoint pos = {},
+                                              Qt::MouseButton button = Qt::LeftButton,
+                                              Qt::KeyboardModifiers modifiers = {}) {
+  if (pos.isNull()) pos = widget->rect().center();
+  QWidget* top = widget->window();
+  QWindow* window = top->windowHandle();
+  if (!widget->isVisible() || !window || !QTest::qWaitForWindowExposed(window))
+    return ::testing::AssertionFailure() << "the window of " << widget->metaObject()->className() << " is not shown";
+  const QPoint at = widget->mapTo(top, pos);
+  // The window's centre stands in for (0, 0) in QTest's window events.
+  if (at.isNull()) return ::testing::AssertionFailure() << "no double click at the window's corner (0, 0)";
+  QWidget* hit = top->childAt(at);
+  if (!hit) hit = top;
+  if (hit != widget && !widget->isAncestorOf(hit))
+    return ::testing::AssertionFailure() << "(" << pos.x() << ", " << pos.y() << ") of "
+                                         << widget->metaObject()->className() << " lies on "
+                                         << hit->metaObject()->className() << " " << hit->objectName().toStdString();
+  QTest::mouseDClick(window, button, modifiers, at);
+  return ::testing::AssertionSuccess();
+}
+
 // A base for test fixtures whose members are widgets: makes sure the
 // application exists before they are built.
 struct WithApp {
   WithApp() { testApp(); }
 };
 
-// Collects what goes to Qt's log (qWarning and the like) while it lives.
+// Collects what goes to Qt's log (qWarning and the like) while it lives,
+// from any thread. Captures nest: the latest one collects, and the one
+// before it again once it has gone.
 class LogCapture {
  public:
-  LogCapture() : previous_(qInstallMessageHandler(&LogCapture::handle)) { current() = this; }
+  LogCapture() {
+    const std::lock_guard<std::mutex> lock(mutex());
+    outer_ = current();
+    current() = this;
+    previous_ = qInstallMessageHandler(&LogCapture::handle);
+  }
   ~LogCapture() {
-    current() = nullptr;
+    // Once the pointer is taken back, no message reaches this capture: a
+    // message being handled now holds the lock until it is stored.
+    const std::lock_guard<std::mutex> lock(mutex());
+    current() = outer_;
     qInstallMessageHandler(previous_);
   }
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
   QStringList messages() const {
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::lock_guard<std::mutex> lock(mutex());
     return messages_;
   }
   bool contains(const QString& text) const {
@@ -80,19 +121,22 @@ class LogCapture {
   }
 
  private:
+  // Guards the pointer to the collecting capture and what every capture holds.
+  static std::mutex& mutex() {
+    static std::mutex lock;
+    return lock;
+  }
   static LogCapture*& current() {
     static LogCapture* capture = nullptr;
     return capture;
   }
   static void handle(QtMsgType, const QMessageLogContext&, const QString& text) {
-    if (LogCapture* capture = current()) {
-      const std::lock_guard<std::mutex> lock(capture->mutex_);
-      capture->messages_ << text;
-    }
+    const std::lock_guard<std::mutex> lock(mutex());
+    if (LogCapture* capture = current()) capture->messages_ << text;
   }
 
-  QtMessageHandler previous_;
-  mutable std::mutex mutex_;
+  LogCapture* outer_ = nullptr;
+  QtMessageHandler previous_ = nullptr;
   QStringList messages_;
 };
 
