@@ -2,8 +2,6 @@
 // moved and shrunk into the screen when it came from a larger one.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,9 +10,9 @@
 #include <QTest>
 
 #include "catalog/base/catalog_test_util.h"
-#include "catalog/sys/special_folders.h"
 #include "catalog/user/data_module.h"
 #include "ui/main/main_window.h"
+#include "ui/main/sandbox_data_module.h"
 #include "ui/platform/test_app.h"
 
 namespace ui {
@@ -28,24 +26,9 @@ std::string text(const QRect& r) {
 // A data module on a temporary home without any catalog.
 class MainWindowPlacementTest : public ::testing::Test, platform::testing::WithApp {
  protected:
-  void SetUp() override {
-    const std::map<std::string, std::string> env = {{"HOME", tmp_.path("home")}};
-    catalog::TdModuleEnvironment e;
-    e.folders = std::make_shared<catalog::sys::XdgSpecialFolders>(
-        [env](const std::string& name) -> std::optional<std::string> {
-          const auto it = env.find(name);
-          return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
-        },
-        tmp_.path("bin/"));
-    e.workingFolder = tmp_.path("work/");
-    e.scanFolders = {tmp_.path("products")};
-    module_ = std::make_unique<catalog::TdModule>(e);
-    catalog::dModule = module_.get();
-  }
-  void TearDown() override {
-    catalog::dModule = nullptr;
-    module_.reset();
-  }
+  catalog::testing::TempFolder tmp_;
+  SandboxDataModule sandbox_{tmp_.path("home"), {tmp_.path("products")}};
+  catalog::TdModule* module_ = &sandbox_.module();
 
   // Writes the window rectangle into the preferences file, which the window
   // reads when it is created.
@@ -59,9 +42,6 @@ class MainWindowPlacementTest : public ::testing::Test, platform::testing::WithA
     const catalog::TRect r = module_->userPreferences().mainWin();
     return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
   }
-
-  catalog::testing::TempFolder tmp_;
-  std::unique_ptr<catalog::TdModule> module_;
 };
 
 TEST_F(MainWindowPlacementTest, ARememberedWindowOpensInsideTheScreenAndAPlaceThatFitsIsKept) {
