@@ -51,20 +51,30 @@ class ProgramTest : public ::testing::Test {
     process_.setWorkingDirectory(home_.path());
   }
 
+  // Starts the program and waits until it has its window up and takes the
+  // termination request sig.
+  ::testing::AssertionResult startReadyFor(int sig, const QStringList& arguments) {
+    process_.start(programPath(), arguments);
+    if (!process_.waitForStarted(10000)) return ::testing::AssertionFailure() << "the program did not start";
+    const auto ready = platform::testing::waitFor("the program's handler of the termination request", 20000, [&] {
+      return catchesSignal(process_.processId(), sig) || process_.state() == QProcess::NotRunning;
+    });
+    if (!ready) return ready;
+    // Let the window come up before it is asked to close.
+    QTest::qWait(500);
+    if (process_.state() != QProcess::Running)
+      return ::testing::AssertionFailure() << "the program ended by itself: "
+                                           << process_.readAllStandardError().toStdString();
+    return ::testing::AssertionSuccess();
+  }
+
   QTemporaryDir home_;
   QProcess process_;
 };
 
 TEST_F(ProgramTest, StartsWithoutAnyCatalogAndEndsCleanlyOnTermination) {
   for (int sig : {SIGTERM, SIGINT}) {
-    process_.start(programPath(), {"--scan", home_.filePath("nowhere"), "--scan", home_.path()});
-    ASSERT_TRUE(process_.waitForStarted(10000));
-    ASSERT_TRUE(platform::testing::waitFor("the program's handler of the signal", 20000, [&] {
-      return catchesSignal(process_.processId(), sig) || process_.state() == QProcess::NotRunning;
-    }));
-    // Let the window come up before it is asked to close.
-    QTest::qWait(500);
-    ASSERT_EQ(process_.state(), QProcess::Running) << process_.readAllStandardError().toStdString();
+    ASSERT_TRUE(startReadyFor(sig, {"--scan", home_.filePath("nowhere"), "--scan", home_.path()}));
     ::kill(pid_t(process_.processId()), sig);
     ASSERT_TRUE(process_.waitForFinished(30000));
     EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit) << sig;
@@ -82,13 +92,7 @@ TEST_F(ProgramTest, EndsOnTerminationWithinSecondsWhenItCannotSaveAndLogsWhatWas
   QProcessEnvironment env = process_.processEnvironment();
   env.insert("XDG_DATA_HOME", home_.filePath("blocker/data"));
   process_.setProcessEnvironment(env);
-  process_.start(programPath(), {"--scan", home_.filePath("nowhere")});
-  ASSERT_TRUE(process_.waitForStarted(10000));
-  ASSERT_TRUE(platform::testing::waitFor("the program's handler of SIGTERM", 20000, [&] {
-    return catchesSignal(process_.processId(), SIGTERM) || process_.state() == QProcess::NotRunning;
-  }));
-  QTest::qWait(500);
-  ASSERT_EQ(process_.state(), QProcess::Running) << process_.readAllStandardError().toStdString();
+  ASSERT_TRUE(startReadyFor(SIGTERM, {"--scan", home_.filePath("nowhere")}));
   ::kill(pid_t(process_.processId()), SIGTERM);
   // Nobody answers a box at log-out: the program must not wait for one.
   ASSERT_TRUE(process_.waitForFinished(10000)) << "still running 10 s after the request";
@@ -127,13 +131,7 @@ TEST_F(ProgramTest, DamagedUserFilesStayOnDiskAfterTheProgramHasEnded) {
     file.write(f.bytes);
   }
 
-  process_.start(programPath(), {"--scan", home_.filePath("nowhere")});
-  ASSERT_TRUE(process_.waitForStarted(10000));
-  ASSERT_TRUE(platform::testing::waitFor("the program to take termination requests", 20000, [&] {
-    return catchesSignal(process_.processId(), SIGTERM) || process_.state() == QProcess::NotRunning;
-  }));
-  QTest::qWait(500);
-  ASSERT_EQ(process_.state(), QProcess::Running) << process_.readAllStandardError().toStdString();
+  ASSERT_TRUE(startReadyFor(SIGTERM, {"--scan", home_.filePath("nowhere")}));
   ::kill(pid_t(process_.processId()), SIGTERM);
   ASSERT_TRUE(process_.waitForFinished(30000));
   EXPECT_EQ(process_.exitCode(), 0);
