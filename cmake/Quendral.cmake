@@ -275,7 +275,7 @@ function(quendral_check_test_programs)
   file(WRITE ${list} "${lines}\n")
   add_test(NAME test_programs.qtest_checks_refused
            COMMAND ${CMAKE_COMMAND} -DCOMMANDS=${CMAKE_BINARY_DIR}/compile_commands.json -DSOURCES=${list}
-                   -DPROBE=${dir}/refused_checks.cpp -P ${dir}/check_refused.cmake)
+                   -DPROBE=${CMAKE_BINARY_DIR}/qtest_checks_probe.cpp -P ${dir}/check_refused.cmake)
   set_tests_properties(test_programs.qtest_checks_refused PROPERTIES TIMEOUT 600)
 endfunction()
 

@@ -1,27 +1,31 @@
-# Compiles PROBE, a source that uses QtTest's checks, with the command line
-# of each source listed in SOURCES (one per test program, as the build
-# compiles it: COMMANDS is the build's compile_commands.json) and fails
-# unless every check in PROBE is refused there as a poisoned name.
-#   cmake -DCOMMANDS=... -DSOURCES=file-of-paths -DPROBE=... -P check_refused.cmake
+# Writes PROBE, a source naming QtTest's checks and waits, compiles it with
+# the command line of each source listed in SOURCES (one per test program,
+# as the build compiles it: COMMANDS is the build's compile_commands.json)
+# and fails unless every name is refused there as a poisoned one. The probe
+# is written here rather than kept as a source, so that no source of the
+# project uses them.
+#   cmake -DCOMMANDS=... -DSOURCES=file-of-paths -DPROBE=out.cpp -P check_refused.cmake
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var COMMANDS SOURCES PROBE)
+foreach(var COMMANDS SOURCES)
   if(NOT EXISTS "${${var}}")
     message(FATAL_ERROR "${var} not found: '${${var}}' (CMAKE_EXPORT_COMPILE_COMMANDS must be on)")
   endif()
 endforeach()
-
-# The checks PROBE uses, each of which must be refused.
-file(STRINGS "${PROBE}" uses REGEX "^  Q[A-Z_0-9]+\\(")
-set(checks)
-foreach(use ${uses})
-  string(REGEX MATCH "Q[A-Z_0-9]+" check "${use}")
-  list(APPEND checks ${check})
-endforeach()
-list(LENGTH checks count)
-if(count LESS 5)
-  message(FATAL_ERROR "found only '${checks}' in ${PROBE}")
+if(NOT PROBE)
+  message(FATAL_ERROR "PROBE: where to write the probe source")
 endif()
+
+# Each of these must be refused: naming one is enough for the preprocessor.
+set(checks
+    QVERIFY QVERIFY2 QCOMPARE QCOMPARE_EQ QCOMPARE_NE QCOMPARE_LT QCOMPARE_LE QCOMPARE_GT QCOMPARE_GE
+    QTRY_VERIFY QTRY_VERIFY2 QTRY_VERIFY_WITH_TIMEOUT QTRY_VERIFY2_WITH_TIMEOUT QTRY_COMPARE
+    QTRY_COMPARE_WITH_TIMEOUT QFAIL QSKIP QEXPECT_FAIL QFETCH QTEST QWARN QVERIFY_THROWS_EXCEPTION
+    QVERIFY_EXCEPTION_THROWN)
+list(LENGTH checks count)
+list(JOIN checks "\n" named)
+file(WRITE "${PROBE}"
+     "#if __has_include(<QTest>)\n#include <QTest>\n#endif\n#include <gtest/gtest.h>\n${named}\n")
 
 file(STRINGS "${SOURCES}" wanted)
 # compile_commands.json as CMake writes it: "directory", "command" and
