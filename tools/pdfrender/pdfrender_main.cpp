@@ -190,8 +190,9 @@ std::string WhyNotDrawn(pdf::TZerpaPDF& Engine, THeldPages& Held, int Page) {
   const bool inRange = Page >= 1 && (Page <= count || count == 0);
   if (inRange && Page <= count && Engine.SelectPage(Page)) return {};
   if (inRange && Held.Holds(Page)) return {};
-  if (Page >= 1 && Page <= count) return "the page tree claims " + std::to_string(count) + " pages but holds fewer";
-  return "the file has " + std::to_string(count) + (count == 1 ? " page" : " pages");
+  const std::string pages = std::to_string(count) + (count == 1 ? " page" : " pages");
+  if (Page >= 1 && Page <= count) return "the page tree claims " + pages + " but holds fewer";
+  return "the file has " + pages;
 }
 
 // True when the facade draws page Page as that page; otherwise says why
