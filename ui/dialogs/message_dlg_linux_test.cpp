@@ -76,17 +76,9 @@ TEST_F(MessageBoxTest, ClickingTheDetailsLinkInTheShownBoxExpandsIt) {
   ModalHost host([&](Form& shown) {
     auto& b = static_cast<TfrmMessageDlgLinux&>(shown);
     // Find the link on the box as the user sees it.
-    QPoint link;
-    for (int y = 0; y < b.messageText->height() && link.isNull(); y += 2) {
-      for (int x = 0; x < b.messageText->width(); x += 4) {
-        if (b.messageText->anchorAt(QPoint(x, y)) == "details") {
-          link = QPoint(x, y);
-          break;
-        }
-      }
-    }
-    ASSERT_FALSE(link.isNull());
-    QTest::mouseClick(b.messageText, Qt::LeftButton, {}, link);
+    const std::optional<QPoint> link = b.messageText->anchorPoint(QStringLiteral("details"));
+    ASSERT_TRUE(link.has_value());
+    QTest::mouseClick(b.messageText, Qt::LeftButton, {}, *link);
     linesAfterClick = b.messageText->lineCount();
     QTest::mouseClick(b.btnClose, Qt::LeftButton);
   });

@@ -119,15 +119,10 @@ int darkPixels(const QImage& picture, const QRect& area) {
 // A left click on a box's "details" link, found where the box shows it;
 // false when it shows none.
 bool clickDetails(TfrmHtmlBoxLinux& box) {
-  platform::HtmlText* text = box.messageText;
-  for (int y = 0; y < text->height(); y += 2) {
-    for (int x = 0; x < text->textArea().width(); x += 4) {
-      if (text->anchorAt(QPoint(x, y)) != QLatin1String("details")) continue;
-      QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
-      return true;
-    }
-  }
-  return false;
+  const std::optional<QPoint> link = box.messageText->anchorPoint(QStringLiteral("details"));
+  if (!link) return false;
+  QTest::mouseClick(box.messageText, Qt::LeftButton, Qt::NoModifier, *link);
+  return true;
 }
 
 // A title of pages 7, 8 and 9 as one-page A4 PDFs and page 10 as a JPEG.

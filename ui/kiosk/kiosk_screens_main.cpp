@@ -105,18 +105,14 @@ void drawEverything(ui::TfrmKiosk& k) {
 // it; false when the message shows no such link.
 bool clickDetails(ui::TfrmHtmlBoxLinux& box) {
   ui::platform::HtmlText* text = box.messageText;
-  for (int y = 0; y < text->height(); y += 2) {
-    for (int x = 0; x < text->width(); x += 4) {
-      if (text->anchorAt(QPoint(x, y)) != QLatin1String("details")) continue;
-      for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, QPointF(x, y), QPointF(text->mapToGlobal(QPoint(x, y))), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(text, &event);
-      }
-      return true;
-    }
+  const std::optional<QPoint> link = text->anchorPoint(QStringLiteral("details"));
+  if (!link) return false;
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, QPointF(*link), QPointF(text->mapToGlobal(*link)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(text, &event);
   }
-  return false;
+  return true;
 }
 
 }  // namespace

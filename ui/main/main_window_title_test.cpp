@@ -965,13 +965,10 @@ TEST_F(MainWindowTitleTest, ExtrasViewShowsTheFolderText) {
             (QStringList{"<b>Für Lehrkräfte</b><br/>", "<a href=\"0.0\">Heft A</a><br/>"}));
   // A right click on the link offers its properties and opens nothing.
   platform::HtmlText& text = *w.htStaticZusatzInfo;
-  QPoint link;
-  for (int y = 0; y < text.height() && link.isNull(); y += 2)
-    for (int x = 0; x < text.width() && link.isNull(); x += 2)
-      if (text.anchorAt({x, y}) == "0.0") link = {x, y};
-  ASSERT_FALSE(link.isNull());
-  QTest::mousePress(&text, Qt::RightButton, {}, link);
-  QTest::mouseRelease(&text, Qt::RightButton, {}, link);
+  const std::optional<QPoint> link = text.anchorPoint(QStringLiteral("0.0"));
+  ASSERT_TRUE(link.has_value());
+  QTest::mousePress(&text, Qt::RightButton, {}, *link);
+  QTest::mouseRelease(&text, Qt::RightButton, {}, *link);
   EXPECT_TRUE(w.pmZusatzInfo->isVisible());
   EXPECT_TRUE(w.atnZusatzInfoEigenschaften->isEnabled());
   EXPECT_EQ(w.atnZusatzInfoEigenschaften->tag(), 0);

@@ -313,6 +313,15 @@ QString HtmlText::anchorAt(const QPoint& pos) const {
   return document_.documentLayout()->anchorAt(toDocument(pos));
 }
 
+std::optional<QPoint> HtmlText::anchorPoint(const QString& href) const {
+  if (href.isEmpty()) return std::nullopt;
+  const QRect area = textArea();
+  for (int y = area.top(); y <= area.bottom(); y += 2)
+    for (int x = area.left(); x <= area.right(); x += 2)
+      if (anchorAt(QPoint(x, y)) == href) return QPoint(x, y);
+  return std::nullopt;
+}
+
 void HtmlText::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setClipRect(QRect(0, 0, textWidth(), height()));

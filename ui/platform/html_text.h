@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 #include <QColor>
 #include <QStringList>
@@ -72,6 +73,10 @@ class HtmlText : public QWidget {
 
   // The anchor (href) at a point of the control; empty when none.
   QString anchorAt(const QPoint& pos) const;
+  // Where the anchor `href` is shown: the first point, row by row on a grid
+  // of 2 pixels, of the text area at which anchorAt gives it; nullopt when
+  // the text area shows none of it (also when it is scrolled out of sight).
+  std::optional<QPoint> anchorPoint(const QString& href) const;
 
   // A left click on an anchor (press and release on the same anchor), and a
   // right button press on one.

@@ -76,6 +76,12 @@ TEST_F(HtmlTextTest, AClickOnAnAnchorReportsItsHref) {
   const QPoint onLink(8, 8);
   ASSERT_EQ(text.anchorAt(onLink), "details");
   EXPECT_EQ(text.anchorAt(QPoint(250, 8)), "");
+  // Where each anchor is shown: on the link, none for an href not shown.
+  const std::optional<QPoint> found = text.anchorPoint(QStringLiteral("details"));
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(text.anchorAt(*found), "details");
+  EXPECT_EQ(text.anchorPoint(QStringLiteral("mehr")), std::nullopt);
+  EXPECT_EQ(text.anchorPoint(QString()), std::nullopt);
   QTest::mouseClick(&text, Qt::LeftButton, {}, onLink);
   QTest::mouseClick(&text, Qt::LeftButton, {}, QPoint(250, 8));
   QTest::mouseClick(&text, Qt::RightButton, {}, onLink);
