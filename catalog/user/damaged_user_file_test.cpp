@@ -15,6 +15,8 @@
 namespace catalog {
 namespace {
 
+using testing::keptCopies;
+using testing::logged;
 using testing::readFileBytes;
 using testing::TempFolder;
 
@@ -23,23 +25,6 @@ constexpr const char* kGuidB = "{3F2504E0-4F89-11D3-9A0C-0305E82C3302}";
 constexpr const char* kIsbn = "978-3-12-345670-1";
 // Texts that the writers must escape or wrap so that they read back.
 const std::string kOddText = "Mathe & \"mehr\" <b> ]]> \t zwei  Blanks\r\nZeile \xC3\xA4 \x01 &amp; \xE4";
-
-// The kept copies of a file in its folder.
-std::vector<std::string> keptCopies(const std::string& file) {
-  const std::filesystem::path p(file);
-  const std::string prefix = p.filename().string() + ".damaged-";
-  std::vector<std::string> copies;
-  for (const auto& e : std::filesystem::directory_iterator(p.parent_path())) {
-    if (e.path().filename().string().rfind(prefix, 0) == 0) copies.push_back(e.path().string());
-  }
-  return copies;
-}
-
-bool logged(const TLogger& log, const std::string& text) {
-  for (const std::string& line : log.logMessages())
-    if (line.find(text) != std::string::npos) return true;
-  return false;
-}
 
 TEST(DamagedUserFileTest, KeepsTheBytesOnceAndNeverOverwritesAnEarlierCopy) {
   TempFolder dir;

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "catalog/base/catalog_test_util.h"
+#include "catalog/base/logger.h"
 #include "catalog/user/data_module.h"
 
 namespace catalog::testing {
@@ -22,6 +24,25 @@ namespace catalog::testing {
 inline std::optional<bool> xmllintAccepts(const std::string& path) {
   if (std::system("command -v xmllint >/dev/null 2>&1") != 0) return std::nullopt;
   return std::system(("xmllint --noout '" + path + "' 2>/dev/null").c_str()) == 0;
+}
+
+// The copies of a damaged user file kept beside it ("<name>.damaged-...",
+// TDamagedUserFile), in the order the folder lists them.
+inline std::vector<std::string> keptCopies(const std::string& file) {
+  const std::filesystem::path p(file);
+  const std::string prefix = p.filename().string() + ".damaged-";
+  std::vector<std::string> copies;
+  for (const auto& e : std::filesystem::directory_iterator(p.parent_path())) {
+    if (e.path().filename().string().rfind(prefix, 0) == 0) copies.push_back(e.path().string());
+  }
+  return copies;
+}
+
+// True when a message of the log contains text.
+inline bool logged(const TLogger& log, const std::string& text) {
+  for (const std::string& line : log.logMessages())
+    if (line.find(text) != std::string::npos) return true;
+  return false;
 }
 
 

@@ -301,16 +301,9 @@ TEST(UserPageAttachedElementsTest, ADamagedPerPageFileIsKeptAsItIsRead) {
   fill(*written);
   written->getNotiz(0)->setText({"a < b & c > d", "x]]>y", "]]>", "\"quoted\" 'single'", "Grüße", "\x01\t"});
   const std::string good = written->fileText(false);
-  const auto keptCopies = [&] {
-    std::vector<std::string> copies;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-      if (e.path().filename().string().rfind("page.xml.damaged-", 0) == 0) copies.push_back(e.path().string());
-    return copies;
-  };
+  const auto keptCopies = [&] { return catalog::testing::keptCopies(file); };
   const auto logged = [&](const std::string& text) {
-    for (const std::string& line : sandbox.module().logger().logMessages())
-      if (line.find(text) != std::string::npos) return true;
-    return false;
+    return catalog::testing::logged(sandbox.module().logger(), text);
   };
   const auto load = [&](TUserPageAttachedElements& list) {
     list.setXmlPath(folder);
