@@ -99,6 +99,7 @@ TXMLNodeList buildXMLNodeList(TXmlStreamParser& parser, std::string_view content
       case TPartType::ptEmptyTag:
         if (open.empty() && !list.empty()) check.note("second root element <" + std::string(parser.CurName()) + ">");
         list.emplace_back(parser.CurName(), std::string_view{}, &parser.CurAttr());
+        list.back().Offset = parser.CurOffset();
         if (type == TPartType::ptStartTag) open.push_back(list.size() - 1);
         break;
       case TPartType::ptEndTag:
@@ -135,6 +136,17 @@ TXMLNodeList buildXMLNodeList(TXmlStreamParser& parser, std::string_view content
     *damage = check.result();
   }
   return list;
+}
+
+void noteXmlLoss(std::optional<TXmlDamage>* loss, const TXMLNode& node, std::string what) {
+  if (!loss) return;
+  if (!*loss || node.Offset < (*loss)->offset) *loss = TXmlDamage{node.Offset, std::move(what)};
+}
+
+std::optional<TXmlDamage> earlierXmlDamage(const std::optional<TXmlDamage>& a, const std::optional<TXmlDamage>& b) {
+  if (!a) return b;
+  if (!b) return a;
+  return b->offset < a->offset ? b : a;
 }
 
 TXMLNodeList LoadXMLNodeListFromMemory(std::string_view data, std::optional<TXmlDamage>* damage) {

@@ -24,6 +24,9 @@ class TXMLNode {
   int attrCount() const { return static_cast<int>(Attr.size()); }
 
   std::string Name;
+  // Where the element's start tag begins, in bytes from the start of the data
+  // (a byte-order mark included); 0 for a node made by hand.
+  std::size_t Offset = 0;
   // The element's own text parts joined by CR LF.
   std::string Content;
   std::vector<std::string> Attr;
@@ -50,6 +53,16 @@ using TXMLNodeList = std::vector<TXMLNode>;
 // way.
 TXMLNodeList buildXMLNodeList(TXmlStreamParser& parser, std::string_view contentSeparator = "\r\n",
                               std::optional<TXmlDamage>* damage = nullptr);
+
+// A reader that drops or replaces something a node holds (a value it cannot
+// take, an element or key it does not know) notes it here, so that the file
+// counts as not read in full: *loss becomes the earliest such note, "<what>
+// at byte <node's offset>", unless an earlier one is there. Nothing happens
+// without loss.
+void noteXmlLoss(std::optional<TXmlDamage>* loss, const TXMLNode& node, std::string what);
+
+// The earlier of two faults of one document (either may be absent).
+std::optional<TXmlDamage> earlierXmlDamage(const std::optional<TXmlDamage>& a, const std::optional<TXmlDamage>& b);
 
 // The node list of a document held in memory.
 TXMLNodeList LoadXMLNodeListFromMemory(std::string_view data, std::optional<TXmlDamage>* damage = nullptr);
