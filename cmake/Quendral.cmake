@@ -9,11 +9,12 @@
 #       each test becomes a CTest test. With QUENDRAL_TESTS_UNOPTIMIZED the
 #       test sources are compiled without optimization, except OPTIMIZED ones.
 #       QtTest's checks (QVERIFY, QCOMPARE, QTRY_*, ...) do not compile in
-#       them: see tests/gtest_only/qtest_checks_refused.h.
+#       them: see tests/gtest_only/qtest_checks.cmake.
 #   quendral_check_test_programs()
 #       Once, after every test program: a CTest that compiles a source using
 #       QtTest's checks with each test program's command line and expects
-#       every check to be refused.
+#       every check to be refused, and every name the installed QtTest
+#       defines for tests to be among them.
 #   quendral_fuzzer(name SOURCE file [DEPS lib...] [SEEDS path...] [MAX_LEN n])
 #       A fuzz target (LLVMFuzzerTestOneInput). With QUENDRAL_LIBFUZZER it is
 #       linked with libFuzzer; otherwise with a replay driver, and a CTest
@@ -54,9 +55,20 @@ set(QUENDRAL_PCH_QT <QApplication> <QColor> <QFontMetrics> <QImage> <QKeyEvent> 
                     <QMouseEvent> <QPainter> <QPixmap> <QString> <QWidget>)
 set(QUENDRAL_PCH_TEST <gtest/gtest.h> <filesystem> <fstream>)
 # Included first into every source of a test program: QtTest's checks
-# return silently inside a GoogleTest body, so there they are an error.
-set(QUENDRAL_TEST_GUARD ${CMAKE_CURRENT_LIST_DIR}/../tests/gtest_only/qtest_checks_refused.h)
-cmake_path(NORMAL_PATH QUENDRAL_TEST_GUARD)
+# return silently inside a GoogleTest body, so there they are an error. The
+# header is made from the list of their names, which the check of the test
+# programs (quendral_check_test_programs) compiles too.
+set(QUENDRAL_TEST_GUARD_DIR ${CMAKE_CURRENT_LIST_DIR}/../tests/gtest_only)
+cmake_path(NORMAL_PATH QUENDRAL_TEST_GUARD_DIR)
+include(${QUENDRAL_TEST_GUARD_DIR}/qtest_checks.cmake)
+set(QUENDRAL_QTEST_UNDEFS)
+set(QUENDRAL_QTEST_POISONS)
+foreach(name ${QUENDRAL_QTEST_CHECKS})
+  string(APPEND QUENDRAL_QTEST_UNDEFS "#undef ${name}\n")
+  string(APPEND QUENDRAL_QTEST_POISONS "#pragma GCC poison ${name}\n")
+endforeach()
+set(QUENDRAL_TEST_GUARD ${CMAKE_BINARY_DIR}/tests/gtest_only/qtest_checks_refused.h)
+configure_file(${QUENDRAL_TEST_GUARD_DIR}/qtest_checks_refused.h.in ${QUENDRAL_TEST_GUARD} @ONLY)
 if(QUENDRAL_PCH)
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
 endif()
@@ -269,13 +281,23 @@ function(quendral_check_test_programs)
   if(NOT sources)
     return()
   endif()
-  set(dir ${CMAKE_SOURCE_DIR}/tests/gtest_only)
   set(list ${CMAKE_BINARY_DIR}/test_program_sources.txt)
   list(JOIN sources "\n" lines)
   file(WRITE ${list} "${lines}\n")
+  # The installed QtTest headers, whose names the list must cover.
+  set(headers)
+  find_package(Qt6 QUIET COMPONENTS Test)
+  if(TARGET Qt6::Test)
+    get_target_property(dirs Qt6::Test INTERFACE_INCLUDE_DIRECTORIES)
+    list(FILTER dirs INCLUDE REGEX "/QtTest/?$")
+    if(dirs)
+      list(GET dirs 0 headers)
+    endif()
+  endif()
   add_test(NAME test_programs.qtest_checks_refused
            COMMAND ${CMAKE_COMMAND} -DCOMMANDS=${CMAKE_BINARY_DIR}/compile_commands.json -DSOURCES=${list}
-                   -DPROBE=${CMAKE_BINARY_DIR}/qtest_checks_probe.cpp -P ${dir}/check_refused.cmake)
+                   -DPROBE=${CMAKE_BINARY_DIR}/qtest_checks_probe.cpp -DQTTEST_HEADERS=${headers}
+                   -P ${QUENDRAL_TEST_GUARD_DIR}/check_refused.cmake)
   set_tests_properties(test_programs.qtest_checks_refused PROPERTIES TIMEOUT 600)
 endfunction()
 

@@ -1,10 +1,13 @@
 # Writes PROBE, a source naming QtTest's checks and waits, compiles it with
 # the command line of each source listed in SOURCES (one per test program,
 # as the build compiles it: COMMANDS is the build's compile_commands.json)
-# and fails unless every name is refused there as a poisoned one. The probe
-# is written here rather than kept as a source, so that no source of the
-# project uses them.
-#   cmake -DCOMMANDS=... -DSOURCES=file-of-paths -DPROBE=out.cpp -P check_refused.cmake
+# and fails unless every name is refused there as a poisoned one. The names
+# are those of qtest_checks.cmake, the list the build makes the refusing
+# header from, and those the QtTest headers in QTTEST_HEADERS (a folder;
+# none when empty) define for tests: a name QtTest defines that the list
+# misses fails the check too. The probe is written here rather than kept as
+# a source, so that no source of the project uses them.
+#   cmake -DCOMMANDS=... -DSOURCES=file-of-paths -DPROBE=out.cpp [-DQTTEST_HEADERS=dir] -P check_refused.cmake
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var COMMANDS SOURCES)
@@ -16,12 +19,47 @@ if(NOT PROBE)
   message(FATAL_ERROR "PROBE: where to write the probe source")
 endif()
 
-# Each of these must be refused: naming one is enough for the preprocessor.
-set(checks
-    QVERIFY QVERIFY2 QCOMPARE QCOMPARE_EQ QCOMPARE_NE QCOMPARE_LT QCOMPARE_LE QCOMPARE_GT QCOMPARE_GE
-    QTRY_VERIFY QTRY_VERIFY2 QTRY_VERIFY_WITH_TIMEOUT QTRY_VERIFY2_WITH_TIMEOUT QTRY_COMPARE
-    QTRY_COMPARE_WITH_TIMEOUT QFAIL QSKIP QEXPECT_FAIL QFETCH QTEST QWARN QVERIFY_THROWS_EXCEPTION
-    QVERIFY_EXCEPTION_THROWN)
+include(${CMAKE_CURRENT_LIST_DIR}/qtest_checks.cmake)
+set(checks ${QUENDRAL_QTEST_CHECKS})
+set(failures 0)
+
+# Every macro QtTest's headers define, bar include guards, version numbers
+# and Qt's configuration and export macros, is one for tests.
+if(QTTEST_HEADERS)
+  file(GLOB headers "${QTTEST_HEADERS}/*.h")
+  if(NOT headers)
+    message(FATAL_ERROR "no QtTest headers in '${QTTEST_HEADERS}'")
+  endif()
+  set(defined)
+  foreach(header ${headers})
+    file(STRINGS "${header}" lines REGEX "^[ \t]*#[ \t]*define[ \t]+Q")
+    foreach(line ${lines})
+      if(line MATCHES "^[ \t]*#[ \t]*define[ \t]+(Q[A-Za-z0-9_]*)")
+        set(name ${CMAKE_MATCH_1})
+        if(NOT name MATCHES "^QT?_|_H$|VERSION")
+          list(APPEND defined ${name})
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES defined)
+  if(NOT defined)
+    message(FATAL_ERROR "no macros found in the QtTest headers of '${QTTEST_HEADERS}'")
+  endif()
+  set(missing ${defined})
+  list(REMOVE_ITEM missing ${checks})
+  if(missing)
+    math(EXPR failures "${failures} + 1")
+    list(JOIN missing " " missing)
+    message("NOT IN THE LIST (${CMAKE_CURRENT_LIST_DIR}/qtest_checks.cmake), defined by QtTest in "
+            "${QTTEST_HEADERS}: ${missing}")
+  endif()
+  list(APPEND checks ${defined})
+  list(REMOVE_DUPLICATES checks)
+else()
+  message("no QtTest headers given: the list is not compared with QtTest's")
+endif()
+
 list(LENGTH checks count)
 list(JOIN checks "\n" named)
 file(WRITE "${PROBE}"
@@ -32,7 +70,6 @@ file(STRINGS "${SOURCES}" wanted)
 # "file" of one source on lines of their own, in that order.
 file(STRINGS "${COMMANDS}" lines REGEX "^  \"(directory|command|file)\": ")
 set(done)
-set(failures 0)
 foreach(line ${lines})
   if(line MATCHES "^  \"directory\": \"(.*)\",?$")
     set(directory "${CMAKE_MATCH_1}")
@@ -92,7 +129,7 @@ foreach(source ${wanted})
   endif()
 endforeach()
 if(failures GREATER 0)
-  message(FATAL_ERROR "${failures} test program(s) accept QtTest's checks")
+  message(FATAL_ERROR "${failures} failure(s): QtTest's checks not all refused")
 endif()
 list(LENGTH done programs)
 message("QtTest's checks (${count}: ${checks}) are refused with the flags of ${programs} test program sources")

@@ -131,6 +131,54 @@ TEST_F(PdfprobeTest, ImagesThatCannotBeWrittenAreReportedAndFailTheRun) {
   if (::geteuid() != 0) fs::permissions(dir_ / "readonly", fs::perms::owner_all);
 }
 
+// --images where some names take a file and others do not (a folder stands
+// at the name, which refuses root too): the others are still written, each
+// as in a folder that takes them all, the refused ones are reported, and
+// the run fails wherever the refused one stands among them.
+TEST_F(PdfprobeTest, ImagesWrittenBesideRefusedOnesStillFailTheRun) {
+  pdf::testing::TestPdf pdf;
+  const std::string gray =
+      "<< /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Length 1 >>\n"
+      "stream\n\x80\nendstream";
+  pdf.Objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 10] "
+                 "/Resources << /XObject << /I 4 0 R /J 5 0 R /K 6 0 R >> >> >>",
+                 gray, gray,
+                 "<< /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length 6 >>\n"
+                 "stream\n\xFF\x01\x01\x01\x01\xFF\nendstream"};
+  write("three.pdf", pdf.Build());
+  const std::string names[] = {"p1-x4.png", "p1-x5.png", "p1-x6.png"};
+  const std::string lines[] = {"page=1 obj=4 width=1 height=1 ", "page=1 obj=5 width=1 height=1 ",
+                               "page=1 obj=6 width=2 height=1 "};
+  // Every image written, for the bytes each must have.
+  fs::create_directory(dir_ / "all");
+  ASSERT_EQ(run("three.pdf --images all"), 0) << err_;
+  std::string written[3];
+  for (int i = 0; i < 3; ++i) {
+    written[i] = tools::testing::readAll(dir_ / "all" / names[i]);
+    ASSERT_EQ(written[i].substr(0, 8), "\x89PNG\r\n\x1a\n") << names[i];
+  }
+
+  // Which of the three is refused: the first, the middle or the last.
+  for (int refused = 0; refused < 3; ++refused) {
+    SCOPED_TRACE(names[refused] + " refused");
+    const std::string folder = "some" + std::to_string(refused);
+    fs::create_directories(dir_ / folder / names[refused]);
+    EXPECT_EQ(run("three.pdf --images " + folder), 1);
+    std::string expected;
+    for (int i = 0; i < 3; ++i) {
+      expected += lines[i] + (i == refused ? "status=unwritten file=-\n" : "status=ok file=" + names[i] + "\n");
+      if (i == refused) {
+        EXPECT_TRUE(fs::is_directory(dir_ / folder / names[i]));
+      } else {
+        EXPECT_TRUE(tools::testing::readAll(dir_ / folder / names[i]) == written[i]) << names[i] << " not as written";
+      }
+    }
+    EXPECT_EQ(out_, expected);
+    EXPECT_EQ(err_, "cannot write " + folder + "/" + names[refused] + "\n");
+  }
+}
+
 TEST_F(PdfprobeTest, ALoadedFileGivesNoReason) {
   write("page.pdf", pdf::testing::PagesPdf(1, "[0 0 200 100]").Build());
   EXPECT_EQ(run("page.pdf"), 0);

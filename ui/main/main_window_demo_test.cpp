@@ -221,7 +221,7 @@ TEST_F(MainWindowDemoTest, MaterialsTabsStayReadableWithTheHitTabAtEveryWindowSi
       platform::Edit* edit = tramwick ? w.edtCurvyQuickFinderEdit : w.edtQuickFinder;
       edit->setText(QString::fromUtf8(title.words));
       QTest::keyClick(edit, Qt::Key_Return);
-      for (int i = 0; i < 2000 && w.textSearcher; ++i) QTest::qWait(5);
+      ASSERT_TRUE(platform::testing::waitFor("the end of the search", 20000, [&] { return !w.textSearcher; }));
       const int hitTab = tabs.indexOfName(QStringLiteral("tsSuchErg"));
       ASSERT_EQ(hitTab, tabs.count() - 1);
       EXPECT_EQ(tabs.activeIndex(), hitTab);

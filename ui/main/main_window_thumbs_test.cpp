@@ -116,13 +116,14 @@ class SlowFile {
 
 class MainWindowThumbsTest : public testing::ServicesTest {
  protected:
-  void waitForThumbs(TfrmMain& w) {
-    for (int i = 0; i < 20000 && w.thumbThread && !w.thumbThread->done(); ++i) {
-      QCoreApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+  // Waits until the thumbnail thread (if there is one) has made all its
+  // pictures; fails when it does not within 20 s.
+  ::testing::AssertionResult waitForThumbs(TfrmMain& w) {
+    ::testing::AssertionResult done = platform::testing::waitFor(
+        "the thumbnail thread's end", 20000, [&] { return !w.thumbThread || w.thumbThread->done(); });
     // The messages already posted arrive too.
     for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
+    return done;
   }
 };
 
@@ -132,7 +133,7 @@ TEST_F(MainWindowThumbsTest, ListShownGetsItsPicturesOnce) {
   w.pgcLWMaubrechtOderlinRight->setActiveIndex(1, true);
   catalog::TMaterialien& list = *w.materialienSelected;
   ASSERT_NE(w.thumbThread, nullptr);
-  waitForThumbs(w);
+  ASSERT_TRUE(waitForThumbs(w));
   EXPECT_TRUE(list.thumbRenderingDone());
   EXPECT_EQ(w.debugProgressCount, list.count());
   EXPECT_EQ(list.getMatItem(0)->bmp().width(), catalog::TViewModeSetting::thumbWidth(catalog::TViewMode::vmMediumThumbs));
@@ -148,7 +149,7 @@ TEST_F(MainWindowThumbsTest, ListShownGetsItsPicturesOnce) {
   EXPECT_FALSE(list.thumbRenderingDone());
   w.atnViewModeBig->execute();
   ASSERT_NE(w.thumbThread, nullptr);
-  waitForThumbs(w);
+  ASSERT_TRUE(waitForThumbs(w));
   EXPECT_TRUE(list.thumbRenderingDone());
   EXPECT_EQ(list.getMatItem(0)->bmp().width(), catalog::TViewModeSetting::thumbWidth(catalog::TViewMode::vmBigThumbs));
 }
@@ -187,7 +188,7 @@ TEST_F(MainWindowThumbsTest, TheThreadLeftOnTheHitsBehindTheBookPageStopsBeforeT
     QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
     waitForSearch(w);
     ASSERT_EQ(w.materialienSelected, w.foundObjects.get());
-    waitForThumbs(w);
+    ASSERT_TRUE(waitForThumbs(w));
 
     // The picture of a material among the hits comes from the slow disk now.
     std::string picture;
@@ -237,7 +238,9 @@ TEST_F(MainWindowThumbsTest, TheThreadLeftOnTheHitsBehindTheBookPageStopsBeforeT
     slow.release();
     EXPECT_TRUE(slow.stopSeen()) << "the thread was not stopped by the change";
     EXPECT_TRUE(hitsThereAtStop) << "the thread was asked to stop only after its hits had gone";
-    if (window_) waitForThumbs(*window_);
+    if (window_) {
+      ASSERT_TRUE(waitForThumbs(*window_));
+    }
     EXPECT_FALSE(slow.timedOut());
     if (then == Then::newSearch) {
       // The new hits took the old ones' place and are shown with their
