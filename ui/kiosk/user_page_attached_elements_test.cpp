@@ -484,6 +484,10 @@ TEST(UserPageAttachedElementsTest, APerPageFileWhoseReadingDropsAValueIsKept) {
       // Of two, the earlier is named: a value before markup damage ...
       {"a point, then the file cut", {{"points=\"100,100", "points=\"100;100"}, {"</data>\r\n", ""}}, "<polygon",
        "pair"},
+      // ... markup damage before a value ...
+      {"a tag cut short, then a line's colour",
+       {{"fill=\"#FFFF00\" />", "fill=\"#FFFF00\" "}, {"stroke=\"#008000\"", "stroke=\"#0080000\""}}, "<ellipse",
+       "cut short"},
       // ... and a value after a dropped one.
       {"a line's colour after a rectangle's x",
        {{"stroke=\"#008000\"", "stroke=\"#0080000\""}, {"<rect x=\"200\"", "<rect x=\"2O0\""}}, "<rect", "\"x\""},
