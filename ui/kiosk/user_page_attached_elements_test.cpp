@@ -500,6 +500,19 @@ TEST(UserPageAttachedElementsTest, APerPageFileWhoseReadingDropsAValueIsKept) {
        {{"height=\"30000\" >", "height=\"30000\" guid=\"" + guid + "\" page=\"0\" >"}}, "<data", "\"guid\""},
       {"a data element of this page inside", {{"  <rect", "  <data guid=\"" + guid + "\" page=\"0\"/>\r\n  <rect"}},
        "<data guid", "inside the root"},
+      // Bytes that are no well-formed XML: where the reading drops nothing
+      // (the value of version is not read) ...
+      {"\"<\" in an attribute value", {{"version=\"0.0.1\"", "version=\"0.<.1\""}}, "<.1", "\"<\" in an attribute value"},
+      {"byte 0x01 in an attribute value", {{"version=\"0.0.1\"", "version=\"0.0\x01.1\""}}, "\x01", "control character"},
+      {"byte 0xFE in an attribute value", {{"version=\"0.0.1\"", "version=\"0.0\xFE" "1\""}}, "\xFE", "not UTF-8"},
+      {"byte 0xFE in a note's text", {{"Welt", "W\xFElt"}}, "\xFE", "not UTF-8"},
+      {"byte 0x01 between two elements", {{"\r\n  <ellipse", "\r\n\x01 <ellipse"}}, "<data", "text"},
+      // ... and where it drops a value too: the element is named.
+      {"\"<\" in a pen stroke's first point", {{"points=\"100,100", "points=\"100,1<0"}}, "<polygon", "pair"},
+      {"byte 0x01 in a note's text", {{"Hallo", "Hal\x01lo"}}, "<annotation", "control character"},
+      {"byte 0xFE in a pen stroke's first point", {{"points=\"100,100", "points=\"1\xFE" "0,100"}}, "<polygon", "pair"},
+      {"\"<\", 0xFE, \"&\", 0x01 over a pen stroke's first point",
+       {{"points=\"100,100", "points=\"<\xFE&\x01" "100"}}, "<polygon", "pair"},
       // Of two, the earlier is named: a value before markup damage ...
       {"a point, then the file cut", {{"points=\"100,100", "points=\"100;100"}, {"</data>\r\n", ""}}, "<polygon",
        "pair"},
