@@ -1,5 +1,6 @@
 #include "catalog/sys/xml_stream_parser.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -18,14 +19,20 @@ constexpr uint8_t kCtrlWs = 2;     // tab, CR, LF
 constexpr uint8_t kAmp = 4;        // &
 constexpr uint8_t kHigh = 8;       // 0x80..0xFF
 constexpr uint8_t kNameStop = 16;  // ends a name: blanks, / > < = quotes, ?, NUL
+constexpr uint8_t kLess = 32;      // <
+constexpr uint8_t kControl = 64;   // a control character XML 1.0 does not allow
 
 constexpr std::array<uint8_t, 256> makeClasses() {
   std::array<uint8_t, 256> t{};
   t[' '] = kBlank | kNameStop;
   t['\t'] = t['\r'] = t['\n'] = kCtrlWs | kNameStop;
   t['&'] = kAmp;
+  for (int i = 1; i < 0x20; ++i) {
+    if (i != '\t' && i != '\r' && i != '\n') t[i] = kControl;
+  }
   for (int i = 0x80; i < 0x100; ++i) t[i] = kHigh;
   for (unsigned char c : {'/', '>', '<', '=', '"', '\'', '?', '\0'}) t[c] |= kNameStop;
+  t['<'] |= kLess;
   return t;
 }
 constexpr std::array<uint8_t, 256> kClass = makeClasses();
@@ -43,6 +50,54 @@ inline bool beginsName(char c) {
 }
 
 constexpr std::string_view kInvertedQuestion = "\xC2\xBF";
+
+// XML 1.0 allows tab, LF, CR, U+0020 to U+D7FF, U+E000 to U+FFFD and
+// U+10000 to U+10FFFF.
+bool xmlAllows(char32_t cp) {
+  if (cp < 0x20) return cp == '\t' || cp == '\n' || cp == '\r';
+  return (cp < 0xD800 || (cp >= 0xE000 && cp <= 0xFFFD) || cp >= 0x10000) && cp <= 0x10FFFF;
+}
+
+// The length of the well-formed UTF-8 sequence of a character at p (a byte
+// from 0x80 up), as sys::decodeUtf8At takes it; 0 when there is none.
+// *disallowed tells whether the character is U+FFFE or U+FFFF, which XML
+// does not allow.
+inline std::size_t utf8SequenceAt(const char* p, const char* end, bool& disallowed) {
+  const auto* s = reinterpret_cast<const unsigned char*>(p);
+  const auto left = static_cast<std::size_t>(end - p);
+  const unsigned b0 = s[0];
+  auto cont = [s](std::size_t i) { return (s[i] & 0xC0) == 0x80; };
+  if (b0 >= 0xC2 && b0 <= 0xDF) return left >= 2 && cont(1) ? 2 : 0;
+  if (b0 >= 0xE0 && b0 <= 0xEF) {
+    if (left < 3 || !cont(1) || !cont(2)) return 0;
+    if ((b0 == 0xE0 && s[1] < 0xA0) || (b0 == 0xED && s[1] >= 0xA0)) return 0;  // overlong, surrogate
+    disallowed = b0 == 0xEF && s[1] == 0xBF && s[2] >= 0xBE;
+    return 3;
+  }
+  if (b0 >= 0xF0 && b0 <= 0xF4) {
+    if (left < 4 || !cont(1) || !cont(2) || !cont(3)) return 0;
+    if ((b0 == 0xF0 && s[1] < 0x90) || (b0 == 0xF4 && s[1] >= 0x90)) return 0;  // overlong, above U+10FFFF
+    return 4;
+  }
+  return 0;
+}
+
+// "0x0B"
+std::string byteText(char c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto u = static_cast<unsigned char>(c);
+  return {'0', 'x', kHex[u >> 4], kHex[u & 15]};
+}
+
+// A text from the data as it may stand in a message: valid UTF-8 without
+// control characters.
+std::string shown(std::string_view raw) {
+  std::string text = sys::toValidUtf8(raw);
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
+  }
+  return text;
+}
 
 const char* findSeq(const char* p, const char* end, std::string_view seq) {
   if (static_cast<std::size_t>(end - p) < seq.size()) return nullptr;
@@ -66,9 +121,10 @@ void TXmlStreamParser::reset() {
   Normalize = true;
   fEncoding = "UTF-8";
   fUtf8 = true;
+  fHighBytes = HighBytes::Cp1252;
   fEntities.clear();
   fEntityBudget = 0;
-  fBegin = fPos = fEnd = fPartStart = fBuf.data();
+  fBegin = fPos = fEnd = fPartStart = fFirst = fBuf.data();
   fZeroByte.reset();
   fDamage.reset();
   fPartType = TPartType::ptNone;
@@ -111,8 +167,10 @@ void TXmlStreamParser::StartScan() {
   fEnd = fBegin + fBuf.size();
   fPos = fBegin;
   if (fEnd - fPos >= 3 && std::memcmp(fPos, "\xEF\xBB\xBF", 3) == 0) fPos += 3;
+  fFirst = fPos;
   fEncoding = "UTF-8";
   fUtf8 = true;
+  fHighBytes = HighBytes::Cp1252;
   fEntities.clear();
   fEntityBudget = fBuf.size() * 4 + (std::size_t{1} << 20);
   fPartStart = fPos;
@@ -162,7 +220,7 @@ std::string_view TXmlStreamParser::scanName() {
   const char* start = fPos;
   uint8_t acc = 0;
   while (fPos < fEnd && (cls(*fPos) & kNameStop) == 0) acc |= cls(*fPos++);
-  if ((acc & kHigh) == 0) return {start, static_cast<std::size_t>(fPos - start)};
+  if ((acc & (kHigh | kControl)) == 0) return {start, static_cast<std::size_t>(fPos - start)};
   return decode(start, fPos, TextMode::Verbatim, fNameBuf);
 }
 
@@ -257,6 +315,7 @@ void TXmlStreamParser::scanEndTag() {
 }
 
 void TXmlStreamParser::scanDeclaration() {
+  if (fPartStart != fFirst) noteDamage(fPartStart, "declaration not at the start");
   fPos += 5;  // "<?xml"
   fName = "xml";
   scanAttributes(true);
@@ -274,6 +333,16 @@ void TXmlStreamParser::setEncoding(std::string_view name) {
   fEncoding = sys::toUpper(name);
   if (fEncoding.empty()) fEncoding = "UTF-8";
   fUtf8 = fEncoding == "UTF-8" || fEncoding == "UTF8";
+  static constexpr std::string_view kAllBytes[] = {"ISO-8859-1", "ISO8859-1",   "ISO_8859-1", "LATIN1",
+                                                   "LATIN-1",    "L1",          "ISO-8859-15", "ISO8859-15",
+                                                   "ISO_8859-15", "LATIN-9",    "LATIN9"};
+  if (fEncoding == "WINDOWS-1252" || fEncoding == "CP1252") {
+    fHighBytes = HighBytes::Cp1252;
+  } else if (std::find(std::begin(kAllBytes), std::end(kAllBytes), fEncoding) != std::end(kAllBytes)) {
+    fHighBytes = HighBytes::All;
+  } else {
+    fHighBytes = HighBytes::None;  // US-ASCII, and any encoding not known here
+  }
 }
 
 void TXmlStreamParser::scanPI() {
@@ -281,6 +350,13 @@ void TXmlStreamParser::scanPI() {
   fRawAttrs.clear();
   fAttrs.clear();
   fName = scanName();
+  if (fName.empty() || !beginsName(fName.front())) {
+    noteDamage(fPartStart, "processing instruction without a name");
+  } else if (sys::toLower(fName) == "xml") {
+    noteDamage(fPartStart, "declaration not read as one");
+  } else if (fPos < fEnd && !isWs(*fPos) && !(*fPos == '?' && fPos + 1 < fEnd && fPos[1] == '>')) {
+    noteDamage(fPos, "processing instruction name that is no name");
+  }
   skipBlanks();
   fContent = verbatimUpTo(fPos, "?>", "processing instruction not closed");
   fPartType = TPartType::ptPI;
@@ -473,19 +549,63 @@ std::string_view TXmlStreamParser::verbatimUpTo(const char* body, std::string_vi
   return decode(body, close ? close : fEnd, TextMode::Verbatim, fContentBuf);
 }
 
+bool TXmlStreamParser::checkCharacters(const char* begin, const char* end) {
+  for (const char* p = begin; p < end;) {
+    const uint8_t k = cls(*p);
+    if ((k & (kHigh | kControl)) == 0) {
+      ++p;
+      continue;
+    }
+    if (k & kControl) {
+      noteDamage(p, "control character " + byteText(*p));
+      ++p;
+      continue;
+    }
+    // A byte to convert: the slow path reads (and checks) the run.
+    if (!fUtf8) return false;
+    bool disallowed = false;
+    const std::size_t length = utf8SequenceAt(p, end, disallowed);
+    if (length == 0) return false;
+    if (disallowed) noteDisallowed(p);
+    p += length;
+  }
+  return true;
+}
+
+void TXmlStreamParser::noteDisallowed(const char* p) {
+  noteDamage(p, std::string("character ") + (p[2] == '\xBE' ? "U+FFFE" : "U+FFFF") + " that XML does not allow");
+}
+
+void TXmlStreamParser::checkHighByte(const char* p) {
+  const auto byte = static_cast<unsigned char>(*p);
+  switch (fHighBytes) {
+    case HighBytes::All:
+      return;
+    case HighBytes::Cp1252:
+      if (byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D)
+        noteDamage(p, "byte " + byteText(*p) + " that " + fEncoding + " leaves undefined");
+      return;
+    case HighBytes::None:
+      noteDamage(p, "byte " + byteText(*p) + " that is no character of " + fEncoding + " as read here");
+      return;
+  }
+}
+
 std::string_view TXmlStreamParser::decode(const char* begin, const char* end, TextMode mode, std::string& out) {
   // Fast path: most runs need no change at all.
   uint8_t acc = 0;
   for (const char* p = begin; p < end; ++p) acc |= cls(*p);
+  if ((acc & kLess) && mode == TextMode::Attribute) {
+    noteDamage(static_cast<const char*>(std::memchr(begin, '<', static_cast<std::size_t>(end - begin))),
+               "\"<\" in an attribute value");
+  }
   bool plain = true;
   if (mode != TextMode::Verbatim && (acc & (kAmp | kCtrlWs))) plain = false;
   if (plain && mode == TextMode::Content && Normalize && (acc & kBlank)) {
     const std::string_view v(begin, static_cast<std::size_t>(end - begin));
     if (v.front() == ' ' || v.back() == ' ' || v.find("  ") != std::string_view::npos) plain = false;
   }
-  if (plain && (acc & kHigh)) {
-    plain = fUtf8 && sys::isValidUtf8({begin, static_cast<std::size_t>(end - begin)});
-  }
+  if (plain && (acc & (kHigh | kControl))) plain = checkCharacters(begin, end);
   if (plain) return {begin, static_cast<std::size_t>(end - begin)};
   decodeSlow(begin, end, mode, out);
   return out;
@@ -496,7 +616,6 @@ void TXmlStreamParser::decodeSlow(const char* begin, const char* end, TextMode m
   out.reserve(static_cast<std::size_t>(end - begin));
   const bool normalize = mode == TextMode::Content && Normalize;
   bool pendingBlank = false;
-  const std::string_view all(begin, static_cast<std::size_t>(end - begin));
   const char* p = begin;
   while (p < end) {
     const char c = *p;
@@ -519,19 +638,28 @@ void TXmlStreamParser::decodeSlow(const char* begin, const char* end, TextMode m
       if (!out.empty()) out.push_back(' ');
       pendingBlank = false;
     }
-    if ((k & kHigh) == 0) {
+    if ((k & (kHigh | kControl)) == 0) {
+      out.push_back(c);
+      ++p;
+      continue;
+    }
+    if (k & kControl) {
+      noteDamage(p, "control character " + byteText(c));
       out.push_back(c);
       ++p;
       continue;
     }
     if (fUtf8) {
-      std::size_t pos = static_cast<std::size_t>(p - begin);
-      const std::size_t before = pos;
-      if (sys::decodeUtf8At(all, pos)) {
-        out.append(p, pos - before);
-        p = begin + pos;
+      bool disallowed = false;
+      if (const std::size_t length = utf8SequenceAt(p, end, disallowed)) {
+        if (disallowed) noteDisallowed(p);
+        out.append(p, length);
+        p += length;
         continue;
       }
+      noteDamage(p, "byte " + byteText(c) + " that is not UTF-8");
+    } else {
+      checkHighByte(p);
     }
     appendUtf8(out, sys::cp1252ToUnicode(static_cast<unsigned char>(c)));
     ++p;
@@ -543,6 +671,7 @@ void TXmlStreamParser::decodeSlow(const char* begin, const char* end, TextMode m
 bool TXmlStreamParser::expandReference(const char*& p, const char* end, TextMode mode, std::string& out,
                                        bool& pendingBlank) {
   const bool normalize = mode == TextMode::Content && Normalize;
+  const char* at = p;
   const char* q = p + 1;
   const char* limit = end - q > 64 ? q + 64 : end;
   while (q < limit && *q != ';' && (cls(*q) & (kNameStop | kAmp)) == 0) ++q;
@@ -584,14 +713,18 @@ bool TXmlStreamParser::expandReference(const char*& p, const char* end, TextMode
       else ok = false, v = 0;
       value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(v);
     }
+    const auto reference = [&] { return "character reference \"&" + shown(name) + ";\""; };
     if (!ok) {
+      noteDamage(at, reference() + " that is not a number");
       emit(mode == TextMode::Content ? std::string_view(" ") : kInvertedQuestion);
       return true;
     }
     if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+      noteDamage(at, reference() + " that names no character");
       emit(kInvertedQuestion);
       return true;
     }
+    if (!xmlAllows(value)) noteDamage(at, reference() + " to a character XML does not allow");
     std::string utf8;
     appendUtf8(utf8, value);
     // A character reference is taken as written in attribute values: a

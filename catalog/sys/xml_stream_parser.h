@@ -31,11 +31,18 @@
 //    also when empty.
 //  - CurName stays the name of the last tag through the text parts after it.
 //
-// Damage: whatever the scanner repairs or skips is recorded as the data's
-// damage (see damage()), so that a reader can tell a file read to its end as
-// well-formed markup from one read only in part; the parts it reports stay
-// the same either way. Lenient text handling (a lone "&", an unknown entity,
-// a character reference that names no character) is no damage.
+// Damage: whatever the scanner repairs, skips or replaces is recorded as the
+// data's damage (see damage()), so that a reader can tell a file read to its
+// end as well-formed markup from one read only in part; the parts it reports
+// stay the same either way. Lenient text handling that loses nothing (a lone
+// "&" kept as it is, an unknown entity kept as its name) is no damage.
+//
+// Which bytes are characters depends on the declared encoding: under UTF-8
+// (and without a declaration) every well-formed UTF-8 sequence; under
+// Windows-1252 every byte but the five it leaves undefined (0x81, 0x8D,
+// 0x8F, 0x90, 0x9D); under ISO-8859-1 and ISO-8859-15 every byte; under
+// US-ASCII and under any encoding the scanner does not know (it reads those
+// as Windows-1252 and cannot vouch for that) only the bytes below 0x80.
 //
 // The views returned by CurName, CurContent and CurAttr stay valid until the
 // next call of Scan, StartScan or a load.
@@ -101,9 +108,14 @@ class TXmlStreamParser {
   // instruction, declaration or document type not closed, a tag cut short
   // by the next one, stray characters in a tag, a tag or attribute name
   // that is no name, an attribute without a quoted value, a "<" that begins
-  // no markup, a "<!" that begins no known markup); a zero byte with more
-  // data after it counts from the start, as the data ends there. nullopt
-  // while none was met.
+  // no markup, a "<!" that begins no known markup, a "<" inside an
+  // attribute value, a processing instruction without a name or named
+  // "xml", a declaration not at the start); a character XML 1.0 does not allow anywhere (a
+  // control character other than tab, CR and LF, U+FFFE, U+FFFF); bytes
+  // that are no character in the declared encoding; a character reference
+  // that is replaced (not a number, naming no character or one XML does not
+  // allow). A zero byte with more data after it counts from the start, as
+  // the data ends there. nullopt while none was met.
   const std::optional<TXmlDamage>& damage() const { return fDamage; }
 
   bool Normalize = true;
@@ -141,13 +153,28 @@ class TXmlStreamParser {
   bool expandReference(const char*& p, const char* end, TextMode mode, std::string& out, bool& pendingBlank);
   void finishAttrs();
   void setEncoding(std::string_view name);
+  // For a run that may read unchanged: notes the characters in it that XML
+  // does not allow and returns true; false at the first byte that needs
+  // converting (not UTF-8, or any byte from 0x80 up under a single-byte
+  // encoding), which leaves the run to decodeSlow.
+  bool checkCharacters(const char* begin, const char* end);
+  // Notes the UTF-8 form of U+FFFE or U+FFFF at p.
+  void noteDisallowed(const char* p);
+  // Notes the byte at p (0x80 or above) when the declared single-byte
+  // encoding leaves it undefined.
+  void checkHighByte(const char* p);
 
   std::string fBuf;
   const char* fBegin = nullptr;
   const char* fPos = nullptr;
   const char* fEnd = nullptr;
   const char* fPartStart = nullptr;
+  // Where the data begins after a byte-order mark.
+  const char* fFirst = nullptr;
   bool fUtf8 = true;
+  // Which bytes from 0x80 up are characters when fUtf8 is false.
+  enum class HighBytes { Cp1252, All, None };
+  HighBytes fHighBytes = HighBytes::Cp1252;
   std::string fEncoding;
 
   TPartType fPartType = TPartType::ptNone;

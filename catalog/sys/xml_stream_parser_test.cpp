@@ -150,6 +150,179 @@ TEST(XmlStreamParserTest, HostileInputStaysBounded) {
   EXPECT_GT(parts, 100000u);
 }
 
+// ---- Damage: bytes that are not well-formed XML, and lenient reading that loses nothing ----
+
+// The parts and the first damage of the data ("" for none).
+struct Scanned {
+  std::string parts, damage;
+};
+Scanned scanWithDamage(std::string_view data) {
+  TXmlStreamParser p;
+  p.loadFromMemory(data);
+  Scanned s;
+  s.parts = render(p);
+  s.damage = p.damage() ? p.damage()->describe() : "";
+  return s;
+}
+
+struct DamageCase {
+  const char* what;
+  std::string input;
+  std::string parts;   // what is read: the same as without the damage check
+  std::string damage;  // "" for none
+};
+
+void expectDamage(const DamageCase& c) {
+  const Scanned s = scanWithDamage(c.input);
+  EXPECT_EQ(s.parts, c.parts) << c.what;
+  EXPECT_EQ(s.damage, c.damage) << c.what;
+}
+
+TEST(XmlStreamParserTest, LessThanInsideAnAttributeValueIsDamage) {
+  const DamageCase cases[] = {
+      {"in double quotes", "<a t=\"x<y\"/>", "S/:a[t=x<y]", "\"<\" in an attribute value at byte 7"},
+      {"in single quotes, second attribute", "<a u='1' t='<'/>", "S/:a[u=1,t=<]",
+       "\"<\" in an attribute value at byte 12"},
+      {"in the declaration", "<?xml version=\"1<0\"?><a/>", "X:|S/:a", "\"<\" in an attribute value at byte 16"},
+      {"escaped it is no damage", "<a t=\"x&lt;y\"/>", "S/:a[t=x<y]", ""},
+      {"\">\" is no damage", "<a t=\"x>y\"/>", "S/:a[t=x>y]", ""},
+      {"in text, comments and CDATA it is no damage", "<a><!--<--><![CDATA[<]]></a>", "S:a|!:<|C:<|E:a", ""},
+  };
+  for (const auto& c : cases) expectDamage(c);
+}
+
+TEST(XmlStreamParserTest, CharactersXmlDoesNotAllowAreDamageWhereverTheyStand) {
+  const DamageCase cases[] = {
+      {"control in text", "<a>x\x01y</a>", "S:a|T:x\x01y|E:a", "control character 0x01 at byte 4"},
+      {"control in text that is changed anyway", "<a>x &amp;\x1F</a>", "S:a|T:x &\x1F|E:a",
+       "control character 0x1F at byte 10"},
+      {"control in an attribute value", "<a t=\"\x08\"/>", "S/:a[t=\x08]", "control character 0x08 at byte 6"},
+      {"control in a tag name", "<a\x0B/>", "S/:a\x0B", "control character 0x0B at byte 2"},
+      {"control in an end tag name", "<a></a\x0C>", "S:a|E:a\x0C", "control character 0x0C at byte 6"},
+      {"control in an attribute name", "<a b\x0E=\"1\"/>", "S/:a[b\x0E=1]", "control character 0x0E at byte 4"},
+      {"control in a comment", "<a/><!--\x7F\x1B-->", "S/:a|!:\x7F\x1B", "control character 0x1B at byte 9"},
+      {"control in CDATA", "<a><![CDATA[\x02]]></a>", "S:a|C:\x02|E:a", "control character 0x02 at byte 12"},
+      {"control in a processing instruction", "<?pi \x03?><a/>", "?:pi \x03|S/:a",
+       "control character 0x03 at byte 5"},
+      {"U+FFFE in text", "<a>x\xEF\xBF\xBE</a>", "S:a|T:x\xEF\xBF\xBE|E:a",
+       "character U+FFFE that XML does not allow at byte 4"},
+      {"U+FFFF in an attribute value", "<a t=\"\xEF\xBF\xBF\"/>", "S/:a[t=\xEF\xBF\xBF]",
+       "character U+FFFF that XML does not allow at byte 6"},
+      {"U+FFFE in a name", "<a\xEF\xBF\xBE/>", "S/:a\xEF\xBF\xBE",
+       "character U+FFFE that XML does not allow at byte 2"},
+      {"the first of several counts", "<a t=\"\x01\">\x02</a>", "S:a[t=\x01]|T:\x02|E:a",
+       "control character 0x01 at byte 6"},
+      // Allowed: tab, CR, LF, DEL, C1 controls written as UTF-8, U+FFFD, U+10FFFF.
+      {"allowed characters", "<a t=\"\t\x7F\">\r\n\xC2\x80\xEF\xBF\xBD\xF4\x8F\xBF\xBF<![CDATA[\t]]></a>",
+       "S:a[t= \x7F]|T:\xC2\x80\xEF\xBF\xBD\xF4\x8F\xBF\xBF|C:\t|E:a", ""},
+  };
+  for (const auto& c : cases) expectDamage(c);
+}
+
+TEST(XmlStreamParserTest, BytesThatAreNoCharacterInTheDeclaredEncodingAreDamage) {
+  const std::string cp1252 = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>";  // 45 bytes
+  const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";    // 43 bytes
+  const DamageCase cases[] = {
+      // UTF-8, declared or not: bytes that begin no UTF-8 sequence are read as
+      // Windows-1252, which replaces them.
+      {"0xFE in text", "<a>x\xFEy</a>", "S:a|T:x\xC3\xBEy|E:a", "byte 0xFE that is not UTF-8 at byte 4"},
+      {"0xFE in an attribute value", "<a t=\"\xFE\"/>", "S/:a[t=\xC3\xBE]", "byte 0xFE that is not UTF-8 at byte 6"},
+      {"0xE4 in a tag name", "<a\xE4/>", "S/:a\xC3\xA4", "byte 0xE4 that is not UTF-8 at byte 2"},
+      {"0xE4 in a comment", "<a/><!--\xE4-->", "S/:a|!:\xC3\xA4", "byte 0xE4 that is not UTF-8 at byte 8"},
+      {"sequence cut short by the quote", "<a t=\"\xC3\"/>", "S/:a[t=\xC3\x83]",
+       "byte 0xC3 that is not UTF-8 at byte 6"},
+      {"overlong form", "<a>\xC0\x80</a>", "S:a|T:\xC3\x80\xE2\x82\xAC|E:a", "byte 0xC0 that is not UTF-8 at byte 3"},
+      {"encoded surrogate", "<a>\xED\xA0\x80</a>", "S:a|T:\xC3\xAD\xC2\xA0\xE2\x82\xAC|E:a",
+       "byte 0xED that is not UTF-8 at byte 3"},
+      {"declared UTF-8", "<?xml version=\"1.0\" encoding=\"utf-8\"?><a>\x85</a>",
+       "X:|S:a|T:\xE2\x80\xA6|E:a", "byte 0x85 that is not UTF-8 at byte 41"},
+      {"well-formed UTF-8 is no damage", "<\xC3\xA4 t=\"\xF0\x9F\x98\x80\">\xC5\x91</\xC3\xA4>",
+       "S:\xC3\xA4[t=\xF0\x9F\x98\x80]|T:\xC5\x91|E:\xC3\xA4", ""},
+      // Windows-1252 leaves five bytes undefined.
+      {"windows-1252: 0x81", cp1252 + "<a>\x81</a>", "X:|S:a|T:\xC2\x81|E:a",
+       "byte 0x81 that WINDOWS-1252 leaves undefined at byte 48"},
+      {"windows-1252: 0x8D in a value", cp1252 + "<a t=\"\x8D\"/>", "X:|S/:a[t=\xC2\x8D]",
+       "byte 0x8D that WINDOWS-1252 leaves undefined at byte 51"},
+      {"windows-1252: 0x8F", cp1252 + "<a>\x8F</a>", "X:|S:a|T:\xC2\x8F|E:a",
+       "byte 0x8F that WINDOWS-1252 leaves undefined at byte 48"},
+      {"windows-1252: 0x90", cp1252 + "<a>\x90</a>", "X:|S:a|T:\xC2\x90|E:a",
+       "byte 0x90 that WINDOWS-1252 leaves undefined at byte 48"},
+      {"windows-1252: 0x9D in a name", cp1252 + "<a\x9D/>", "X:|S/:a\xC2\x9D",
+       "byte 0x9D that WINDOWS-1252 leaves undefined at byte 47"},
+      {"windows-1252: every other byte is a character", cp1252 + "<a t=\"\x80\xFE\">\x9F\xE4\xFF</a>",
+       "X:|S:a[t=\xE2\x82\xAC\xC3\xBE]|T:\xC5\xB8\xC3\xA4\xC3\xBF|E:a", ""},
+      // ISO-8859-1 defines every byte.
+      {"iso-8859-1: every byte is a character", latin1 + "<a>\x81\x9D\xFE</a>",
+       "X:|S:a|T:\xC2\x81\xC2\x9D\xC3\xBE|E:a", ""},
+      // US-ASCII, and names not known here: only bytes below 0x80.
+      {"us-ascii: 0xE4", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><a>\xE4</a>", "X:|S:a|T:\xC3\xA4|E:a",
+       "byte 0xE4 that is no character of US-ASCII as read here at byte 44"},
+      {"unknown encoding: 0xE4", "<?xml version=\"1.0\" encoding=\"UTF-X\"?><a>\xC3\xA4</a>",
+       "X:|S:a|T:\xC3\x83\xC2\xA4|E:a", "byte 0xC3 that is no character of UTF-X as read here at byte 41"},
+      {"unknown encoding: ASCII is no damage", "<?xml version=\"1.0\" encoding=\"x-unknown\"?><a t=\"v\">t</a>",
+       "X:|S:a[t=v]|T:t|E:a", ""},
+  };
+  for (const auto& c : cases) expectDamage(c);
+}
+
+TEST(XmlStreamParserTest, ReplacedCharacterReferencesAreDamageAndLenientOnesAreNot) {
+  const DamageCase cases[] = {
+      {"not a number in text: a blank", "<a>x&#xZZ;y</a>", "S:a|T:x y|E:a",
+       "character reference \"&#xZZ;\" that is not a number at byte 4"},
+      {"not a number in a value: an inverted question mark", "<a t=\"&#;\"/>", "S/:a[t=\xC2\xBF]",
+       "character reference \"&#;\" that is not a number at byte 6"},
+      {"too many digits", "<a>&#000000065;</a>", "S:a|E:a",
+       "character reference \"&#000000065;\" that is not a number at byte 3"},
+      {"zero", "<a>&#0;</a>", "S:a|T:\xC2\xBF|E:a", "character reference \"&#0;\" that names no character at byte 3"},
+      {"surrogate", "<a t=\"&#xD800;\"/>", "S/:a[t=\xC2\xBF]",
+       "character reference \"&#xD800;\" that names no character at byte 6"},
+      {"beyond Unicode", "<a>&#x110000;</a>", "S:a|T:\xC2\xBF|E:a",
+       "character reference \"&#x110000;\" that names no character at byte 3"},
+      {"a control XML does not allow", "<a t=\"&#1;\"/>", "S/:a[t=\x01]",
+       "character reference \"&#1;\" to a character XML does not allow at byte 6"},
+      {"U+FFFF", "<a>&#xFFFF;</a>", "S:a|T:\xEF\xBF\xBF|E:a",
+       "character reference \"&#xFFFF;\" to a character XML does not allow at byte 3"},
+      {"inside an entity's value", "<!DOCTYPE a [<!ENTITY e \"&#0;\">]><a>&e;</a>", "D:|S:a|T:\xC2\xBF|E:a",
+       "character reference \"&#0;\" that names no character at byte 25"},
+      // Taken as written: nothing is lost.
+      {"lone ampersands", "<a t=\"a & b &\">R&D &amp more &; &#</a>", "S:a[t=a & b &]|T:R&D &amp more &; &#|E:a", ""},
+      {"unknown entities keep their names", "<a t=\"&x;\">&nbsp;&copy;</a>", "S:a[t=x]|T:nbspcopy|E:a", ""},
+      {"references to allowed characters", "<a t=\"&#9;&#10;&#13;\">&#x20AC;&#xFFFD;&#x10FFFF;&#65;</a>",
+       "S:a[t=\t\n\r]|T:\xE2\x82\xAC\xEF\xBF\xBD\xF4\x8F\xBF\xBF" "A|E:a", ""},
+  };
+  for (const auto& c : cases) expectDamage(c);
+}
+
+// The issue a damaged bookmarks file shows: a folder id with four bytes
+// overwritten, each of them alone and all together; and the same bytes in
+// element text.
+TEST(XmlStreamParserTest, OverwrittenBytesOfAnIdAreDamageEachAlone) {
+  const std::string head = "<bookmarks><folder id=\"";  // the id's value begins at byte 23
+  const std::string id = "{8A1C44D2-0B7E-4E61-9F3A-5C2D7E81A402}";
+  const std::string tail = "\" ><title>t</title></folder></bookmarks>";
+  const struct {
+    std::size_t at;
+    std::string bytes;
+    std::string damage;
+  } cases[] = {
+      {5, "<", "\"<\" in an attribute value at byte 28"},
+      {12, "\xFE", "byte 0xFE that is not UTF-8 at byte 35"},
+      {18, "&", ""},  // a lone "&" is taken as written
+      {26, "\x01", "control character 0x01 at byte 49"},
+  };
+  std::string all = id;
+  for (const auto& c : cases) {
+    std::string one = id;
+    one.replace(c.at, 1, c.bytes);
+    all.replace(c.at, 1, c.bytes);
+    EXPECT_EQ(scanWithDamage(head + one + tail).damage, c.damage) << c.bytes;
+  }
+  EXPECT_EQ(scanWithDamage(head + all + tail).damage, "\"<\" in an attribute value at byte 28");
+  EXPECT_EQ(scanWithDamage(head + id + tail).damage, "");
+  EXPECT_EQ(scanWithDamage("<a><b>Biologie \x01</b><c>Chemie \xFE</c></a>").damage, "control character 0x01 at byte 15");
+  EXPECT_EQ(scanWithDamage("<a><b>Biologie</b><c>Chemie \xFE</c></a>").damage, "byte 0xFE that is not UTF-8 at byte 28");
+}
+
 // ---- Differential test against expat on real XML files of the system ----
 
 std::string normalizeBlanks(std::string_view s) {
@@ -251,6 +424,37 @@ std::vector<std::string> scannerEvents(const std::string& data) {
     }
   }
   return events;
+}
+
+// One byte of a well-formed user file overwritten, at every position, by a
+// byte of each kind the scanner counts: the file is damaged exactly when
+// expat refuses it.
+TEST(XmlStreamParserTest, AnOverwrittenByteIsDamageExactlyWhenExpatRefusesTheFile) {
+  const std::string xml =
+      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!--\r\n*   Do not edit this file.\r\n-->\r\n"
+      "<bookmarks version=\"1.2\">\r\n  <folder id=\"{8A1C44D2-0B7E-4E61-9F3A-5C2D7E81A402}\" >\r\n"
+      "    <title>Biologie f\xC3\xBCr alle</title>\r\n    <bookmark tab=\"1\" added=\"1\">\r\n"
+      "      <desc><![CDATA[ zwei  Blanks ]]></desc>\r\n      <info>\r\n"
+      "        <metadata owner=\"qv\" mode=\"2\" title=\"Zelle &lt;1&gt;\"/>\r\n      </info>\r\n    </bookmark>\r\n"
+      "  </folder>\r\n</bookmarks>\r\n";
+  bool ok = false;
+  expatEvents(xml, ok);
+  ASSERT_TRUE(ok);
+  int refused = 0;
+  for (const char byte : {'<', '\xFE', '\x01', '\x1F', '\x81', '\xC3'}) {
+    for (std::size_t at = 0; at < xml.size(); ++at) {
+      std::string damaged = xml;
+      damaged[at] = byte;
+      if (damaged == xml) continue;
+      expatEvents(damaged, ok);
+      std::optional<TXmlDamage> damage;
+      LoadXMLNodeListFromMemory(damaged, &damage);
+      EXPECT_EQ(damage.has_value(), !ok) << "byte " << int(static_cast<unsigned char>(byte)) << " at " << at << ": "
+                                         << (damage ? damage->describe() : "no damage");
+      refused += !ok;
+    }
+  }
+  EXPECT_GT(refused, 1000);
 }
 
 TEST(XmlStreamParserTest, AgreesWithExpatOnSystemXmlFiles) {

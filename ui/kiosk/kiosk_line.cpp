@@ -76,30 +76,33 @@ std::vector<std::string> TKioskLine::asXMLText() const {
   return {line};
 }
 
-std::unique_ptr<TKioskLine> TKioskLine::parseTag(const catalog::TXMLNode& node, double scalingFactor) {
+std::unique_ptr<TKioskLine> TKioskLine::parseTag(const catalog::TXMLNode& node, double scalingFactor,
+                                                 std::optional<catalog::TXmlDamage>* loss) {
   if (node.Name != "line" || node.attrCount() == 0) return nullptr;
+  const element_xml::NodeReading read(node, loss);
+  read.checkNode(false);
   auto line = std::make_unique<TKioskLine>();
   line->fScaling = scalingFactor;
   for (int i = 0; i < node.attrCount(); ++i) {
     const std::string name = node.getAttibuteName(i);
     const std::string value = node.getAttibuteValue(i);
     int n = 0;
-    const bool isNumber = element_xml::number(value, n);
-    const int px = fromFileUnits(n, scalingFactor);
     if (name == "x1") {
-      if (isNumber) line->fStartPoint.setX(px);
+      if (read.number(name, value, n)) line->fStartPoint.setX(fromFileUnits(n, scalingFactor));
     } else if (name == "y1") {
-      if (isNumber) line->fStartPoint.setY(px);
+      if (read.number(name, value, n)) line->fStartPoint.setY(fromFileUnits(n, scalingFactor));
     } else if (name == "x2") {
-      if (isNumber) line->fEndPoint.setX(px);
+      if (read.number(name, value, n)) line->fEndPoint.setX(fromFileUnits(n, scalingFactor));
     } else if (name == "y2") {
-      if (isNumber) line->fEndPoint.setY(px);
+      if (read.number(name, value, n)) line->fEndPoint.setY(fromFileUnits(n, scalingFactor));
     } else if (name == "stroke") {
-      line->fBorderColor = fromBgrDigits(value);
+      line->fBorderColor = read.bgrColor(name, value);
     } else if (name == "stroke-width") {
-      line->setStrokeWidth(TWidgetLineWidth::toWLineWidth(value));
+      line->setStrokeWidth(read.lineWidth(name, value));
     } else if (name == "z-index") {
-      if (isNumber) line->fZIndex = n;
+      if (read.number(name, value, n)) line->fZIndex = n;
+    } else {
+      read.unknown(name);
     }
   }
   return line;

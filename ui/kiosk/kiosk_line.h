@@ -26,7 +26,15 @@ class TKioskLine : public TUserPageWidget {
   void translate(int dx, int dy) override;
   catalog::TRect bounds() const override;
 
-  static std::unique_ptr<TKioskLine> parseTag(const catalog::TXMLNode& node, double scalingFactor);
+  // Null when the node is no line element or has no attributes. Reads x1,
+  // y1, x2, y2 (whole numbers, else skipped), stroke (colour digits, blue
+  // first; others read as white), stroke-width ("0" thin, "1" medium,
+  // anything else thick) and z-index. With loss, notes what the writer never
+  // writes (see element_xml::NodeReading): a value read as something else or
+  // skipped, any other attribute, one standing twice, and text inside the
+  // element.
+  static std::unique_ptr<TKioskLine> parseTag(const catalog::TXMLNode& node, double scalingFactor,
+                                              std::optional<catalog::TXmlDamage>* loss = nullptr);
 
   QPoint startPoint() const { return fStartPoint; }
   void setStartPoint(QPoint p) { fStartPoint = p; }

@@ -98,8 +98,11 @@ std::vector<std::string> TKioskPolygon::asXMLText() const {
   return lines;
 }
 
-std::unique_ptr<TKioskPolygon> TKioskPolygon::parseTag(const catalog::TXMLNode& node, double scalingFactor) {
+std::unique_ptr<TKioskPolygon> TKioskPolygon::parseTag(const catalog::TXMLNode& node, double scalingFactor,
+                                                       std::optional<catalog::TXmlDamage>* loss) {
   if (node.Name != "polygon" || node.attrCount() == 0) return nullptr;
+  const element_xml::NodeReading read(node, loss);
+  read.checkNode(false);
   auto polygon = std::make_unique<TKioskPolygon>();
   polygon->fScaling = scalingFactor;
   for (int i = 0; i < node.attrCount(); ++i) {
@@ -118,16 +121,20 @@ std::unique_ptr<TKioskPolygon> TKioskPolygon::parseTag(const catalog::TXMLNode& 
         const std::size_t comma = pair.find(',');
         int x = 0, y = 0;
         if (comma == std::string_view::npos || !element_xml::number(pair.substr(0, comma), x) ||
-            !element_xml::number(pair.substr(comma + 1), y))
+            !element_xml::number(pair.substr(comma + 1), y)) {
+          read.lost("a point that is no number pair");
           continue;
+        }
         polygon->addPoint(fromFileUnits(x, scalingFactor), fromFileUnits(y, scalingFactor));
       }
     } else if (name == "stroke") {
-      polygon->fBorderColor = fromRgbDigits(value);
+      polygon->fBorderColor = read.rgbColor(name, value);
     } else if (name == "stroke-width") {
-      polygon->fStrokeWidth = TWidgetLineWidth::toWLineWidth(value);
+      polygon->fStrokeWidth = read.lineWidth(name, value);
     } else if (name == "z-index") {
-      if (element_xml::number(value, n)) polygon->fZIndex = n;
+      if (read.number(name, value, n)) polygon->fZIndex = n;
+    } else {
+      read.unknown(name);
     }
   }
   return polygon;

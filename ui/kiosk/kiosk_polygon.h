@@ -28,7 +28,16 @@ class TKioskPolygon : public TUserPageWidget {
   void translate(int dx, int dy) override;
   catalog::TRect bounds() const override;
 
-  static std::unique_ptr<TKioskPolygon> parseTag(const catalog::TXMLNode& node, double scalingFactor);
+  // Null when the node is no polygon element or has no attributes. Reads
+  // points (pairs "x,y" apart by blanks or line breaks; a pair without a
+  // comma or with a value that is no whole number is skipped), stroke (colour
+  // digits, red first; others read as no colour), stroke-width ("0" thin, "1"
+  // medium, anything else thick) and z-index. With loss, notes what the
+  // writer never writes (see element_xml::NodeReading): a point skipped, a
+  // value read as something else or skipped, any other attribute (fill and
+  // fill-opacity too), one standing twice, and text inside the element.
+  static std::unique_ptr<TKioskPolygon> parseTag(const catalog::TXMLNode& node, double scalingFactor,
+                                                 std::optional<catalog::TXmlDamage>* loss = nullptr);
 
   void addPoint(int x, int y) { fPolyPoints.emplace_back(x, y); }
   const std::vector<QPoint>& points() const { return fPolyPoints; }

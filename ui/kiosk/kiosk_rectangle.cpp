@@ -130,37 +130,43 @@ std::vector<std::string> TKioskRectangle::asXMLText() const {
   return {line};
 }
 
-void TKioskRectangle::readAttributes(const catalog::TXMLNode& node, double scalingFactor) {
+void TKioskRectangle::readAttributes(const catalog::TXMLNode& node, double scalingFactor,
+                                     std::optional<catalog::TXmlDamage>* loss) {
+  const element_xml::NodeReading read(node, loss);
+  read.checkNode(false);
   fScaling = scalingFactor;
   for (int i = 0; i < node.attrCount(); ++i) {
     const std::string name = node.getAttibuteName(i);
     const std::string value = node.getAttibuteValue(i);
     int n = 0;
     if (name == "x") {
-      if (element_xml::number(value, n)) fLeft = fromFileUnits(n, scalingFactor);
+      if (read.number(name, value, n)) fLeft = fromFileUnits(n, scalingFactor);
     } else if (name == "y") {
-      if (element_xml::number(value, n)) fTop = fromFileUnits(n, scalingFactor);
+      if (read.number(name, value, n)) fTop = fromFileUnits(n, scalingFactor);
     } else if (name == "width") {
-      if (element_xml::number(value, n)) fWidth = fromFileUnits(n, scalingFactor);
+      if (read.number(name, value, n)) fWidth = fromFileUnits(n, scalingFactor);
     } else if (name == "height") {
-      if (element_xml::number(value, n)) fHeight = fromFileUnits(n, scalingFactor);
+      if (read.number(name, value, n)) fHeight = fromFileUnits(n, scalingFactor);
     } else if (name == "stroke") {
-      fBorderColor = fromBgrDigits(value);
+      fBorderColor = read.bgrColor(name, value);
     } else if (name == "stroke-width") {
-      fBorderWidth = TWidgetLineWidth::toWLineWidth(value);
+      fBorderWidth = read.lineWidth(name, value);
     } else if (name == "fill") {
-      fFillColor = fromBgrDigits(value);
+      fFillColor = read.bgrColor(name, value);
     } else if (name == "z-index") {
-      if (element_xml::number(value, n)) fZIndex = n;
+      if (read.number(name, value, n)) fZIndex = n;
+    } else {
+      read.unknown(name);
     }
   }
   placeGrips();
 }
 
-std::unique_ptr<TKioskRectangle> TKioskRectangle::parseTag(const catalog::TXMLNode& node, double scalingFactor) {
+std::unique_ptr<TKioskRectangle> TKioskRectangle::parseTag(const catalog::TXMLNode& node, double scalingFactor,
+                                                           std::optional<catalog::TXmlDamage>* loss) {
   if (node.Name != "rect" || node.attrCount() == 0) return nullptr;
   auto element = std::make_unique<TKioskRectangle>();
-  element->readAttributes(node, scalingFactor);
+  element->readAttributes(node, scalingFactor, loss);
   return element;
 }
 
@@ -177,10 +183,11 @@ void TKioskEllipse::draw(KioskCanvas& canvas) {
   drawGrips(canvas);
 }
 
-std::unique_ptr<TKioskEllipse> TKioskEllipse::parseTag(const catalog::TXMLNode& node, double scalingFactor) {
+std::unique_ptr<TKioskEllipse> TKioskEllipse::parseTag(const catalog::TXMLNode& node, double scalingFactor,
+                                                       std::optional<catalog::TXmlDamage>* loss) {
   if (node.Name != "ellipse" || node.attrCount() == 0) return nullptr;
   auto element = std::make_unique<TKioskEllipse>();
-  element->readAttributes(node, scalingFactor);
+  element->readAttributes(node, scalingFactor, loss);
   return element;
 }
 

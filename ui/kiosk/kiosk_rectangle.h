@@ -22,8 +22,15 @@ class TKioskRectangle : public TUserPageWidget {
   void translate(int dx, int dy) override;
   catalog::TRect bounds() const override;
 
-  // Null when the node is no rect element or has no attributes.
-  static std::unique_ptr<TKioskRectangle> parseTag(const catalog::TXMLNode& node, double scalingFactor);
+  // Null when the node is no rect element or has no attributes. Reads x, y,
+  // width, height (whole numbers, else skipped), stroke and fill (colour
+  // digits, blue first; others read as white), stroke-width ("0" thin, "1"
+  // medium, anything else thick) and z-index. With loss, notes what the
+  // writer never writes (see element_xml::NodeReading): a value read as
+  // something else or skipped, any other attribute, one standing twice, and
+  // text inside the element.
+  static std::unique_ptr<TKioskRectangle> parseTag(const catalog::TXMLNode& node, double scalingFactor,
+                                                   std::optional<catalog::TXmlDamage>* loss = nullptr);
 
   int left() const { return fLeft; }
   int top() const { return fTop; }
@@ -47,7 +54,7 @@ class TKioskRectangle : public TUserPageWidget {
   void drawGrips(KioskCanvas& canvas) const;
   void placeGrips();
   // Applies the attributes of a rect or ellipse node.
-  void readAttributes(const catalog::TXMLNode& node, double scalingFactor);
+  void readAttributes(const catalog::TXMLNode& node, double scalingFactor, std::optional<catalog::TXmlDamage>* loss);
 
   WinColor fFillColor = WinColor::none();
   int fFillStyle = 0;
@@ -59,7 +66,9 @@ class TKioskEllipse : public TKioskRectangle {
   TElementKind kind() const override { return TElementKind::ekEllipse; }
   void draw(KioskCanvas& canvas) override;
 
-  static std::unique_ptr<TKioskEllipse> parseTag(const catalog::TXMLNode& node, double scalingFactor);
+  // As the rectangle's, for ellipse elements.
+  static std::unique_ptr<TKioskEllipse> parseTag(const catalog::TXMLNode& node, double scalingFactor,
+                                                 std::optional<catalog::TXmlDamage>* loss = nullptr);
 
  protected:
   const char* tagName() const override { return "ellipse"; }

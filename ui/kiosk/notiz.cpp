@@ -22,6 +22,25 @@ std::string cleanLine(std::string line) {
   return line;
 }
 
+// What of a note's text the reader drops, or null: the writer ends every
+// line with CR LF (the last one before the section's end too, so one empty
+// line at the end is its own) and writes no other control characters.
+const char* textLoss(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) return "a carriage return without line feed";
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return "a control character in the text";
+    if (c == 0xEF && (text.substr(i, 3) == "\xEF\xBF\xBE" || text.substr(i, 3) == "\xEF\xBF\xBF"))
+      return "a character that XML does not allow in the text";
+  }
+  std::size_t emptyAtEnd = 0;
+  for (std::size_t end = text.size(); end > 0 && text[end - 1] == '\n'; ++emptyAtEnd) {
+    --end;
+    if (end > 0 && text[end - 1] == '\r') --end;
+  }
+  return emptyAtEnd > 1 ? "empty lines at the end of the text" : nullptr;
+}
+
 }  // namespace
 
 TNotiz::TNotiz() {
@@ -100,27 +119,40 @@ std::vector<std::string> TNotiz::asXMLText() const {
   return lines;
 }
 
-std::unique_ptr<TNotiz> TNotiz::parseTag(const catalog::TXMLNode& node, double scalingFactor) {
+std::unique_ptr<TNotiz> TNotiz::parseTag(const catalog::TXMLNode& node, double scalingFactor,
+                                         std::optional<catalog::TXmlDamage>* loss) {
   if (node.Name != "annotation" || node.attrCount() == 0) return nullptr;
+  const element_xml::NodeReading read(node, loss);
+  read.checkNode(true);
   auto note = std::make_unique<TNotiz>();
   note->fScaling = scalingFactor;
   for (int i = 0; i < node.attrCount(); ++i) {
     const std::string name = node.getAttibuteName(i);
+    if (name != "x" && name != "y" && name != "tb-width" && name != "tb-height" && name != "z-index") {
+      read.unknown(name);
+      continue;
+    }
     int n = 0;
-    if (!element_xml::number(node.getAttibuteValue(i), n)) continue;
+    if (!read.number(name, node.getAttibuteValue(i), n)) continue;
     if (name == "x") {
       note->fLeft = fromFileUnits(n, scalingFactor);
     } else if (name == "y") {
       note->fTop = fromFileUnits(n, scalingFactor);
     } else if (name == "tb-width") {
+      // The writer writes any width above 30, also one the reader does not
+      // take (1000 and above).
+      if (n <= 30) read.lost("a tb-width of 30 or less");
       if (30 < n && n < 1000) note->setTextBoxWidth(n);
     } else if (name == "tb-height") {
+      if (n <= 50) read.lost("a tb-height of 50 or less");
       if (30 < n && n < 1000) note->setTextBoxHeight(n);
-    } else if (name == "z-index") {
+    } else {
+      read.lost("a z-index, which a note does not write back");
       note->fZIndex = n;
     }
   }
   if (!node.Content.empty()) {
+    if (const char* what = textLoss(node.Content)) read.lost(what);
     std::vector<std::string> lines = linesOf(node.Content);
     dropTrailingEmptyLines(lines);
     for (std::string& line : lines) note->fHTMLText.push_back(cleanLine(std::move(line)));

@@ -28,10 +28,19 @@ class TNotiz : public TUserPageWidget {
   void translate(int dx, int dy) override;
   catalog::TRect bounds() const override;
 
-  // Null when the node is no annotation element or has no attributes. The
-  // text is the element's text with carriage returns removed, split at line
-  // feeds, empty lines at the end dropped (the first kept).
-  static std::unique_ptr<TNotiz> parseTag(const catalog::TXMLNode& node, double scalingFactor);
+  // Null when the node is no annotation element or has no attributes. Reads
+  // x, y, tb-width (only 31 to 999), tb-height (only 51 to 999) and z-index;
+  // values that are no whole numbers are skipped. The text is the element's
+  // text with carriage returns removed, split at line feeds, empty lines at
+  // the end dropped (the first kept), control characters but the tab and
+  // the characters U+FFFE and U+FFFF removed. With loss, notes what the
+  // writer never writes (see element_xml::NodeReading): a value skipped (a
+  // box size of 1000 or more, which the writer writes for a large editing
+  // panel, aside), a z-index (the writer writes none for notes), any other
+  // attribute, one standing twice, and text that loses a character or more
+  // than the one empty line the writer ends the text with.
+  static std::unique_ptr<TNotiz> parseTag(const catalog::TXMLNode& node, double scalingFactor,
+                                          std::optional<catalog::TXmlDamage>* loss = nullptr);
 
   int left() const { return fLeft; }
   void setLeft(int v) { fLeft = v; }

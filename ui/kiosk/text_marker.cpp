@@ -80,34 +80,56 @@ std::vector<std::string> TTextMarker::asXMLText() const {
   return {line};
 }
 
-std::unique_ptr<TTextMarker> TTextMarker::parseTag(const catalog::TXMLNode& node, double scalingFactor) {
+std::unique_ptr<TTextMarker> TTextMarker::parseTag(const catalog::TXMLNode& node, double scalingFactor,
+                                                   std::optional<catalog::TXmlDamage>* loss) {
   if (node.Name != "textmarker" || node.attrCount() == 0) return nullptr;
+  const element_xml::NodeReading read(node, loss);
+  read.checkNode(false);
   auto marker = std::make_unique<TTextMarker>();
   marker->fScaling = scalingFactor;
+  // A length read while the band is horizontal is its width, which a
+  // vertical band does not write back (it writes its height).
+  bool widthRead = false;
   for (int i = 0; i < node.attrCount(); ++i) {
     const std::string name = node.getAttibuteName(i);
     const std::string value = node.getAttibuteValue(i);
     int n = 0;
-    const bool isNumber = element_xml::number(value, n);
     if (name == "x") {
-      if (isNumber) marker->fLeft = fromFileUnits(n, scalingFactor);
+      if (read.number(name, value, n)) marker->fLeft = fromFileUnits(n, scalingFactor);
     } else if (name == "y") {
-      if (isNumber) marker->fTop = fromFileUnits(n, scalingFactor);
+      if (read.number(name, value, n)) marker->fTop = fromFileUnits(n, scalingFactor);
     } else if (name == "length") {
-      if (isNumber && n > 0) marker->setLineLength(fromFileUnits(n, scalingFactor));
+      // The writer writes a band shortened to nothing as 0, which is not
+      // taken either.
+      if (!read.number(name, value, n)) continue;
+      if (n < 0) read.lost("a negative length");
+      if (n <= 0) continue;
+      marker->setLineLength(fromFileUnits(n, scalingFactor));
+      widthRead = widthRead || marker->fOrientation == TTextMarkerOrientation::tmoHorizontal;
     } else if (name == "stroke-width") {
-      marker->fStrokeWidth = TWidgetLineWidth::toWLineWidth(value);
+      marker->fStrokeWidth = read.lineWidth(name, value);
     } else if (name == "fill") {
-      marker->fFillColor = fromBgrDigits(value);
+      marker->fFillColor = read.bgrColor(name, value);
     } else if (name == "fill-opacity") {
-      if (isNumber && n >= 0 && n <= 100) marker->fFillOpacity = n;
+      if (!read.number(name, value, n)) continue;
+      if (n >= 0 && n <= 100)
+        marker->fFillOpacity = n;
+      else
+        read.lost("a fill-opacity beyond 0 to 100");
     } else if (name == "orientation") {
+      if (value != "0" && value != "1") read.lost("an orientation that is neither 0 nor 1");
       marker->fOrientation =
           value == "0" ? TTextMarkerOrientation::tmoHorizontal : TTextMarkerOrientation::tmoVertikal;
     } else if (name == "z-index") {
-      if (isNumber) marker->fZIndex = n;
+      if (read.number(name, value, n)) marker->fZIndex = n;
+    } else {
+      read.unknown(name);
     }
   }
+  // A vertical band writes back its height: the program's own file holds
+  // the default height there.
+  if (widthRead && marker->fOrientation == TTextMarkerOrientation::tmoVertikal && marker->fWidth != marker->fHeight)
+    read.lost("a length that a vertical marker does not write back");
   return marker;
 }
 

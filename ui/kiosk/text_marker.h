@@ -28,7 +28,22 @@ class TTextMarker : public TUserPageWidget {
   void translate(int dx, int dy) override;
   catalog::TRect bounds() const override;
 
-  static std::unique_ptr<TTextMarker> parseTag(const catalog::TXMLNode& node, double scalingFactor);
+  // Null when the node is no textmarker element or has no attributes.
+  // Applies, in the order they stand: x, y, length (only above 0: the band's
+  // length in its orientation at that point), stroke-width ("0" thin, "1"
+  // medium, anything else thick), fill (colour digits, blue first; others
+  // read as white), fill-opacity (only 0 to 100), orientation ("0"
+  // horizontal, anything else vertical) and z-index; numbers must be whole,
+  // others are skipped. With loss, notes what the writer never writes (see
+  // element_xml::NodeReading): a value read as something else or skipped
+  // (the length 0 the writer writes for a band shortened to nothing aside),
+  // a length read before the band turned vertical that differs from the
+  // band's height (a vertical band writes its height back as its length;
+  // the program makes no vertical bands, and one it read keeps the default
+  // height), any other attribute, one standing twice, and text inside the
+  // element.
+  static std::unique_ptr<TTextMarker> parseTag(const catalog::TXMLNode& node, double scalingFactor,
+                                               std::optional<catalog::TXmlDamage>* loss = nullptr);
 
   int left() const { return fLeft; }
   void setLeft(int v) { fLeft = v; }

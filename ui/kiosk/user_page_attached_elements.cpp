@@ -323,6 +323,14 @@ int TUserPageAttachedElements::importText(std::string_view text, bool defaultAct
   // A note's text may stand in several CDATA sections (a "]]>" of the text
   // is written that way): the parts join without a separator.
   const catalog::TXMLNodeList nodes = catalog::buildXMLNodeList(parser, "", damage);
+  std::optional<catalog::TXmlDamage> loss;
+  const int result = readNodes(nodes, defaultAction, damage ? &loss : nullptr);
+  if (damage) *damage = catalog::earlierXmlDamage(*damage, loss);
+  return result;
+}
+
+int TUserPageAttachedElements::readNodes(const catalog::TXMLNodeList& nodes, bool defaultAction,
+                                         std::optional<catalog::TXmlDamage>* loss) {
   Elements parsed;
   parsed.lines.setScaling(scaling());
   if (nodes.empty()) {
@@ -331,7 +339,21 @@ int TUserPageAttachedElements::importText(std::string_view text, bool defaultAct
     return irRead;
   }
   if (nodes.front().Name != "data") return irNoDrawingFile;
+  {
+    const element_xml::NodeReading read(nodes.front(), loss);
+    read.checkNode(false);
+    for (int a = 0; a < nodes.front().attrCount(); ++a) {
+      const std::string name = nodes.front().getAttibuteName(a);
+      const bool exportOnly = name == "guid" || name == "page";
+      if (name != "version" && name != "width" && name != "height" && !(exportOnly && !defaultAction))
+        read.unknown(name);
+    }
+  }
   const double s = elementScaling();
+  // An element that its reader does not take is not written back.
+  const auto notRead = [&](const catalog::TXMLNode& node) {
+    element_xml::NodeReading(node, loss).lostElement("without attributes is not read");
+  };
   for (std::size_t i = defaultAction ? 1 : 0; i < nodes.size(); ++i) {
     const catalog::TXMLNode& node = nodes[i];
     if (node.Name == "data") {
@@ -349,18 +371,39 @@ int TUserPageAttachedElements::importText(std::string_view text, bool defaultAct
         }
       }
       if (!hasGuid || !hasPage) return irNoDrawingFile;
+      if (i > 0) element_xml::NodeReading(node, loss).lostElement("inside the root is not written back");
     } else if (node.Name == "rect") {
-      if (auto e = TKioskRectangle::parseTag(node, s)) parsed.rects.push_back(std::move(e));
+      if (auto e = TKioskRectangle::parseTag(node, s, loss))
+        parsed.rects.push_back(std::move(e));
+      else
+        notRead(node);
     } else if (node.Name == "ellipse") {
-      if (auto e = TKioskEllipse::parseTag(node, s)) parsed.ellipses.push_back(std::move(e));
+      if (auto e = TKioskEllipse::parseTag(node, s, loss))
+        parsed.ellipses.push_back(std::move(e));
+      else
+        notRead(node);
     } else if (node.Name == "polygon") {
-      if (auto e = TKioskPolygon::parseTag(node, s)) parsed.polygons.push_back(std::move(e));
+      if (auto e = TKioskPolygon::parseTag(node, s, loss))
+        parsed.polygons.push_back(std::move(e));
+      else
+        notRead(node);
     } else if (node.Name == "textmarker") {
-      if (auto e = TTextMarker::parseTag(node, s)) parsed.markers.push_back(std::move(e));
+      if (auto e = TTextMarker::parseTag(node, s, loss))
+        parsed.markers.push_back(std::move(e));
+      else
+        notRead(node);
     } else if (node.Name == "annotation") {
-      if (auto e = TNotiz::parseTag(node, s)) parsed.notes.push_back(std::move(e));
+      if (auto e = TNotiz::parseTag(node, s, loss))
+        parsed.notes.push_back(std::move(e));
+      else
+        notRead(node);
     } else if (node.Name == "line") {
-      if (auto e = TKioskLine::parseTag(node, s)) parsed.lines.add(std::move(e));
+      if (auto e = TKioskLine::parseTag(node, s, loss))
+        parsed.lines.add(std::move(e));
+      else
+        notRead(node);
+    } else {
+      element_xml::NodeReading(node, loss).lostElement("is not read");
     }
   }
   parsed.lines.setWasChanged(false);

@@ -14,10 +14,61 @@
 // that replaces the current ones only when the whole file was accepted, so a
 // refused import leaves the page's drawings as they were.
 //
-// A per-page file that does not read cleanly (damaged, or not a drawing file
-// of the page) is kept beside itself as it is read, before the page's next
-// save can replace or remove it (see catalog::TDamagedUserFile); the page
-// then holds what could be read.
+// A per-page file that does not read cleanly is kept beside itself as it is
+// read, before the page's next save can replace or remove it (see
+// catalog::TDamagedUserFile); the page then holds what could be read. A file
+// does not read cleanly when its markup is damaged (see
+// catalog::buildXMLNodeList), when it is no drawing file of the page, or when
+// its reading drops or replaces something it holds that the writer never
+// writes; the message names the first place of either kind. The readers
+// (each element's parseTag, and the reading of the "data" element here)
+// note the latter on the node (see element_xml::NodeReading):
+//
+//   element     written                            noted on reading
+//   ----------  ---------------------------------  ----------------------------
+//   data        version, width, height; an export  text inside it; a data
+//               file also guid and page            element inside it
+//   rect,       x, y, width, height, stroke,       a value of x ... height or
+//   ellipse     stroke-width, fill (with a fill),  z-index that is no whole
+//               z-index (when not 0)               number; colour digits other
+//                                                  than "#" and six hex
+//                                                  digits; a stroke-width
+//                                                  other than 0, 1, 2
+//   line        x1, y1, x2, y2, stroke,            as rect
+//               stroke-width, z-index
+//   polygon     points (pairs "x,y", the value     a point that is no pair of
+//               broken over lines), stroke,        whole numbers; as rect
+//               stroke-width, z-index
+//   textmarker  x, y, length (0 or more),          a negative length; a
+//               stroke-width, fill, fill-opacity   fill-opacity beyond 0 to
+//               (0 to 100), orientation ("0": the  100; an orientation other
+//               program makes no vertical bands),  than 0 or 1; a length read
+//               z-index                            before the band turned
+//                                                  vertical that is not its
+//                                                  height; as rect
+//   annotation  x, y, tb-width (above 30),         tb-width 30 or less,
+//               tb-height (above 50); the text as  tb-height 50 or less; a
+//               CDATA, each line ended by CR LF,   z-index; a control
+//               "]]>" split over two sections; no  character but tab in the
+//               control characters but the tab     text, a CR not before an
+//                                                  LF, U+FFFE, U+FFFF, more
+//                                                  than one empty line at its
+//                                                  end
+//   every one                                      an attribute not written
+//                                                  for it; one standing
+//                                                  twice; an element of
+//                                                  another name; one without
+//                                                  attributes (not read)
+//
+// So a file the program wrote reads with nothing noted. Two values it may
+// write are not taken by the reading and are not noted: a text marker's
+// length 0 (read as the default length) and a note's box size of 1000 or
+// more (read as the default size). Not noted either, as nothing they hold
+// is lost: another spelling of a value (a sign, leading blanks, lower-case
+// or "#"-less colour digits), the values of version, width and height (the
+// page writes its own), elements standing inside others (read as the next
+// ones), comments and processing instructions, and the blanks a text
+// outside CDATA loses to the scanner's normalisation.
 #pragma once
 
 #include <memory>
@@ -33,6 +84,7 @@
 #include "ui/kiosk/text_marker.h"
 
 namespace catalog {
+class TXMLNode;
 struct TXmlDamage;
 }
 
@@ -173,7 +225,9 @@ class TUserPageAttachedElements {
   // (defaultAction) that did not read cleanly and could not be kept.
   int importElements(const std::string& fileName, bool defaultAction);
   // Parses drawing-file text as importElements does; with `damage`, tells
-  // where the text stopped being well-formed markup.
+  // the first place where the text was not read in full: where it stopped
+  // being well-formed markup, or the first thing its readers dropped or
+  // replaced (see the table above), whichever stands earlier.
   int importText(std::string_view text, bool defaultAction, std::optional<catalog::TXmlDamage>* damage = nullptr);
 
   // The picture was rendered at another size: the elements are written to
@@ -193,6 +247,10 @@ class TUserPageAttachedElements {
   };
   template <class F>
   void forEach(F&& f) const;
+  // Reads the elements of a node list (importText); with loss, notes there
+  // the first thing the reading drops or replaces.
+  int readNodes(const std::vector<catalog::TXMLNode>& nodes, bool defaultAction,
+                std::optional<catalog::TXmlDamage>* loss);
 
   std::string fXMLFileName;
   std::string fXMLPath;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "catalog/base/catalog_test_util.h"
 #include "catalog/user/data_module.h"
@@ -398,6 +399,303 @@ TEST(UserPageAttachedElementsTest, ADamagedPerPageFileThatCannotBeKeptIsAnError)
   }
   EXPECT_EQ(readFileBytes(file), text);
   EXPECT_NO_THROW(list->loadFromFile());
+}
+
+// A per-page file whose reading drops or replaces something it holds that
+// the program never writes is kept as it is read, once, and the log says
+// where: the element that holds it. The page holds what could be read; when
+// it is drawn on and written back as the view writes it, the kept bytes
+// stay, and the file written reads cleanly.
+TEST(UserPageAttachedElementsTest, APerPageFileWhoseReadingDropsAValueIsKept) {
+  TempFolder tmp;
+  SandboxDataModule sandbox(tmp.path("home"), {});
+  const std::string folder = tmp.path("user/");
+  const std::string file = folder + "page.xml";
+  auto written = page();
+  fill(*written);
+  const std::string good = written->fileText(false);
+  ASSERT_EQ(good, kHead + "<data version=\"0.0.1\" width=\"20000\" height=\"30000\" >\r\n" + kElementLines);
+  const std::string guid = kGuid;
+
+  struct Edit {
+    std::string from, to;
+  };
+  const struct {
+    const char* what;
+    std::vector<Edit> edits;
+    const char* element;  // where the message says the file stops being read in full
+    const char* says;     // and what it says
+  } damages[] = {
+      {"a rectangle's x that is no number", {{"<rect x=\"200\"", "<rect x=\"2O0\""}}, "<rect", "\"x\""},
+      {"a rectangle's colour with a letter", {{"stroke=\"#0000FF\"", "stroke=\"#00G0FF\""}}, "<rect", "colour"},
+      {"a fill colour cut short", {{"fill=\"#FFFF00\"", "fill=\"#FFFF0\""}}, "<rect", "colour"},
+      {"a border width beyond thick", {{"stroke-width=\"0\" fill", "stroke-width=\"3\" fill"}}, "<rect", "width"},
+      {"an attribute twice", {{"<rect x=\"200\"", "<rect x=\"200\" x=\"300\""}}, "<rect", "twice"},
+      {"an attribute the writer does not write", {{"<rect x=\"200\"", "<rect dash=\"4 2\" x=\"200\""}}, "<rect",
+       "\"dash\""},
+      {"text inside a rectangle", {{"fill=\"#FFFF00\" />", "fill=\"#FFFF00\" >Notiz</rect>"}}, "<rect", "text"},
+      {"an ellipse's width that is no whole number", {{"width=\"1200\"", "width=\"1200.5\""}}, "<ellipse",
+       "\"width\""},
+      {"a z-index that is no number", {{"z-index=\"3\"", "z-index=\"3x\""}}, "<ellipse", "\"z-index\""},
+      {"an ellipse without attributes", {{"  <ellipse x=", "  <ellipse/>\r\n  <ellipse x="}}, "<ellipse/>",
+       "without attributes"},
+      {"a pen stroke's first point that is no pair", {{"points=\"100,100", "points=\"100;100"}}, "<polygon",
+       "pair"},
+      {"a pen stroke's first point that is no number", {{"points=\"100,100", "points=\"1OO,100"}}, "<polygon",
+       "pair"},
+      {"a pen stroke's colour cut short", {{"stroke=\"#FF0000\" stroke-width=\"2\"", "stroke=\"FF00\" stroke-width=\"2\""}},
+       "<polygon", "colour"},
+      {"a fill on a pen stroke", {{"stroke-width=\"2\"", "stroke-width=\"2\" fill=\"#FF0000\""}}, "<polygon",
+       "\"fill\""},
+      {"a negative marker length", {{"length=\"1600\"", "length=\"-1600\""}}, "<textmarker", "length"},
+      {"a marker's fill-opacity beyond 100", {{"fill-opacity=\"50\"", "fill-opacity=\"150\""}}, "<textmarker",
+       "fill-opacity"},
+      {"an orientation of 2", {{"orientation=\"0\"", "orientation=\"2\""}}, "<textmarker", "orientation"},
+      {"a vertical marker after its length", {{"orientation=\"0\"", "orientation=\"1\""}}, "<textmarker",
+       "vertical"},
+      {"an empty marker colour", {{"fill=\"#00FFFF\"", "fill=\"\""}}, "<textmarker", "colour"},
+      {"a marker's y that is no number", {{"y=\"1200\"", "y=\"12OO\""}}, "<textmarker", "\"y\""},
+      {"a note's x that is no number", {{"<annotation x=\"1400\"", "<annotation x=\"14OO\""}}, "<annotation",
+       "\"x\""},
+      {"a note box too narrow", {{"tb-width=\"250\"", "tb-width=\"20\""}}, "<annotation", "tb-width"},
+      {"a note box too low", {{"tb-height=\"200\"", "tb-height=\"40\""}}, "<annotation", "tb-height"},
+      {"a note's z-index", {{"tb-height=\"200\"", "tb-height=\"200\" z-index=\"2\""}}, "<annotation", "z-index"},
+      {"a carriage return inside a note line", {{"Hallo\r\n", "Hal\rlo\r\n"}}, "<annotation", "carriage return"},
+      {"a control character in a note", {{"Hallo", "Hal\x02lo"}}, "<annotation", "control character"},
+      {"U+FFFF in a note", {{"Hallo", "Hal\xEF\xBF\xBFlo"}}, "<annotation", "XML does not allow"},
+      {"an empty line more at a note's end", {{"Welt\r\n]]>", "Welt\r\n\r\n]]>"}}, "<annotation", "empty lines"},
+      {"a note without attributes",
+       {{"<annotation x=\"1400\" y=\"1600\" tb-width=\"250\" tb-height=\"200\">", "<annotation>"}}, "<annotation",
+       "without attributes"},
+      {"a line's end that is empty", {{"x2=\"2000\"", "x2=\"\""}}, "<line", "\"x2\""},
+      {"a line colour of seven digits", {{"stroke=\"#008000\"", "stroke=\"#0080000\""}}, "<line", "colour"},
+      {"an empty line width", {{"stroke-width=\"0\" />\r\n</data>", "stroke-width=\"\" />\r\n</data>"}}, "<line",
+       "width"},
+      {"a line without attributes", {{"</data>", "  <line />\r\n</data>"}}, "<line />", "without attributes"},
+      {"a rectangle without attributes", {{"</data>", "  <rect/>\r\n</data>"}}, "<rect/>", "without attributes"},
+      {"a pen stroke without attributes", {{"</data>", "  <polygon />\r\n</data>"}}, "<polygon />",
+       "without attributes"},
+      {"a marker without attributes", {{"</data>", "  <textmarker></textmarker>\r\n</data>"}}, "<textmarker>",
+       "without attributes"},
+      {"text inside an ellipse", {{"z-index=\"3\" />", "z-index=\"3\" ><![CDATA[x]]></ellipse>"}}, "<ellipse",
+       "text"},
+      {"text inside a pen stroke", {{"stroke-width=\"2\" />", "stroke-width=\"2\" >x</polygon>"}}, "<polygon",
+       "text"},
+      {"text inside a marker", {{"orientation=\"0\" />", "orientation=\"0\" >x</textmarker>"}}, "<textmarker",
+       "text"},
+      {"text inside a line", {{"stroke-width=\"0\" />\r\n</data>", "stroke-width=\"0\" >x</line>\r\n</data>"}},
+       "<line", "text"},
+      {"a note's attribute twice", {{"tb-width=\"250\"", "tb-width=\"250\" tb-width=\"260\""}}, "<annotation",
+       "twice"},
+      {"a line's opacity, which is not written", {{"<line x1=\"0\"", "<line opacity=\"50\" x1=\"0\""}}, "<line",
+       "\"opacity\""},
+      {"a marker's style", {{"<textmarker x=", "<textmarker style=\"a\" x="}}, "<textmarker", "\"style\""},
+      {"a note's width", {{"<annotation x=", "<annotation width=\"5\" x="}}, "<annotation", "\"width\""},
+      {"an element the reader does not know", {{"</data>", "  <circle cx=\"5\" />\r\n</data>"}}, "<circle",
+       "<circle> is not read"},
+      {"text in the data element", {{"</data>", "  Kommentar\r\n</data>"}}, "<data", "text"},
+      {"an attribute of data the writer does not write", {{"height=\"30000\" >", "height=\"30000\" zoom=\"2\" >"}},
+       "<data", "\"zoom\""},
+      {"an export file's title in a per-page file",
+       {{"height=\"30000\" >", "height=\"30000\" guid=\"" + guid + "\" page=\"0\" >"}}, "<data", "\"guid\""},
+      {"a data element of this page inside", {{"  <rect", "  <data guid=\"" + guid + "\" page=\"0\"/>\r\n  <rect"}},
+       "<data guid", "inside the root"},
+      // Bytes that are no well-formed XML: where the reading drops nothing
+      // (the value of version is not read) ...
+      {"\"<\" in an attribute value", {{"version=\"0.0.1\"", "version=\"0.<.1\""}}, "<.1", "\"<\" in an attribute value"},
+      {"byte 0x01 in an attribute value", {{"version=\"0.0.1\"", "version=\"0.0\x01.1\""}}, "\x01", "control character"},
+      {"byte 0xFE in an attribute value", {{"version=\"0.0.1\"", "version=\"0.0\xFE" "1\""}}, "\xFE", "not UTF-8"},
+      {"byte 0xFE in a note's text", {{"Welt", "W\xFElt"}}, "\xFE", "not UTF-8"},
+      {"byte 0x01 between two elements", {{"\r\n  <ellipse", "\r\n\x01 <ellipse"}}, "<data", "text"},
+      // ... and where it drops a value too: the element is named.
+      {"\"<\" in a pen stroke's first point", {{"points=\"100,100", "points=\"100,1<0"}}, "<polygon", "pair"},
+      {"byte 0x01 in a note's text", {{"Hallo", "Hal\x01lo"}}, "<annotation", "control character"},
+      {"byte 0xFE in a pen stroke's first point", {{"points=\"100,100", "points=\"1\xFE" "0,100"}}, "<polygon", "pair"},
+      {"\"<\", 0xFE, \"&\", 0x01 over a pen stroke's first point",
+       {{"points=\"100,100", "points=\"<\xFE&\x01" "100"}}, "<polygon", "pair"},
+      // Of two, the earlier is named: a value before markup damage ...
+      {"a point, then the file cut", {{"points=\"100,100", "points=\"100;100"}, {"</data>\r\n", ""}}, "<polygon",
+       "pair"},
+      // ... markup damage before a value ...
+      {"a tag cut short, then a line's colour",
+       {{"fill=\"#FFFF00\" />", "fill=\"#FFFF00\" "}, {"stroke=\"#008000\"", "stroke=\"#0080000\""}}, "<ellipse",
+       "cut short"},
+      // ... and a value after a dropped one.
+      {"a line's colour after a rectangle's x",
+       {{"stroke=\"#008000\"", "stroke=\"#0080000\""}, {"<rect x=\"200\"", "<rect x=\"2O0\""}}, "<rect", "\"x\""},
+  };
+
+  const auto keptCopies = [&] { return catalog::testing::keptCopies(file); };
+  const auto load = [&](TUserPageAttachedElements& list) {
+    list.setXmlPath(folder);
+    list.setXmlFileName("page.xml");
+    return list.loadFromFile();
+  };
+  // Each case on its own: a failed assertion ends only its case.
+  for (const auto& c : damages) [&] {
+    SCOPED_TRACE(c.what);
+    std::string text = good;
+    for (const Edit& e : c.edits) {
+      const std::size_t at = text.find(e.from);
+      ASSERT_NE(at, std::string::npos) << e.from;
+      text.replace(at, e.from.size(), e.to);
+    }
+    const std::size_t where = text.find(c.element);
+    ASSERT_NE(where, std::string::npos);
+    std::filesystem::remove_all(folder);
+    tmp.write("user/page.xml", text);
+
+    auto list = page();
+    EXPECT_EQ(load(*list), irRead);
+    // What could be read is on the page, as without the file kept.
+    auto read = page();
+    read->importText(text, true);
+    EXPECT_EQ(list->fileText(false), read->fileText(false));
+    const std::vector<std::string> kept = keptCopies();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(readFileBytes(kept[0]), text);
+    const std::string& message = sandbox.module().logger().logMessages().back();
+    EXPECT_NE(message.find(file), std::string::npos) << message;
+    EXPECT_NE(message.find(kept[0]), std::string::npos) << message;
+    EXPECT_NE(message.find(" at byte " + std::to_string(where) + ")"), std::string::npos) << message;
+    EXPECT_NE(message.find(c.says), std::string::npos) << message;
+
+    // Drawn on and written as the view writes it when the page is left.
+    list->addLine()->setEndPoint({40, 40});
+    ASSERT_TRUE(list->changed());
+    const DrawingFileSnapshot snapshot{folder, file, list->fileText(false)};
+    ASSERT_TRUE(DrawingFileWriter::writeFile(snapshot).ok);
+    EXPECT_EQ(readFileBytes(file), *snapshot.text);
+    EXPECT_EQ(keptCopies(), kept);
+    EXPECT_EQ(readFileBytes(kept[0]), text);
+    // The file written reads cleanly.
+    auto back = page();
+    EXPECT_EQ(load(*back), irRead);
+    EXPECT_EQ(keptCopies(), kept);
+  }();
+}
+
+// Files the program writes, with every element kind and every value the
+// view gives them, read back with nothing kept and nothing noted, at the
+// zoom they were written at and at others.
+TEST(UserPageAttachedElementsTest, FilesTheProgramWritesReadWithNothingKept) {
+  TempFolder tmp;
+  SandboxDataModule sandbox(tmp.path("home"), {});
+  const std::string folder = tmp.path("user/");
+  // The colours of the view's colour selector, and no fill.
+  const WinColor palette[] = {WinColor{0x000000}, WinColor{0x0000FF}, WinColor{0x008000}, WinColor{0xFF0000},
+                              WinColor{0x00FFFF}, WinColor{0xFFFF00}, WinColor{0x00FF00}, WinColor{0xC0DCC0}};
+  const TWidgetLineWidthValue widths[] = {TWidgetLineWidthValue::wlwThinLine, TWidgetLineWidthValue::wlwMediumLine,
+                                          TWidgetLineWidthValue::wlwThickLine};
+  const struct {
+    const char* what;
+    std::function<void(TUserPageAttachedElements&)> make;
+  } pages[] = {
+      {"one element of each kind", [](TUserPageAttachedElements& list) { fill(list); }},
+      {"every colour and width on every kind",
+       [&](TUserPageAttachedElements& list) {
+         int i = 0;
+         for (const WinColor c : palette)
+           for (const TWidgetLineWidthValue w : widths) {
+             ++i;
+             TKioskRectangle* r = list.addRectangle();
+             r->setLeft(i), r->setTop(2 * i), r->setWidth(11 + i), r->setHeight(12 + i);
+             r->setBorderColor(c), r->setBorderWidth(w), r->setFillColor(i % 2 ? c : WinColor::none());
+             TKioskEllipse* e = list.addEllipse();
+             e->setLeft(3 * i), e->setTop(i), e->setWidth(20), e->setHeight(11);
+             e->setBorderColor(c), e->setBorderWidth(w), e->setFillColor(i % 3 ? WinColor::none() : c);
+             TKioskLine* l = list.addLine();
+             l->setStartPoint({i, 3 * i}), l->setEndPoint({5 * i, 7}), l->setLineColor(c), l->setStrokeWidth(w);
+             TTextMarker* m = list.addTextMarker();
+             m->setLeft(i), m->setTop(4 * i), m->setLineLength(11 + i), m->setStrokeWidth(w), m->setFillColor(c);
+             m->setOpacity(i * 5);
+             TKioskPolygon* p = list.addPolygon();
+             p->addPoint(i, i), p->addPoint(i + 3, i + 9), p->setLineColor(c), p->setStrokeWidth(w);
+           }
+       }},
+      {"z-indices, opacities at their ends, a marker shortened to nothing",
+       [](TUserPageAttachedElements& list) {
+         fill(list);
+         list.getRectangle(0)->setZIndex(-4);
+         list.getPolygon(0)->setZIndex(7);
+         list.getTextMarker(0)->setZIndex(1);
+         list.getLine(0)->setZIndex(2);
+         list.getTextMarker(0)->setOpacity(0);
+         TTextMarker* m = list.addTextMarker();
+         m->setLeft(40), m->setTop(40), m->setLineLength(0), m->setOpacity(100), m->setFillColor(kRed);
+       }},
+      {"elements moved partly off the page",
+       [](TUserPageAttachedElements& list) {
+         fill(list);
+         list.getRectangle(0)->translate(50, 60);
+         list.getEllipse(0)->translate(500, 0);
+         list.getPolygon(0)->translate(20, 20);
+         list.getTextMarker(0)->translate(100, 0);
+         list.getNotiz(0)->translate(90, 90);
+         list.getLine(0)->translate(10, 10);
+       }},
+      {"pen strokes: long, one point, none, reduced; a line of no length",
+       [](TUserPageAttachedElements& list) {
+         TKioskPolygon* longOne = list.addPolygon();
+         for (int i = 0; i < 300; ++i) longOne->addPoint(400 + i, 300 + (i * 7) % 50);
+         list.addPolygon()->addPoint(5, 5);
+         list.addPolygon();
+         TKioskPolygon* straight = list.addPolygon();
+         for (int i = 0; i < 20; ++i) straight->addPoint(10 + i, 12 + i % 3);
+         straight->setDirection(TPolygonDirection::pdHorizontal);
+         straight->reducePoints();
+         TKioskLine* dot = list.addLine();
+         dot->setStartPoint({30, 30}), dot->setEndPoint({30, 30});
+       }},
+      {"notes as the editor leaves them",
+       [](TUserPageAttachedElements& list) {
+         const std::vector<std::vector<std::string>> texts = {
+             {},
+             {""},
+             {"", ""},
+             {"Wort", "", "", ""},
+             {"", "leading empty line", "", "inner empty line"},
+             {"a < b && c > d", "x]]>y", "]]>", "ends with ]]", "]", "<![CDATA[ inside ]]>"},
+             {"  indented", "\ttab", "trailing blanks  ", "\"quoted\" 'single' &amp;"},
+             {"Grüße ✓ 😀", "line\r", "\x01\x1F control"},
+         };
+         const int boxes[][2] = {{31, 51}, {250, 200}, {999, 999}, {1000, 1000}, {1920, 1200}};
+         int i = 0;
+         for (const auto& text : texts) {
+           TNotiz* n = list.addNotiz();
+           n->setLeft(10 * i), n->setTop(20 * i);
+           n->setText(text);
+           const auto& box = boxes[i % std::size(boxes)];
+           n->setTextBoxWidth(box[0]), n->setTextBoxHeight(box[1]);
+           ++i;
+         }
+       }},
+  };
+  for (const auto& c : pages) {
+    SCOPED_TRACE(c.what);
+    for (const int width : {394, 1000, 3308}) {
+      std::filesystem::remove_all(folder);
+      std::filesystem::create_directories(folder);
+      auto list = page(width);
+      c.make(*list);
+      list->setXmlPath(folder);
+      list->setXmlFileName("page.xml");
+      ASSERT_TRUE(list->saveToFile().ok);
+      const std::string text = readFileBytes(folder + "page.xml");
+      for (const int readWidth : {394, 1000, 3308}) {
+        auto back = page(readWidth);
+        back->setXmlPath(folder);
+        back->setXmlFileName("page.xml");
+        EXPECT_EQ(back->loadFromFile(), irRead);
+        EXPECT_TRUE(catalog::testing::keptCopies(folder + "page.xml").empty()) << width << " " << readWidth;
+        std::optional<catalog::TXmlDamage> damage;
+        back->importText(text, true, &damage);
+        EXPECT_FALSE(damage) << width << " " << readWidth << ": " << damage->describe();
+        EXPECT_EQ(back->totalCount(), list->totalCount());
+      }
+    }
+  }
+  EXPECT_FALSE(catalog::testing::logged(sandbox.module().logger(), "could not be read in full"));
 }
 
 // The orders of the files, of drawing, of hit tests and of the selection.

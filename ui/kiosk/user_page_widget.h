@@ -10,6 +10,7 @@
 // neighbour, so drawings keep their place on the paper across zooms.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@
 
 namespace catalog {
 class TXMLNode;
+struct TXmlDamage;
 }
 
 namespace ui {
@@ -117,6 +119,48 @@ void attr(std::string& line, std::string_view name, std::string_view value);
 void attr(std::string& line, std::string_view name, int value);
 // A whole decimal number, or nothing.
 bool number(std::string_view text, int& value);
+// Colour digits as the writers write them: "#" (which readers do without)
+// and six hexadecimal digits, in either case.
+bool colorDigits(std::string_view text);
+
+// The reading of one element of a drawing file. Besides taking the values,
+// a reader notes on its node what of the node it does not take as it stands
+// (catalog::noteXmlLoss): a value it skips or replaces by another, an
+// attribute it ignores, text it drops. Such a file counts as not read in
+// full, and is kept before the page writes it back. What the element's
+// writer writes is never noted. Without loss (null) nothing is noted.
+class NodeReading {
+ public:
+  NodeReading(const catalog::TXMLNode& node, std::optional<catalog::TXmlDamage>* loss);
+
+  // Notes "<what> in <element>".
+  void lost(std::string_view what) const;
+  // Notes "element <element> <what>": the element as a whole.
+  void lostElement(std::string_view what) const;
+  // An attribute the element's writer never writes: it is not read, or not
+  // written back.
+  void unknown(std::string_view name) const;
+  // A whole decimal number; anything else is noted and gives false.
+  bool number(std::string_view name, std::string_view value, int& n) const;
+  // The colour as fromBgrDigits and fromRgbDigits read it; digits other than
+  // colorDigits are noted.
+  WinColor bgrColor(std::string_view name, std::string_view value) const;
+  WinColor rgbColor(std::string_view name, std::string_view value) const;
+  // The width as TWidgetLineWidth::toWLineWidth reads it; a value other
+  // than "0", "1" or "2" is noted.
+  TWidgetLineWidthValue lineWidth(std::string_view name, std::string_view value) const;
+  // Notes an attribute that stands more than once (the later value replaces
+  // the earlier one) and, for an element that holds no text, text inside it.
+  void checkNode(bool holdsText) const;
+
+ private:
+  // Nothing is to be noted here: no loss is asked for, or one at or before
+  // this node is noted already.
+  bool noted() const;
+
+  const catalog::TXMLNode& fNode;
+  std::optional<catalog::TXmlDamage>* fLoss;
+};
 
 }  // namespace element_xml
 
