@@ -1,5 +1,8 @@
 // Runs the program itself: it starts, and it ends cleanly (exit code 0) when
 // asked to terminate, as on log-out.
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <csignal>
 
 #include <gtest/gtest.h>
@@ -209,6 +212,63 @@ std::map<QString, QByteArray> filesBelow(const QString& folder) {
   return files;
 }
 
+// What happens to the files of a folder (not below it) while it lives, in
+// the order it happens (inotify).
+class FolderWatch {
+ public:
+  struct Event {
+    uint32_t mask;
+    QString name;
+  };
+  FolderWatch(const QString& folder, uint32_t mask) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    watching_ = fd_ >= 0 && ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), mask) >= 0;
+  }
+  ~FolderWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+  bool watching() const { return watching_; }
+  const std::vector<Event>& events() {
+    alignas(inotify_event) char buffer[4096];
+    ssize_t length;
+    while ((length = ::read(fd_, buffer, sizeof buffer)) > 0) {
+      for (ssize_t at = 0; at < length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len) events_.push_back({event->mask, QFile::decodeName(event->name)});
+        at += ssize_t(sizeof(inotify_event) + event->len);
+      }
+    }
+    return events_;
+  }
+  // The files named by the events so far, each once, in order.
+  QStringList names() {
+    QStringList names;
+    for (const Event& e : events())
+      if (!names.contains(e.name)) names << e.name;
+    return names;
+  }
+  // The position of the last event of a kind on a file; -1 when none.
+  int last(uint32_t mask, const QString& name) {
+    const std::vector<Event>& all = events();
+    for (int i = int(all.size()) - 1; i >= 0; --i)
+      if ((all[std::size_t(i)].mask & mask) && all[std::size_t(i)].name == name) return i;
+    return -1;
+  }
+
+ private:
+  int fd_;
+  bool watching_ = false;
+  std::vector<Event> events_;
+};
+
+// A bookmark file of an earlier session, in the program's own format.
+const char* const kEarlierBookmarks =
+    "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<bookmarks version=\"1.2\">\r\n"
+    "  <folder id=\"{3F2504E0-4F89-11D3-9A0C-0305E82C3301}\" >\r\n    <title>Mathe 3</title>\r\n"
+    "    <bookmark tab=\"1\" added=\"1700000000\" visited=\"0\" modified=\"0\">\r\n"
+    "      <title>Seite 12</title>\r\n    </bookmark>\r\n  </folder>\r\n</bookmarks>\r\n";
+
 // Whether a copy of the program listens on the socket of a user folder: it
 // does so once its window is up.
 bool copyListens(const QString& userFolder) {
@@ -242,6 +302,13 @@ class OneCopyTest : public ProgramTest {
     process_.setProcessEnvironment(copyEnvironment(process_.processEnvironment(), home_.path()));
   }
   QString userFolder() const { return home_.filePath(kUserFolder); }
+  // The user's files of an earlier session.
+  void writeEarlierSession() {
+    ASSERT_TRUE(QDir().mkpath(userFolder()));
+    QFile bookmarks(userFolder() + "/bookmarks.xml");
+    ASSERT_TRUE(bookmarks.open(QIODevice::WriteOnly));
+    bookmarks.write(kEarlierBookmarks);
+  }
 
   // Starts a copy of the program on the home folder.
   void start(QProcess& copy) {
@@ -273,15 +340,20 @@ class OneCopyTest : public ProgramTest {
 };
 
 TEST_F(OneCopyTest, ASecondStartBringsTheRunningCopyToTheFrontAndEndsWithoutTouchingTheUsersFiles) {
+  writeEarlierSession();
   ASSERT_TRUE(startRunningCopy(process_));
   const std::map<QString, QByteArray> before = filesBelow(userFolder());
   ASSERT_TRUE(before.count(userFolder() + "/quendral.lock"));
 
+  FolderWatch opened(userFolder(), IN_OPEN);
+  ASSERT_TRUE(opened.watching());
   QProcess second;
   start(second);
   ASSERT_TRUE(second.waitForFinished(30000)) << "the second start still runs 30 s later";
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  // It read no more than the lock file, and wrote nothing.
+  EXPECT_EQ(opened.names(), QStringList({"quendral.lock"}));
   EXPECT_EQ(filesBelow(userFolder()), before);
 
   // The running copy runs on and ends as usual.
@@ -312,10 +384,13 @@ TEST_F(OneCopyTest, AfterTheRunningCopyWasKilledTheNextStartRuns) {
 }
 
 TEST_F(OneCopyTest, ARunningCopyThatDoesNotAnswerIsReportedAndTheSecondStartDoesNotRunBesideIt) {
+  writeEarlierSession();
   ASSERT_TRUE(startRunningCopy(process_));
   ::kill(pid_t(process_.processId()), SIGSTOP);
   const std::map<QString, QByteArray> before = filesBelow(userFolder());
 
+  FolderWatch opened(userFolder(), IN_OPEN);
+  ASSERT_TRUE(opened.watching());
   QProcess second;
   start(second);
   QByteArray errors;
@@ -333,6 +408,7 @@ TEST_F(OneCopyTest, ARunningCopyThatDoesNotAnswerIsReportedAndTheSecondStartDoes
   ASSERT_TRUE(second.waitForFinished(30000));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), kRunningCopyNotAnswering);
+  EXPECT_EQ(opened.names(), QStringList({"quendral.lock"}));
   EXPECT_EQ(filesBelow(userFolder()), before);
   EXPECT_TRUE(endsWith(process_, SIGTERM, 0));
 }
@@ -425,11 +501,21 @@ TEST_F(RunningCopyTest, ABookmarkSetInTheRunningCopyIsOnDiskAfterItEndsThoughASe
   EXPECT_GE(counter.raises, 1);
   EXPECT_TRUE(platform::testing::waitFor("the window to be active", 10000, [&] { return w.isActiveWindow(); }));
 
-  // The running copy ends as the program does.
+  // The running copy ends as the program does, and gives the folder free
+  // only once all is saved.
+  FolderWatch ending(userFolder(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE);
+  ASSERT_TRUE(ending.watching());
   w.close();
   start.program.reset();
   EXPECT_EQ(catalog::dModule, nullptr);
   EXPECT_FALSE(QFile::exists(userFolder() + "/quendral.lock"));
+  const int freed = ending.last(IN_DELETE, "quendral.lock");
+  EXPECT_GE(freed, 0);
+  for (const char* saved : {"bookmarks.xml", "prefrences.xml", "infocache.xml"}) {
+    const int at = ending.last(IN_CLOSE_WRITE | IN_MOVED_TO, saved);
+    EXPECT_GE(at, 0) << saved;
+    EXPECT_LT(at, freed) << saved;
+  }
   ASSERT_TRUE(bookmarks.open(QIODevice::ReadOnly));
   EXPECT_EQ(bookmarks.readAll(), set);
   catalog::Tqv2BookmarkList read;
