@@ -102,8 +102,9 @@ TEST_F(DataModuleTest, TheUsersFolderIsKnownBeforeTheModuleIsMade) {
     EXPECT_EQ(TdModule(c.environment).userFolder(), c.folder);
   }
   // Without folders of its own, the system's.
-  EXPECT_EQ(TdModule::userFolderOf({}), sys::IncludeTrailingSlash(sys::XdgSpecialFolders().folder(
-                                             sys::SpecialFolder::AppData)) + "Brakenhold Dadarovevereraza/Quendral 2.0/");
+  const std::string systemAppData = sys::XdgSpecialFolders().folder(sys::SpecialFolder::AppData);
+  EXPECT_EQ(TdModule::userFolderOf({}),
+            sys::IncludeTrailingSlash(systemAppData) + "Brakenhold Dadarovevereraza/Quendral 2.0/");
 }
 
 TEST_F(DataModuleTest, ScansTheFoldersOfTheCommandLineAfterTheUsualOnes) {

@@ -164,7 +164,8 @@ TEST_F(ProgramStartTest, AFolderThatCannotBeLockedLetsTheProgramRunWithAWarning)
   ASSERT_NE(start.program, nullptr);
   EXPECT_EQ(catalog::dModule, &start.program->dataModule());
   EXPECT_FALSE(start.program->instance().isHolder());
-  EXPECT_TRUE(log.contains("Ein zweiter Start des Programms wird nicht erkannt.")) << log.messages().join('\n').toStdString();
+  EXPECT_TRUE(log.contains("Ein zweiter Start des Programms wird nicht erkannt."))
+      << log.messages().join('\n').toStdString();
   start.program->show();
   EXPECT_TRUE(start.program->mainWindow().isVisible());
   // Closing it says that the preferences could not be saved.

@@ -325,7 +325,8 @@ class OneCopyTest : public ProgramTest {
     });
     if (!up) return up;
     if (copy.state() != QProcess::Running)
-      return ::testing::AssertionFailure() << "the program ended by itself: " << copy.readAllStandardError().toStdString();
+      return ::testing::AssertionFailure() << "the program ended by itself: "
+                                           << copy.readAllStandardError().toStdString();
     return ::testing::AssertionSuccess();
   }
   static ::testing::AssertionResult endsWith(QProcess& copy, int sig, int exitCode) {
@@ -478,7 +479,8 @@ TEST_F(RunningCopyTest, ABookmarkSetInTheRunningCopyIsOnDiskAfterItEndsThoughASe
   other.resize(200, 100);
   other.show();
   other.activateWindow();
-  ASSERT_TRUE(platform::testing::waitFor("the other window to be active", 10000, [&] { return other.isActiveWindow(); }));
+  ASSERT_TRUE(
+      platform::testing::waitFor("the other window to be active", 10000, [&] { return other.isActiveWindow(); }));
   w.showMinimized();
   ASSERT_TRUE(platform::testing::waitFor("the window to be minimized", 10000, [&] { return w.isMinimized(); }));
   RaiseCounter counter;

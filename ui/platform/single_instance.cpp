@@ -133,7 +133,8 @@ SingleInstance::Claim SingleInstance::claim(int answerMs, int startUpMs) {
     // The holder does not listen: it is starting or ending, or it runs on
     // another computer. A young lock gets the time a start may take.
     if (waitForServerUntil < 0) {
-      const qint64 left = std::clamp<qint64>(startUpMs - ageMs(lockFilePath()), answerMs, std::max(answerMs, startUpMs));
+      const qint64 left =
+          std::clamp<qint64>(startUpMs - ageMs(lockFilePath()), answerMs, std::max(answerMs, startUpMs));
       waitForServerUntil = clock.elapsed() + left;
     }
     if (clock.elapsed() >= waitForServerUntil) return Claim::NotAnswering;
