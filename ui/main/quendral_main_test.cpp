@@ -357,6 +357,16 @@ TEST_F(OneCopyTest, ASecondStartBringsTheRunningCopyToTheFrontAndEndsWithoutTouc
   EXPECT_EQ(opened.names(), QStringList({"quendral.lock"}));
   EXPECT_EQ(filesBelow(userFolder()), before);
 
+  // The command line's answers come while a copy runs.
+  for (const char* argument : {"--version", "--help"}) {
+    QProcess answer;
+    answer.setProcessEnvironment(process_.processEnvironment());
+    answer.start(programPath(), {argument});
+    ASSERT_TRUE(answer.waitForFinished(30000)) << argument;
+    EXPECT_EQ(answer.exitCode(), 0) << argument;
+    EXPECT_TRUE(answer.readAllStandardOutput().contains("Quendral 2.0")) << argument;
+  }
+
   // The running copy runs on and ends as usual.
   ASSERT_EQ(process_.state(), QProcess::Running);
   EXPECT_TRUE(endsWith(process_, SIGTERM, 0));

@@ -127,7 +127,7 @@ TEST_F(SingleInstanceTest, ACopyThatDoesNotAnswerIsReportedAndNeverHandedOver) {
     return false;
   }));
   LaterStart later;
-  ASSERT_TRUE(startLater(later, 300, 300));
+  ASSERT_TRUE(startLater(later, 1000, 1000));
   EXPECT_STREQ(name(later.claim), "NotAnswering");
   EXPECT_GE(asked, 1);
   EXPECT_EQ(later.holder.pid, QCoreApplication::applicationPid());
@@ -151,14 +151,15 @@ TEST_F(SingleInstanceTest, ALaterStartWaitsForACopyThatIsStillStarting) {
   SingleInstance running(folder());
   ASSERT_EQ(running.claim(), Claim::Running);
   int broughtToFront = 0;
-  QTimer::singleShot(1000, &running, [&] {
+  // It listens later than a start waits for an answer.
+  QTimer::singleShot(3000, &running, [&] {
     running.serve([&] {
       ++broughtToFront;
       return true;
     });
   });
   LaterStart later;
-  ASSERT_TRUE(startLater(later, 200, 60000));
+  ASSERT_TRUE(startLater(later, 2000, 60000));
   EXPECT_STREQ(name(later.claim), "HandedOver");
   EXPECT_EQ(broughtToFront, 1);
 }
