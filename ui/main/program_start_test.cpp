@@ -132,6 +132,43 @@ TEST_F(ProgramStartTest, ACopyThatDoesNotAnswerIsToldInTheBoxAndThisStartMakesNo
       << details.toStdString();
 }
 
+// A home folder shared over the network: the copy that holds it runs on
+// another computer, which this start cannot reach.
+TEST_F(ProgramStartTest, ACopyOnAnotherComputerIsNamedInTheBoxWithHowToGoOn) {
+  ASSERT_TRUE(QDir().mkpath(userFolder()));
+  const QString lockFile = userFolder() + "/quendral.lock";
+  {
+    QFile lock(lockFile);
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("4711\nquendral\nlehrerzimmer-3\n");
+    ASSERT_TRUE(lock.flush());
+    // Written an hour ago.
+    ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+  }
+  const std::map<QString, QByteArray> before = filesBelow(home());
+  QStringList visible, details;
+  bool whole = false;
+  platform::ModalHost host([&](platform::Form& form) {
+    if (auto* box = dynamic_cast<TfrmMessageDlgLinux*>(&form)) {
+      visible = box->messageText->lines();
+      details = box->fMoreInfos;
+      whole = box->messageText->contentHeight() <= box->messageText->viewHeight();
+    }
+    form.setModalResult(platform::Form::mrOk);
+  });
+  const ProgramStart start = startProgram(environment());
+  EXPECT_EQ(start.program, nullptr);
+  EXPECT_EQ(start.exitCode, kRunningCopyNotAnswering);
+  EXPECT_EQ(filesBelow(home()), before);
+  const QString inSight = plain(visible);
+  EXPECT_TRUE(inSight.contains("Es läuft auf dem Rechner lehrerzimmer-3. Beenden Sie es dort"))
+      << inSight.toStdString();
+  EXPECT_TRUE(whole);
+  const QString more = plain(details);
+  EXPECT_TRUE(more.contains("Prozess 4711 auf dem Rechner lehrerzimmer-3")) << more.toStdString();
+  EXPECT_TRUE(more.contains("löschen Sie die Sperrdatei")) << more.toStdString();
+}
+
 // The running copy answers from the moment its window is shown, and only
 // while it is open: a window that has closed is not opened again.
 TEST_F(ProgramStartTest, ALaterStartBringsTheOpenWindowToTheFrontButNeverOpensItAgain) {
