@@ -96,7 +96,9 @@ function(_quendral_pch_holder qt test qttest out)
     if(qt STREQUAL "gui")
       target_link_libraries(${holder} PRIVATE Qt6::Gui)
     elseif(qt STREQUAL "widgets")
-      target_link_libraries(${holder} PRIVATE Qt6::Widgets)
+      # Widgets come with the user interface's platform layer, whose local
+      # sockets bring in Qt Network (and its definition) as well.
+      target_link_libraries(${holder} PRIVATE Qt6::Widgets Qt6::Network)
       list(APPEND headers ${QUENDRAL_PCH_QT})
     endif()
     if(test)

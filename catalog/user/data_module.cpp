@@ -31,6 +31,16 @@ std::string lastComponent(std::string_view folder) {
   return name.empty() ? std::string() : std::string(name) + "/";
 }
 
+std::string specialFolder(const sys::SpecialFolders* folders, sys::SpecialFolder which) {
+  return sys::IncludeTrailingSlash(folders ? folders->folder(which) : std::string("/"));
+}
+
+// The user's folder: the application-data folder, then the maker's and the
+// program's folder.
+std::string userFolderIn(const sys::SpecialFolders* folders) {
+  return specialFolder(folders, sys::SpecialFolder::AppData) + TdModule::kMakerFolder + TdModule::kProgramFolder;
+}
+
 }  // namespace
 
 TdModule::TdModule(TdModuleEnvironment environment)
@@ -92,15 +102,19 @@ TdModule::~TdModule() {
   fSysInfo.reset();
 }
 
-std::string TdModule::folder(sys::SpecialFolder which) const {
-  return sys::IncludeTrailingSlash(fSysInfo ? fSysInfo->folder(which) : std::string("/"));
-}
+std::string TdModule::folder(sys::SpecialFolder which) const { return specialFolder(fSysInfo.get(), which); }
 
 std::string TdModule::allUsersDir() const { return folder(sys::SpecialFolder::CommonDocuments); }
 std::string TdModule::personalAppDataDir() const { return folder(sys::SpecialFolder::AppData); }
 std::string TdModule::personalDocumentsDir() const { return folder(sys::SpecialFolder::Personal); }
 std::string TdModule::programFilesDir() const { return folder(sys::SpecialFolder::ProgramFiles); }
-std::string TdModule::userFolder() const { return personalAppDataDir() + kMakerFolder + kProgramFolder; }
+std::string TdModule::userFolder() const { return userFolderIn(fSysInfo.get()); }
+
+std::string TdModule::userFolderOf(const TdModuleEnvironment& environment) {
+  if (environment.folders) return userFolderIn(environment.folders.get());
+  const sys::XdgSpecialFolders system;
+  return userFolderIn(&system);
+}
 
 void TdModule::addScanAndBaseFolders(const std::vector<std::string>& extraScanFolders) {
   auto& scan = fProjektListe->directoriesToScan();

@@ -77,6 +77,9 @@ class TdModule {
   std::string virtualStoreDir() const { return fVirtualStoreDir; }
   // The folder of the preferences, bookmarks and information cache.
   std::string userFolder() const;
+  // The folder userFolder() gives for a data module made on `environment`,
+  // known before the module is made (the program claims it first).
+  static std::string userFolderOf(const TdModuleEnvironment& environment);
   bool virtualRivoDirExists() const { return fWarnVirtualRivoDir; }
   bool virtualQdFDirExists() const { return fWarnVirtualQdFDir; }
   const std::string& virtualRivoProductsDir() const { return fVirtualRivoProductsDir; }

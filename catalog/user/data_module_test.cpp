@@ -78,6 +78,35 @@ TEST_F(DataModuleTest, StartsAndStopsOnTheUsersHomeAndWritesItsFilesThere) {
   EXPECT_EQ(TCacheEntry::klStufenAsString(again.projectInfoCache().getEntry(0)), "5/6");
 }
 
+// The program claims the user's folder before it makes the data module: the
+// folder it computes then is the one the module writes to.
+TEST_F(DataModuleTest, TheUsersFolderIsKnownBeforeTheModuleIsMade) {
+  TdModuleEnvironment noAppData = environment();
+  noAppData.folders = std::make_shared<sys::FixedSpecialFolders>(std::map<sys::SpecialFolder, std::string>{});
+  TdModuleEnvironment withoutSlash = environment();
+  withoutSlash.folders = std::make_shared<sys::FixedSpecialFolders>(
+      std::map<sys::SpecialFolder, std::string>{{sys::SpecialFolder::AppData, home.path("data")}});
+  const struct {
+    const char* what;
+    TdModuleEnvironment environment;
+    std::string folder;
+  } cases[] = {
+      {"XDG folders of a home", environment(), userFolder()},
+      {"an application-data folder without a trailing slash", withoutSlash,
+       home.path("data/Brakenhold Dadarovevereraza/Quendral 2.0/")},
+      {"no application-data folder", noAppData, "/Brakenhold Dadarovevereraza/Quendral 2.0/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(TdModule::userFolderOf(c.environment), c.folder);
+    EXPECT_EQ(TdModule(c.environment).userFolder(), c.folder);
+  }
+  // Without folders of its own, the system's.
+  const std::string systemAppData = sys::XdgSpecialFolders().folder(sys::SpecialFolder::AppData);
+  EXPECT_EQ(TdModule::userFolderOf({}),
+            sys::IncludeTrailingSlash(systemAppData) + "Brakenhold Dadarovevereraza/Quendral 2.0/");
+}
+
 TEST_F(DataModuleTest, ScansTheFoldersOfTheCommandLineAfterTheUsualOnes) {
   home.write("cd/products/bio.xml", "<product><region><title>Biologie</title></region></product>");
   TdModuleEnvironment e = environment();

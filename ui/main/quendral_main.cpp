@@ -1,8 +1,8 @@
-// The program quendral: the application, the data module, the main window
-// and the event loop. The data module lives longer than the window on both
-// ends; destroying it saves the information cache.
+// The program quendral: the application, the claim on the user's folder (one
+// running copy per folder), the data module, the main window and the event
+// loop. The data module lives longer than the window on both ends;
+// destroying it saves the information cache.
 #include <cstdio>
-#include <memory>
 
 #include <QFile>
 #include <QIcon>
@@ -12,6 +12,7 @@
 #include "ui/main/catalog_text_painter.h"
 #include "ui/main/main_window.h"
 #include "ui/main/program_options.h"
+#include "ui/main/program_start.h"
 #include "ui/main/termination.h"
 #include "ui/platform/application.h"
 #include "ui/platform/exception_guard.h"
@@ -53,16 +54,11 @@ int main(int argc, char** argv) {
   ui::installCatalogTextPainter();
   catalog::TdModuleEnvironment environment;
   for (const QString& folder : options.scanFolders) environment.scanFolders.push_back(QFile::encodeName(folder).toStdString());
-  auto dataModule = std::make_unique<catalog::TdModule>(std::move(environment));
-  catalog::dModule = dataModule.get();
-  int result = 0;
-  {
-    ui::TfrmMain frmMain;
-    ui::closeWindowsOnTermination(&frmMain);
-    frmMain.show();
-    result = app.exec();
-  }
-  catalog::dModule = nullptr;
-  dataModule.reset();
-  return result;
+  // One running copy per user folder: a later start brings that copy's
+  // window to the front and ends here.
+  ui::ProgramStart start = ui::startProgram(std::move(environment));
+  if (!start.program) return start.exitCode;
+  ui::closeWindowsOnTermination(&start.program->mainWindow());
+  start.program->show();
+  return app.exec();
 }

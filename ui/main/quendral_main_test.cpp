@@ -1,15 +1,27 @@
 // Runs the program itself: it starts, and it ends cleanly (exit code 0) when
 // asked to terminate, as on log-out.
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <csignal>
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "catalog/user/bookmark.h"
+#include "catalog/user/bookmark_list.h"
+#include "ui/main/program_start.h"
+#include "ui/main/services_test_fixture.h"
+#include "ui/platform/single_instance.h"
 #include "ui/platform/test_app.h"
 
 namespace ui {
@@ -179,6 +191,351 @@ TEST_F(ProgramTest, AnswersHelpAndVersionWithoutADisplay) {
     EXPECT_EQ(process_.exitCode(), 0) << c.argument << process_.readAllStandardError().toStdString();
     EXPECT_TRUE(process_.readAllStandardOutput().contains(c.answer)) << c.argument;
   }
+}
+
+
+// ---- One running copy per user folder ---------------------------------------
+// A second start on the same home folder brings the running copy's window to
+// the front and ends, reading and writing no user file; it never runs beside
+// a copy that does not answer.
+
+const char* const kUserFolder = ".local/share/Brakenhold Dadarovevereraza/Quendral 2.0";
+
+// Every file below a folder (hidden ones too) with its bytes.
+std::map<QString, QByteArray> filesBelow(const QString& folder) {
+  std::map<QString, QByteArray> files;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    QFile file(it.next());
+    files[file.fileName()] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+  }
+  return files;
+}
+
+// What happens to the files of a folder (not below it) while it lives, in
+// the order it happens (inotify).
+class FolderWatch {
+ public:
+  struct Event {
+    uint32_t mask;
+    QString name;
+  };
+  FolderWatch(const QString& folder, uint32_t mask) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    watching_ = fd_ >= 0 && ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), mask) >= 0;
+  }
+  ~FolderWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+  bool watching() const { return watching_; }
+  const std::vector<Event>& events() {
+    alignas(inotify_event) char buffer[4096];
+    ssize_t length;
+    while ((length = ::read(fd_, buffer, sizeof buffer)) > 0) {
+      for (ssize_t at = 0; at < length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len) events_.push_back({event->mask, QFile::decodeName(event->name)});
+        at += ssize_t(sizeof(inotify_event) + event->len);
+      }
+    }
+    return events_;
+  }
+  // The files named by the events so far, each once, in order.
+  QStringList names() {
+    QStringList names;
+    for (const Event& e : events())
+      if (!names.contains(e.name)) names << e.name;
+    return names;
+  }
+  // The position of the last event of a kind on a file; -1 when none.
+  int last(uint32_t mask, const QString& name) {
+    const std::vector<Event>& all = events();
+    for (int i = int(all.size()) - 1; i >= 0; --i)
+      if ((all[std::size_t(i)].mask & mask) && all[std::size_t(i)].name == name) return i;
+    return -1;
+  }
+
+ private:
+  int fd_;
+  bool watching_ = false;
+  std::vector<Event> events_;
+};
+
+// A bookmark file of an earlier session, in the program's own format.
+const char* const kEarlierBookmarks =
+    "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<bookmarks version=\"1.2\">\r\n"
+    "  <folder id=\"{3F2504E0-4F89-11D3-9A0C-0305E82C3301}\" >\r\n    <title>Mathe 3</title>\r\n"
+    "    <bookmark tab=\"1\" added=\"1700000000\" visited=\"0\" modified=\"0\">\r\n"
+    "      <title>Seite 12</title>\r\n    </bookmark>\r\n  </folder>\r\n</bookmarks>\r\n";
+
+// Whether a copy of the program listens on the socket of a user folder: it
+// does so once its window is up.
+bool copyListens(const QString& userFolder) {
+  QLocalSocket socket;
+  socket.connectToServer(platform::SingleInstance::serverNameFor(userFolder));
+  const bool connected = socket.waitForConnected(2000);
+  socket.abort();
+  return connected;
+}
+
+// The environment of a copy of the program on a home folder; its runtime
+// folder is this test's, so that the test finds the copy's socket.
+QProcessEnvironment copyEnvironment(QProcessEnvironment env, const QString& home) {
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("HOME", home);
+  env.insert("XDG_CONFIG_HOME", home + "/.config");
+  env.remove("XDG_DATA_HOME");
+  env.insert("XDG_RUNTIME_DIR", QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+  // fontconfig's caches live until exit; they are no leak of the program.
+  QFile suppressions(home + "/lsan.supp");
+  if (suppressions.open(QIODevice::WriteOnly)) suppressions.write("leak:libfontconfig.so\n");
+  env.insert("LSAN_OPTIONS", "suppressions=" + suppressions.fileName());
+  return env;
+}
+
+class OneCopyTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    if (IsSkipped()) return;
+    process_.setProcessEnvironment(copyEnvironment(process_.processEnvironment(), home_.path()));
+  }
+  QString userFolder() const { return home_.filePath(kUserFolder); }
+  // The user's files of an earlier session.
+  void writeEarlierSession() {
+    ASSERT_TRUE(QDir().mkpath(userFolder()));
+    QFile bookmarks(userFolder() + "/bookmarks.xml");
+    ASSERT_TRUE(bookmarks.open(QIODevice::WriteOnly));
+    bookmarks.write(kEarlierBookmarks);
+  }
+
+  // Starts a copy of the program on the home folder.
+  void start(QProcess& copy) {
+    copy.setProcessEnvironment(process_.processEnvironment());
+    copy.setWorkingDirectory(home_.path());
+    copy.start(programPath(), {"--scan", home_.filePath("nowhere")});
+  }
+  // Starts the running copy and waits until its window is up.
+  ::testing::AssertionResult startRunningCopy(QProcess& copy) {
+    start(copy);
+    if (!copy.waitForStarted(10000)) return ::testing::AssertionFailure() << "the program did not start";
+    const auto up = platform::testing::waitFor("the running copy's window", 60000, [&] {
+      return copyListens(userFolder()) || copy.state() == QProcess::NotRunning;
+    });
+    if (!up) return up;
+    if (copy.state() != QProcess::Running)
+      return ::testing::AssertionFailure() << "the program ended by itself: "
+                                           << copy.readAllStandardError().toStdString();
+    return ::testing::AssertionSuccess();
+  }
+  static ::testing::AssertionResult endsWith(QProcess& copy, int sig, int exitCode) {
+    ::kill(pid_t(copy.processId()), sig);
+    if (!copy.waitForFinished(30000)) return ::testing::AssertionFailure() << "still running 30 s after signal " << sig;
+    if (copy.exitStatus() != QProcess::NormalExit || copy.exitCode() != exitCode)
+      return ::testing::AssertionFailure() << "ended with " << copy.exitCode() << " ("
+                                           << (copy.exitStatus() == QProcess::NormalExit ? "normally" : "crashed")
+                                           << "): " << copy.readAllStandardError().toStdString();
+    return ::testing::AssertionSuccess();
+  }
+};
+
+TEST_F(OneCopyTest, ASecondStartBringsTheRunningCopyToTheFrontAndEndsWithoutTouchingTheUsersFiles) {
+  writeEarlierSession();
+  ASSERT_TRUE(startRunningCopy(process_));
+  const std::map<QString, QByteArray> before = filesBelow(userFolder());
+  ASSERT_TRUE(before.count(userFolder() + "/quendral.lock"));
+
+  FolderWatch opened(userFolder(), IN_OPEN);
+  ASSERT_TRUE(opened.watching());
+  QProcess second;
+  start(second);
+  ASSERT_TRUE(second.waitForFinished(30000)) << "the second start still runs 30 s later";
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  // It read no more than the lock file, and wrote nothing.
+  EXPECT_EQ(opened.names(), QStringList({"quendral.lock"}));
+  EXPECT_EQ(filesBelow(userFolder()), before);
+
+  // The command line's answers come while a copy runs.
+  for (const char* argument : {"--version", "--help"}) {
+    QProcess answer;
+    answer.setProcessEnvironment(process_.processEnvironment());
+    answer.start(programPath(), {argument});
+    ASSERT_TRUE(answer.waitForFinished(30000)) << argument;
+    EXPECT_EQ(answer.exitCode(), 0) << argument;
+    EXPECT_TRUE(answer.readAllStandardOutput().contains("Quendral 2.0")) << argument;
+  }
+
+  // The running copy runs on and ends as usual.
+  ASSERT_EQ(process_.state(), QProcess::Running);
+  EXPECT_TRUE(endsWith(process_, SIGTERM, 0));
+  EXPECT_TRUE(QFile::exists(userFolder() + "/prefrences.xml"));
+  EXPECT_FALSE(QFile::exists(userFolder() + "/quendral.lock"));
+}
+
+TEST_F(OneCopyTest, AfterTheRunningCopyWasKilledTheNextStartRuns) {
+  ASSERT_TRUE(startRunningCopy(process_));
+  ::kill(pid_t(process_.processId()), SIGKILL);
+  ASSERT_TRUE(process_.waitForFinished(30000));
+  // It left its lock file (and its socket) behind.
+  ASSERT_TRUE(QFile::exists(userFolder() + "/quendral.lock"));
+
+  QProcess next;
+  ASSERT_TRUE(startRunningCopy(next));
+  qint64 holder = 0;
+  ASSERT_TRUE(QLockFile(userFolder() + "/quendral.lock").getLockInfo(&holder, nullptr, nullptr));
+  EXPECT_EQ(holder, next.processId());
+  // Its window is up: a further start is handed over to it.
+  QProcess further;
+  start(further);
+  ASSERT_TRUE(further.waitForFinished(30000));
+  EXPECT_EQ(further.exitCode(), 0) << further.readAllStandardError().toStdString();
+  EXPECT_TRUE(endsWith(next, SIGTERM, 0));
+}
+
+TEST_F(OneCopyTest, ARunningCopyThatDoesNotAnswerIsReportedAndTheSecondStartDoesNotRunBesideIt) {
+  writeEarlierSession();
+  ASSERT_TRUE(startRunningCopy(process_));
+  ::kill(pid_t(process_.processId()), SIGSTOP);
+  const std::map<QString, QByteArray> before = filesBelow(userFolder());
+
+  FolderWatch opened(userFolder(), IN_OPEN);
+  ASSERT_TRUE(opened.watching());
+  QProcess second;
+  start(second);
+  QByteArray errors;
+  const auto reported = platform::testing::waitFor("the second start's message", 60000, [&] {
+    errors += second.readAllStandardError();
+    return errors.contains("antwortet aber nicht") || second.state() == QProcess::NotRunning;
+  });
+  ::kill(pid_t(process_.processId()), SIGCONT);
+  ASSERT_TRUE(reported);
+  EXPECT_TRUE(errors.contains("Quendral 2.0 l\xC3\xA4uft f\xC3\xBCr diesen Benutzer bereits")) << errors.toStdString();
+  // Its box waits for the user; a termination request closes it, and the
+  // start ends without having run.
+  ASSERT_EQ(second.state(), QProcess::Running) << errors.toStdString();
+  ::kill(pid_t(second.processId()), SIGTERM);
+  ASSERT_TRUE(second.waitForFinished(30000));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), kRunningCopyNotAnswering);
+  EXPECT_EQ(opened.names(), QStringList({"quendral.lock"}));
+  EXPECT_EQ(filesBelow(userFolder()), before);
+  EXPECT_TRUE(endsWith(process_, SIGTERM, 0));
+}
+
+// Counts the raises of a window.
+class RaiseCounter : public QObject {
+ public:
+  int raises = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ZOrderChange) ++raises;
+    return false;
+  }
+};
+
+// The running copy in this process, made as the program makes it, on a small
+// catalog; the second start is the program itself.
+class RunningCopyTest : public testing::ServicesTest {
+ protected:
+  // The program makes its own data module.
+  void SetUp() override {}
+  QString home() const { return QString::fromStdString(tmp_.path("home")); }
+  QString userFolder() const { return home() + "/" + kUserFolder; }
+  catalog::TdModuleEnvironment environment() const {
+    const std::map<std::string, std::string> env = {{"HOME", home().toStdString()}};
+    catalog::TdModuleEnvironment e;
+    e.folders = std::make_shared<catalog::sys::XdgSpecialFolders>(
+        [env](const std::string& name) -> std::optional<std::string> {
+          const auto it = env.find(name);
+          return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
+        },
+        tmp_.path("bin/"));
+    e.workingFolder = tmp_.path("work/");
+    e.scanFolders = {tmp_.path("products")};
+    return e;
+  }
+};
+
+TEST_F(RunningCopyTest, ABookmarkSetInTheRunningCopyIsOnDiskAfterItEndsThoughASecondStartCameBetween) {
+  if (!QFile::exists(programPath())) GTEST_SKIP() << "program not built";
+  writeTitle(1);
+  ProgramStart start = startProgram(environment());
+  ASSERT_TRUE(start.program);
+  start.program->show();
+  TfrmMain& w = start.program->mainWindow();
+  ASSERT_TRUE(platform::testing::waitFor("the window to be up", 10000, [&] { return copyListens(userFolder()); }));
+
+  // A title, its next page, and "Bearbeiten > Lesezeichen setzen".
+  w.openLehrwerk(0);
+  ASSERT_NE(w.lehrwerkSelected, nullptr);
+  w.atnLWNextPage->execute();
+  ASSERT_TRUE(w.mmiBearbLesezeichenSetzen->isEnabled());
+  w.mmiBearbLesezeichenSetzen->trigger();
+  catalog::Tqv2BookmarkList& list = start.program->dataModule().bookmarkList();
+  ASSERT_EQ(list.count(), 2);
+  const int page = list.getBookmark(1)->seite();
+  EXPECT_GT(page, 0);
+  QFile bookmarks(userFolder() + "/bookmarks.xml");
+  ASSERT_TRUE(bookmarks.open(QIODevice::ReadOnly));
+  const QByteArray set = bookmarks.readAll();
+  bookmarks.close();
+
+  // The window lies minimized behind another one when the teacher starts
+  // the program again.
+  QWidget other;
+  other.resize(200, 100);
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(
+      platform::testing::waitFor("the other window to be active", 10000, [&] { return other.isActiveWindow(); }));
+  w.showMinimized();
+  ASSERT_TRUE(platform::testing::waitFor("the window to be minimized", 10000, [&] { return w.isMinimized(); }));
+  RaiseCounter counter;
+  w.installEventFilter(&counter);
+  const std::map<QString, QByteArray> before = filesBelow(userFolder());
+
+  QProcess second;
+  second.setProcessEnvironment(copyEnvironment(QProcessEnvironment::systemEnvironment(), home()));
+  second.setWorkingDirectory(home());
+  second.start(programPath(), {"--scan", QString::fromStdString(tmp_.path("products"))});
+  // This process runs its event loop meanwhile: the running copy answers.
+  ASSERT_TRUE(platform::testing::waitFor("the second start to end", 60000,
+                                         [&] { return second.state() == QProcess::NotRunning; }));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  EXPECT_EQ(filesBelow(userFolder()), before);
+  // The running copy's window came to the front.
+  EXPECT_FALSE(w.isMinimized());
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_GE(counter.raises, 1);
+  EXPECT_TRUE(platform::testing::waitFor("the window to be active", 10000, [&] { return w.isActiveWindow(); }));
+
+  // The running copy ends as the program does, and gives the folder free
+  // only once all is saved.
+  FolderWatch ending(userFolder(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE);
+  ASSERT_TRUE(ending.watching());
+  w.close();
+  start.program.reset();
+  EXPECT_EQ(catalog::dModule, nullptr);
+  EXPECT_FALSE(QFile::exists(userFolder() + "/quendral.lock"));
+  const int freed = ending.last(IN_DELETE, "quendral.lock");
+  EXPECT_GE(freed, 0);
+  for (const char* saved : {"bookmarks.xml", "prefrences.xml", "infocache.xml"}) {
+    const int at = ending.last(IN_CLOSE_WRITE | IN_MOVED_TO, saved);
+    EXPECT_GE(at, 0) << saved;
+    EXPECT_LT(at, freed) << saved;
+  }
+  ASSERT_TRUE(bookmarks.open(QIODevice::ReadOnly));
+  EXPECT_EQ(bookmarks.readAll(), set);
+  catalog::Tqv2BookmarkList read;
+  read.setDataBasePath((userFolder() + "/").toStdString());
+  read.setDataBaseFile("bookmarks.xml");
+  ASSERT_EQ(read.loadFromFile(), 0);
+  ASSERT_EQ(read.count(), 2);
+  EXPECT_EQ(read.getBookmark(1)->seite(), page);
 }
 
 }  // namespace
