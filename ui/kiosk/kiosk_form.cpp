@@ -453,8 +453,9 @@ void TfrmKiosk::formShow() {
   interaction_.setFillColor(WinColor::none());
   updateStatus();
   toolBarPaintTools->setFocus();
-  // A box about the first page's drawings comes once the view is in sight:
-  // when its window is exposed, after the show has been handled.
+  // A box about the drawings of a page read while the view was not in
+  // sight (the first page, read while the view is being shown) comes once
+  // the view's window is exposed, after the exposure has been handled.
   if (QWindow* window = windowHandle(); window && !exposeHook_) {
     exposeHook_ = new EventHook(window, [this](QEvent* event) {
       if (event->type() == QEvent::Expose && unreadableDrawings_)
@@ -462,7 +463,6 @@ void TfrmKiosk::formShow() {
       return false;
     });
   }
-  if (unreadableDrawings_) QTimer::singleShot(0, this, [this] { showUnreadableDrawings(); });
 }
 
 void TfrmKiosk::formClose() {

@@ -1267,8 +1267,8 @@ TEST_F(KioskFormTest, TheBoxOfADrawingFileThatCannotBeReadStandsOverTheView) {
       QStringList reasonAfterDetails;
     };
     std::vector<Seen> seen;
-    TfrmKiosk* view = nullptr;
     platform::ModalHost host([&](platform::Form& form) {
+      TfrmKiosk* view = kiosk_.get();
       auto* box = dynamic_cast<TfrmMessageDlgLinux*>(&form);
       if (!box || !view) {
         ADD_FAILURE() << "unexpected box: " << saidIn(form).toStdString();
@@ -1301,8 +1301,9 @@ TEST_F(KioskFormTest, TheBoxOfADrawingFileThatCannotBeReadStandsOverTheView) {
     {
       std::optional<catalog::testing::FileSizeLimit> limit;
       if (limit7) limit.emplace(limit7);
-      view = &open(7);
+      open(7);
     }
+    TfrmKiosk* view = kiosk_.get();
     // The first page's box comes once the view is in sight.
     ASSERT_TRUE(platform::testing::waitFor("the box of page 7", 5000, [&] { return seen.size() == 1; }));
     EXPECT_FALSE(view->elemente());
