@@ -252,9 +252,20 @@ TfrmConfirmDlgLinux::TfrmConfirmDlgLinux(QWidget* owner)
   btnYes->setGeometry(QRect(QPoint(btnNo->x() - 10 - kButtonSize.width(), kButtonTop), kButtonSize));
   btnYes->setModalResult(mrOk);
   setTabOrder(btnYes, btnNo);
-  // Esc answers "nein", the answer that changes nothing.
+  // Every question of the program asks whether to give up something the
+  // user made ("ja" loses it): "nein", the answer that keeps it, has the
+  // focus and is what Enter and Esc give, so that a hurried key loses
+  // nothing. "ja" takes a click, or Tab and Space; Enter gives the focused
+  // button, so a "ja" reached by Tab takes Enter as well.
+  setDefaultButton(btnNo);
   setCancelButton(btnNo);
-  btnYes->setFocus();
+  onKeyDown = [this](QKeyEvent& e) {
+    const bool enter = e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter;
+    if (!enter || (e.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || focusWidget() != btnYes) return false;
+    if (!e.isAutoRepeat()) btnYes->click();
+    return true;
+  };
+  btnNo->setFocus();
 }
 
 void showErrorBox(const QString& message) {

@@ -92,8 +92,10 @@ class TfrmConfirmDlgLinux : public TfrmHtmlBoxLinux {
  public:
   explicit TfrmConfirmDlgLinux(QWidget* owner);
 
+  // "nein" keeps what the question would give up: it has the focus, and
+  // Enter (unless "ja" has been given the focus) and Esc answer it.
   platform::SmoothButton* btnYes = nullptr;  // "ja", result 1
-  platform::SmoothButton* btnNo = nullptr;   // "nein", result 2; also Esc
+  platform::SmoothButton* btnNo = nullptr;   // "nein", result 2; also Enter and Esc
 };
 
 // Shows an error that escaped a handler in the program's message box, over

@@ -139,6 +139,66 @@ TEST_F(MessageBoxTest, ButtonsKeysAndTheCloseButtonGiveTheirResults) {
   }
 }
 
+// A key as the keyboard gives it, press and release, to the window of a
+// shown box: the box previews it, then its focused control gets it.
+void typeKey(Form& box, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(box.windowHandle(), key, modifiers);
+}
+
+// Every question asks whether to give up something the user made: the
+// answer that keeps it ("nein") has the focus, and Enter, Return, keypad
+// Enter and Esc give it, also while no button has the focus. "ja" is given
+// by a click, by Tab and Space, and by Enter once Tab has put the focus on
+// it.
+TEST_F(MessageBoxTest, TheQuestionsKeysGiveTheAnswerThatKeeps) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+    int expected;
+    bool noButtonFocused = false;
+  };
+  const Case cases[] = {
+      {"Return", {{Qt::Key_Return, Qt::NoModifier}}, Form::mrCancel},
+      {"Enter", {{Qt::Key_Enter, Qt::NoModifier}}, Form::mrCancel},
+      {"keypad Enter", {{Qt::Key_Enter, Qt::KeypadModifier}}, Form::mrCancel},
+      {"Esc", {{Qt::Key_Escape, Qt::NoModifier}}, Form::mrCancel},
+      {"Space", {{Qt::Key_Space, Qt::NoModifier}}, Form::mrCancel},
+      {"Tab and Space", {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Space, Qt::NoModifier}}, Form::mrOk},
+      {"Tab and Return", {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}}, Form::mrOk},
+      {"Tab and Esc", {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Escape, Qt::NoModifier}}, Form::mrCancel},
+      {"Tab, Tab and Return",
+       {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}},
+       Form::mrCancel},
+      {"Return, no button focused", {{Qt::Key_Return, Qt::NoModifier}}, Form::mrCancel, true},
+      {"keypad Enter, no button focused", {{Qt::Key_Enter, Qt::KeypadModifier}}, Form::mrCancel, true},
+  };
+  constexpr int kUnanswered = 3;
+  Form owner;
+  owner.setBounds(QRect(50, 60, 900, 700));
+  owner.show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TfrmConfirmDlgLinux box(&owner);
+    fillLoadError(box);
+    QWidget* focused = nullptr;
+    QWidget* focusedAfterDetails = nullptr;
+    ModalHost host([&](Form& shown) {
+      focused = shown.focusWidget();
+      // The details link shown takes no focus away from the answer.
+      ASSERT_TRUE(box.messageText->anchorPoint(QStringLiteral("details")));
+      QTest::mouseClick(box.messageText, Qt::LeftButton, {}, *box.messageText->anchorPoint(QStringLiteral("details")));
+      focusedAfterDetails = shown.focusWidget();
+      if (c.noButtonFocused) shown.focusWidget()->clearFocus();
+      for (const auto& [key, modifiers] : c.keys) typeKey(shown, key, modifiers);
+      // A key that answers nothing leaves the question open.
+      if (shown.modalResult() == Form::mrNone) shown.setModalResult(kUnanswered);
+    });
+    EXPECT_EQ(box.showModal(), c.expected);
+    EXPECT_EQ(focused, box.btnNo);
+    EXPECT_EQ(focusedAfterDetails, box.btnNo);
+  }
+}
+
 TEST_F(MessageBoxTest, TheCloseButtonDropsTheHiddenLines) {
   TfrmMessageDlgLinux box(nullptr);
   fillLoadError(box);

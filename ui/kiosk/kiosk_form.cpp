@@ -1,6 +1,7 @@
 #include "ui/kiosk/kiosk_form.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QSlider>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include "catalog/model/page_info.h"
 #include "catalog/sys/paths.h"
@@ -451,6 +453,16 @@ void TfrmKiosk::formShow() {
   interaction_.setFillColor(WinColor::none());
   updateStatus();
   toolBarPaintTools->setFocus();
+  // A box about the drawings of a page read while the view was not in
+  // sight (the first page, read while the view is being shown) comes once
+  // the view's window is exposed, after the exposure has been handled.
+  if (QWindow* window = windowHandle(); window && !exposeHook_) {
+    exposeHook_ = new EventHook(window, [this](QEvent* event) {
+      if (event->type() == QEvent::Expose && unreadableDrawings_)
+        QTimer::singleShot(0, this, [this] { showUnreadableDrawings(); });
+      return false;
+    });
+  }
 }
 
 void TfrmKiosk::formClose() {
@@ -461,6 +473,9 @@ void TfrmKiosk::formClose() {
     if (!writeElements(&error)) reportSaveFailure(error, false);
     setElementList(nullptr);
   }
+  // Untold when the view closed before it came in sight: it has no page
+  // left to draw on.
+  unreadableDrawings_.reset();
   shown_ = false;
 }
 
@@ -575,15 +590,43 @@ void TfrmKiosk::showRenderedPage(RenderedPage page) {
   try {
     loadDrawingFile(*list);
   } catch (const std::exception& e) {
+    // The page is shown without a list: its tools are disabled, and the
+    // file stays as it is.
     setElementList(nullptr);
     updateElementButtons();
-    platform::reportException(QStringLiteral("Die Zeichnungen der Seite können nicht gelesen werden: ") +
-                              QString::fromUtf8(e.what()));
+    reportUnreadableDrawings(QString::fromUtf8(e.what()));
     return;
   }
   setElementList(std::move(list));
   interaction_.redraw();
   updateElementButtons();
+}
+
+bool TfrmKiosk::inSight() const {
+  const QWindow* window = windowHandle();
+  return shown_ && isVisible() && window && window->isExposed();
+}
+
+void TfrmKiosk::reportUnreadableDrawings(const QString& reason) {
+  unreadableDrawings_ = reason;
+  // The first page is read while the view is being shown: its box waits
+  // until the view is in sight (see formShow), and then stands over it.
+  if (inSight()) showUnreadableDrawings();
+}
+
+void TfrmKiosk::showUnreadableDrawings() {
+  if (!unreadableDrawings_ || !inSight()) return;
+  const QString reason = *std::exchange(unreadableDrawings_, std::nullopt);
+  // The statement stays in sight and whole; the reason (a path, the
+  // system's words) lies behind the details link.
+  TfrmMessageDlgLinux box(this);
+  box.init(QStringLiteral("Lese-Fehler"));
+  box.addLine(QStringLiteral("<b>Die Zeichnungen dieser Seite können nicht gelesen werden.</b>"), true);
+  box.addLine(QStringLiteral("Auf dieser Seite kann deshalb nicht gezeichnet werden."), true);
+  box.addLine(QStringLiteral("<a href=\"details\">Details</a> ..."), false);
+  box.addMoreLine(QString(), true);
+  box.addMoreLine(reason.toHtmlEscaped(), true);
+  box.showModal();
 }
 
 void TfrmKiosk::loadDrawingFile(TUserPageAttachedElements& list) {

@@ -15,7 +15,9 @@
 // The page stays drawable wherever the view stays on it: a page that cannot
 // be shown is reported and the view keeps the page it had, with its
 // drawings. While the shown page has no list (a page that is not a PDF, a
-// drawing file that cannot be read) the drawing tool bar is disabled.
+// drawing file that cannot be read) the drawing tool bar is disabled; a
+// drawing file that cannot be read is told in a box over the view, the
+// first page's once the view is in sight.
 //
 // Opened modally by the main window (see kiosk_open.h) for a page with a
 // high-resolution file; the tool-bar position is handed in and read back.
@@ -28,6 +30,7 @@
 #include <string>
 
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 
 #include "catalog/user/user_preferences.h"
@@ -256,6 +259,15 @@ class TfrmKiosk : public platform::Form, private KioskInteractionHost {
   // new picture size, else a list is made and the drawing file read.
   void showRenderedPage(RenderedPage page);
   void loadDrawingFile(TUserPageAttachedElements& list);
+  // The view is shown and its window exposed.
+  bool inSight() const;
+  // Tells that the shown page's drawing file cannot be read (or, damaged,
+  // cannot be kept), so the page cannot be drawn on; the reason lies behind
+  // the box's details link. The box stands over the view: until the view
+  // is in sight it waits.
+  void reportUnreadableDrawings(const QString& reason);
+  // Shows the waiting box, once, when the view is in sight.
+  void showUnreadableDrawings();
   // The element list of the shown page (null: none, and the drawing tool
   // bar is disabled).
   void setElementList(std::unique_ptr<TUserPageAttachedElements> list);
@@ -299,6 +311,10 @@ class TfrmKiosk : public platform::Form, private KioskInteractionHost {
   KioskInteraction interaction_;
   QSize screenSize_;
   bool shown_ = false;
+  // The reason of a drawing file that could not be read, until it is told.
+  std::optional<QString> unreadableDrawings_;
+  // Watches the view's window for being exposed (a child of that window).
+  QPointer<QObject> exposeHook_;
   int delDelayTag_ = 0;
   QList<QToolButton*> selectors_;
   QMenu* colorMenu_ = nullptr;

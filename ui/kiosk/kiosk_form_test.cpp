@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -21,9 +24,11 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include "catalog/base/catalog_test_util.h"
 #include "catalog/model/page_info.h"
+#include "catalog/user/user_test_util.h"
 #include "ui/dialogs/message_dlg_linux.h"
 #include "ui/kiosk/kiosk_test_util.h"
 #include "ui/kiosk/kiosk_picture.h"
@@ -124,6 +129,60 @@ bool clickDetails(TfrmHtmlBoxLinux& box) {
   QTest::mouseClick(box.messageText, Qt::LeftButton, Qt::NoModifier, *link);
   return true;
 }
+
+// A key as the keyboard gives it, press and release, to a shown box's
+// window: its focused control gets it.
+void typeKey(platform::Form& box, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(box.windowHandle(), key, modifiers);
+}
+
+// The ways to answer a question that would give up the teacher's drawings:
+// the keys of a hurried hand keep them, only "ja" gives them up.
+struct Answer {
+  const char* name;
+  std::function<void(TfrmConfirmDlgLinux&)> give;
+  bool givesUp;
+};
+const std::vector<Answer>& answers() {
+  static const std::vector<Answer> all = {
+      {"Return", [](TfrmConfirmDlgLinux& b) { typeKey(b, Qt::Key_Return); }, false},
+      {"keypad Enter", [](TfrmConfirmDlgLinux& b) { typeKey(b, Qt::Key_Enter, Qt::KeypadModifier); }, false},
+      {"Esc", [](TfrmConfirmDlgLinux& b) { typeKey(b, Qt::Key_Escape); }, false},
+      {"a click on ja", [](TfrmConfirmDlgLinux& b) { QTest::mouseClick(b.btnYes, Qt::LeftButton); }, true},
+      {"Tab and Space",
+       [](TfrmConfirmDlgLinux& b) {
+         typeKey(b, Qt::Key_Tab);
+         typeKey(b, Qt::Key_Space);
+       },
+       true},
+  };
+  return all;
+}
+
+// Answers every question shown while it lives, counting them; any other box
+// is a failure.
+class QuestionAnswerer {
+ public:
+  explicit QuestionAnswerer(const Answer& answer)
+      : host_([this, &answer](platform::Form& form) {
+          auto* box = dynamic_cast<TfrmConfirmDlgLinux*>(&form);
+          if (!box) {
+            ADD_FAILURE() << "unexpected box: " << saidIn(form).toStdString();
+            form.setModalResult(platform::Form::mrCancel);
+            return;
+          }
+          ++asked;
+          answer.give(*box);
+          if (form.modalResult() == platform::Form::mrNone) {
+            ADD_FAILURE() << "the question is still open";
+            form.setModalResult(platform::Form::mrCancel);
+          }
+        }) {}
+  int asked = 0;
+
+ private:
+  platform::ModalHost host_;
+};
 
 // A title of pages 7, 8 and 9 as one-page A4 PDFs and page 10 as a JPEG.
 class KioskFormTest : public ::testing::Test, platform::testing::WithApp {
@@ -699,8 +758,9 @@ TEST_F(KioskFormTest, ASlowOrFailingDiskHoldsUpNoDrawingAndLosesNone) {
 
 // The autosave hands the drawing to a failing disk and counts it written;
 // a zoom, and a page turn that finds no page that way, wait for the writer
-// and tell its failure (the page is not left, so nothing is asked). The
-// drawing still counts as changed, to be written again.
+// and tell its failure (the page is not left, so nothing is asked): the
+// statement in sight, the reason only behind "Details". The drawing still
+// counts as changed, to be written again.
 TEST_F(KioskFormTest, AZoomOrATurnTowardsNoPageTellsAFailedAutosave) {
   catalog::TPageList pdfPages;
   copyPdfPages(pages_, pdfPages);
@@ -718,9 +778,28 @@ TEST_F(KioskFormTest, AZoomOrATurnTowardsNoPageTellsAFailedAutosave) {
   const auto check = [&](const Row& row) {
     TfrmKiosk& k = open(row.page, QStringLiteral("100%"), TKToolBarPosition::tbpTop, &pdfPages);
     const auto writes = putFailingDisk(k);
-    QStringList boxes;
+    // What each box shows in its text area, looked at apart from what its
+    // "Details" link shows.
+    struct Shown {
+      bool statementInSight = false;
+      bool asks = false;
+      bool reasonBeforeDetails = false;
+      bool reasonAfterDetails = false;
+    };
+    std::vector<Shown> boxes;
     platform::ModalHost host([&](platform::Form& form) {
-      boxes << saidIn(form);
+      Shown shown;
+      if (auto* box = dynamic_cast<TfrmMessageDlgLinux*>(&form)) {
+        platform::HtmlText* text = box->messageText;
+        const QRect statement = text->textRect(QStringLiteral("konnten nicht gespeichert werden"));
+        shown.statementInSight = !statement.isEmpty() && text->textArea().contains(statement);
+        shown.asks = !text->textRect(QStringLiteral("verlassen")).isNull();
+        shown.reasonBeforeDetails = !text->textRect(QStringLiteral("Datenträger voll")).isNull();
+        shown.reasonAfterDetails = clickDetails(*box) && !text->textRect(QStringLiteral("Datenträger voll")).isNull();
+      } else {
+        ADD_FAILURE() << "not the message box: " << saidIn(form).toStdString();
+      }
+      boxes.push_back(shown);
       form.setModalResult(platform::Form::mrOk);
     });
     chooseItem(k.penSelector, 31);
@@ -729,13 +808,14 @@ TEST_F(KioskFormTest, AZoomOrATurnTowardsNoPageTellsAFailedAutosave) {
     // The autosave took the drawing: the page counts as unchanged, and
     // nobody has been told.
     EXPECT_FALSE(k.elemente()->changed());
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.empty());
 
     row.step(k);
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains("konnten nicht gespeichert werden")) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].contains("Datenträger voll")) << boxes[0].toStdString();
-    EXPECT_FALSE(boxes[0].contains("verlassen"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].statementInSight);
+    EXPECT_FALSE(boxes[0].asks);
+    EXPECT_FALSE(boxes[0].reasonBeforeDetails);
+    EXPECT_TRUE(boxes[0].reasonAfterDetails);
     EXPECT_EQ(k.activePage()->seitenNummer(), row.page);
     ASSERT_TRUE(k.elemente());
     EXPECT_EQ(k.elemente()->polygonCount(), 1);
@@ -877,6 +957,80 @@ TEST_F(KioskFormTest, NoteEditorKeepsTextAndSize) {
   EXPECT_EQ(k.fNotizPanel->size(), QSize(300, 220));
   k.fNotizPanel->closeButton()->click();
   EXPECT_FALSE(k.fNotizPanel);
+}
+
+// The question on leaving a page whose drawings cannot be written keeps
+// them on the keys of a hurried hand: Enter, keypad Enter and Esc stay on
+// the page, with the drawings shown. Only "ja" (a click, or Tab and Space)
+// leaves it, and coming back finds the drawings gone.
+TEST_F(KioskFormTest, OnlyJaLeavesAPageWhoseDrawingsCannotBeWritten) {
+  tmp_.write("user", "a file where the folder should be");
+  for (const Answer& answer : answers()) {
+    SCOPED_TRACE(answer.name);
+    TfrmKiosk& k = open(7);
+    chooseItem(k.lineSelector, 42);
+    drawWithMouse(k.imgKiosk, {10, 10}, {200, 200});
+    ASSERT_EQ(k.elemente()->lineCount(), 1);
+    QuestionAnswerer answerer(answer);
+    QTest::mouseClick(k.gBtnNextPage, Qt::LeftButton);
+    EXPECT_EQ(answerer.asked, 1);
+    if (answer.givesUp) {
+      EXPECT_EQ(k.activePage()->seitenNummer(), 8);
+      QTest::mouseClick(k.gBtnPrevPage, Qt::LeftButton);
+      EXPECT_EQ(k.activePage()->seitenNummer(), 7);
+      ASSERT_TRUE(k.elemente());
+      EXPECT_EQ(k.elemente()->totalCount(), 0);
+      EXPECT_EQ(onScreen(k.imgKiosk, {105, 105}), QColor(Qt::white));
+    } else {
+      EXPECT_EQ(k.activePage()->seitenNummer(), 7);
+      ASSERT_TRUE(k.elemente());
+      EXPECT_EQ(k.elemente()->lineCount(), 1);
+      EXPECT_EQ(onScreen(k.imgKiosk, {105, 105}), QColor(Qt::red));
+      // Asked again, it is the same question.
+      EXPECT_TRUE(k.elemente()->changed());
+    }
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+    // Nothing left to write: the view goes without a box.
+    if (k.elemente()) k.elemente()->clear(), k.elemente()->setUnchanged();
+    kiosk_.reset();
+  }
+}
+
+// Importing over a page's drawings asks first. Enter, keypad Enter and Esc
+// keep the drawings and open no file dialog; "ja" imports, and the page
+// holds what the file holds.
+TEST_F(KioskFormTest, OnlyJaImportsOverThePagesDrawings) {
+  const std::string exported = tmp_.path("Seite7.upe");
+  for (const Answer& answer : answers()) {
+    SCOPED_TRACE(answer.name);
+    fs::remove(pageFile(7));
+    TfrmKiosk& k = open(7);
+    chooseItem(k.rectangleSelector, 1);
+    drawWithMouse(k.imgKiosk, {100, 100}, {200, 180});
+    k.chooseExportFile = [&](const QString&) { return QString::fromStdString(exported); };
+    key(k.imgKiosk, Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(fs::exists(exported));
+    chooseItem(k.lineSelector, 42);
+    drawWithMouse(k.imgKiosk, {310, 350}, {490, 350});
+    ASSERT_EQ(k.elemente()->totalCount(), 2);
+    int dialogs = 0;
+    k.chooseImportFile = [&] {
+      ++dialogs;
+      return QString::fromStdString(exported);
+    };
+    {
+      QuestionAnswerer answerer(answer);
+      key(k.imgKiosk, Qt::Key_I, Qt::ControlModifier);
+      EXPECT_EQ(answerer.asked, 1);
+    }
+    ASSERT_TRUE(k.elemente());
+    EXPECT_EQ(k.elemente()->rectCount(), 1);
+    EXPECT_EQ(dialogs, answer.givesUp ? 1 : 0);
+    EXPECT_EQ(k.elemente()->lineCount(), answer.givesUp ? 0 : 1);
+    EXPECT_EQ(onScreen(k.imgKiosk, {410, 350}), answer.givesUp ? QColor(Qt::white) : QColor(Qt::red));
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+    kiosk_.reset();
+  }
 }
 
 // A drawing file that cannot be written is reported; the page is left only
@@ -1057,6 +1211,130 @@ TEST_F(KioskFormTest, ADamagedDrawingFileIsKeptWhenThePageIsDrawnOn) {
             0u);
   EXPECT_EQ(readFileBytes(kept[0]), damaged);
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+}
+
+// A drawing file that cannot be read, or a damaged one of which no copy can
+// be kept, is told in a box over the view: the statement, that the page
+// cannot be drawn on, in sight and whole; the reason (the path, the
+// system's words) behind "Details". The first page's box waits until the
+// view is in sight; a later page's comes when the page is turned to. The
+// page is shown with its drawing tools disabled, and the file stays as it
+// is.
+TEST_F(KioskFormTest, TheBoxOfADrawingFileThatCannotBeReadStandsOverTheView) {
+  const QStringList statement = {QStringLiteral("Die Zeichnungen dieser Seite können nicht gelesen werden."),
+                                 QStringLiteral("Auf dieser Seite kann deshalb nicht gezeichnet werden.")};
+  // Both ways end in the system's words for a file too large.
+  const QString systemWords = QString::fromUtf8(std::strerror(EFBIG));
+  struct Row {
+    const char* name;
+    // Spoils a drawing file; gives the limit of the size of the files
+    // written while its page is read (0: none).
+    std::function<rlim_t(const std::string& file)> spoil;
+  };
+  const auto put = [](const std::string& file, const std::string& text) {
+    fs::create_directories(fs::path(file).parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+  };
+  const Row rows[] = {
+      {"too large to be read",
+       [&](const std::string& file) {
+         put(file, "<data>");
+         fs::resize_file(file, TUserPageAttachedElements::kMaxFileBytes + 1);
+         return rlim_t{0};
+       }},
+      {"damaged, and no copy of it can be kept",
+       [&](const std::string& file) {
+         TUserPageAttachedElements written(210, 297, 1024, 768);
+         for (int i = 0; i < 20; ++i) written.addRectangle()->setLeft(10 * i);
+         const std::string text = written.fileText(false);
+         put(file, text.substr(0, text.size() * 2 / 3));
+         return rlim_t(text.size() / 3);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(tmp_.path(userFolder_));
+    const rlim_t limit7 = row.spoil(pageFile(7));
+    const rlim_t limit9 = row.spoil(pageFile(9));
+    const std::string before7 = readFileBytes(pageFile(7));
+    const std::string before9 = readFileBytes(pageFile(9));
+    struct Seen {
+      bool viewInSight = false;
+      bool ownedByTheView = false;
+      QPoint offCentre;
+      QStringList inSight;  // the statement's lines found whole in sight, painted
+      QStringList reasonInSight;
+      QStringList reasonAfterDetails;
+    };
+    std::vector<Seen> seen;
+    platform::ModalHost host([&](platform::Form& form) {
+      TfrmKiosk* view = kiosk_.get();
+      auto* box = dynamic_cast<TfrmMessageDlgLinux*>(&form);
+      if (!box || !view) {
+        ADD_FAILURE() << "unexpected box: " << saidIn(form).toStdString();
+        form.setModalResult(platform::Form::mrCancel);
+        return;
+      }
+      Seen look;
+      look.viewInSight = view->isVisible() && view->windowHandle() && view->windowHandle()->isExposed();
+      look.ownedByTheView = box->owner() == view;
+      look.offCentre = box->frameGeometry().center() - view->frameGeometry().center();
+      platform::HtmlText* text = box->messageText;
+      const QImage picture = box->grab().toImage();
+      for (const QString& line : statement) {
+        const QRect at = text->textRect(line);
+        if (!at.isEmpty() && text->textArea().contains(at) &&
+            darkPixels(picture, QRect(text->mapTo(box, at.topLeft()), at.size())) > 50)
+          look.inSight << line;
+      }
+      const QString name = QString::fromStdString(fs::path(pageFile(view->activePage()->seitenNummer())).filename().string());
+      const QStringList reason = {name, systemWords};
+      for (const QString& words : reason)
+        if (!text->textRect(words).isEmpty()) look.reasonInSight << words;
+      if (clickDetails(*box)) {
+        for (const QString& words : reason)
+          if (!text->textRect(words).isEmpty()) look.reasonAfterDetails << words;
+      }
+      seen.push_back(look);
+      QTest::mouseClick(box->btnClose, Qt::LeftButton);
+    });
+    {
+      std::optional<catalog::testing::FileSizeLimit> limit;
+      if (limit7) limit.emplace(limit7);
+      open(7);
+    }
+    TfrmKiosk* view = kiosk_.get();
+    // The first page's box comes once the view is in sight.
+    ASSERT_TRUE(platform::testing::waitFor("the box of page 7", 5000, [&] { return seen.size() == 1; }));
+    EXPECT_FALSE(view->elemente());
+    EXPECT_FALSE(view->toolBarPaintTools->isEnabled());
+    QTest::mouseClick(view->gBtnNextPage, Qt::LeftButton);
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(view->toolBarPaintTools->isEnabled());
+    {
+      std::optional<catalog::testing::FileSizeLimit> limit;
+      if (limit9) limit.emplace(limit9);
+      QTest::mouseClick(view->gBtnNextPage, Qt::LeftButton);
+    }
+    EXPECT_EQ(view->activePage()->seitenNummer(), 9);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_FALSE(view->elemente());
+    EXPECT_FALSE(view->toolBarPaintTools->isEnabled());
+    for (const Seen& look : seen) {
+      EXPECT_TRUE(look.viewInSight);
+      EXPECT_TRUE(look.ownedByTheView);
+      EXPECT_LE(look.offCentre.manhattanLength(), 2) << look.offCentre.x() << ", " << look.offCentre.y();
+      EXPECT_EQ(look.inSight, statement);
+      EXPECT_TRUE(look.reasonInSight.isEmpty()) << look.reasonInSight.join(", ").toStdString();
+      EXPECT_EQ(look.reasonAfterDetails.size(), 2) << look.reasonAfterDetails.join(", ").toStdString();
+    }
+    // The files stay as they were.
+    EXPECT_EQ(readFileBytes(pageFile(7)), before7);
+    EXPECT_EQ(readFileBytes(pageFile(9)), before9);
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+    kiosk_.reset();
+    errors_.clear();
+  }
 }
 
 TEST_F(KioskFormTest, NoPageListIsAnError) {

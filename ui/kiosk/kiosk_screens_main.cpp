@@ -2,7 +2,8 @@
 // kind of drawing (some of them selected, a note open), with the tool bar
 // docked at each edge and at the zoom 50 %, and the question that comes when
 // the drawings cannot be written on leaving the page (before and after its
-// "Details" link), written as PNG files.
+// "Details" link), and the box over the view for a drawing file that cannot
+// be read (before and after "Details"), written as PNG files.
 //
 //   quendral-kiosk-screens OUTDIR [PAGE.pdf]
 //
@@ -14,6 +15,7 @@
 
 #include <QComboBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -113,6 +115,60 @@ bool clickDetails(ui::TfrmHtmlBoxLinux& box) {
     QCoreApplication::sendEvent(text, &event);
   }
   return true;
+}
+
+// The view opened on a page whose drawing file cannot be read (here: too
+// large to be read): the box that tells it over the view, and the box with
+// its details opened. Gives the number of pictures written.
+int drawingFileUnreadable(const std::string& out, catalog::TPageList& list, const std::string& pages,
+                          bool realPage) {
+  const std::string folder = out + "/home-unreadable/.local/share/Brakenhold Dadarovevereraza/Quendral 2.0";
+  const std::string guid = "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
+  const std::string file = folder + "/qv2UserElement_" + guid + "_001.xml";
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  catalog::sys::writeFileAtomic(file, "<data>");
+  std::filesystem::resize_file(file, ui::TUserPageAttachedElements::kMaxFileBytes + 1, ignored);
+
+  ui::TfrmKiosk view;
+  view.setPersonalFilesFolder(folder);
+  view.setLwGUID(guid);
+  view.lehrwerkTitel = QStringLiteral("Sachunterricht 3");
+  view.pageList = &list;
+  view.setActivePage(list.getSeiteExact(1));
+  view.imageLoadingPath = pages;
+  if (!realPage) view.rendererFactory = [] { return std::make_unique<ui::kiosk_testing::FakePageRenderer>(); };
+  view.setWindowState(Qt::WindowFullScreen);
+  int written = 0;
+  bool told = false;
+  ui::platform::ModalHost picture([&](ui::platform::Form& form) {
+    auto* box = dynamic_cast<ui::TfrmMessageDlgLinux*>(&form);
+    if (box) {
+      told = true;
+      settle();
+      // The view with the box where it stands on the screen.
+      QImage screen = view.grab().toImage();
+      QPainter painter(&screen);
+      painter.drawPixmap(box->geometry().topLeft() - view.geometry().topLeft(), box->grab());
+      painter.end();
+      const std::string over = out + "/kiosk-drawings-unreadable.png";
+      if (screen.save(QString::fromStdString(over))) ++written;
+      std::printf("%s\n", over.c_str());
+      if (clickDetails(*box)) {
+        settle();
+        const std::string details = out + "/kiosk-drawings-unreadable-details.png";
+        if (box->grab().save(QString::fromStdString(details))) ++written;
+        std::printf("%s\n", details.c_str());
+      }
+    }
+    form.setModalResult(ui::platform::Form::mrOk);
+  });
+  view.show();
+  for (int i = 0; i < 10 && !told; ++i) settle();
+  view.close();
+  std::filesystem::remove(file, ignored);
+  if (!told) std::fprintf(stderr, "no box told of the unreadable drawing file\n");
+  return written;
 }
 
 }  // namespace
@@ -216,9 +272,14 @@ int main(int argc, char** argv) {
     });
     k.gBtnClose->click();
   }
-  k.elemente()->clear();
-  k.elemente()->setUnchanged();
+  // Still on the page when the question was asked; a folder that could be
+  // written after all let the view close.
+  if (k.elemente()) {
+    k.elemente()->clear();
+    k.elemente()->setUnchanged();
+  }
   k.close();
-  if (written != 7) std::fprintf(stderr, "%d of 7 pictures written\n", written);
-  return written == 7 ? 0 : 1;
+  written += drawingFileUnreadable(out, list, pages, realPage);
+  if (written != 9) std::fprintf(stderr, "%d of 9 pictures written\n", written);
+  return written == 9 ? 0 : 1;
 }
