@@ -255,7 +255,8 @@ int Tqv2BookmarkList::parseNodeList(const TXMLNodeList& nodes, std::optional<TXm
         const std::string* v = attr(node, name, buffer);
         if (!v) return 0;
         const auto seconds = sys::parseWholeNumber64(*v);
-        if (!seconds) noteXmlLoss(loss, node, "bookmark " + std::string(name) + " " + quotedValue(*v) + " that is no time");
+        if (!seconds)
+          noteXmlLoss(loss, node, "bookmark " + std::string(name) + " " + quotedValue(*v) + " that is no time");
         return seconds.value_or(0);
       };
       entry->setAddDate(time("added"));

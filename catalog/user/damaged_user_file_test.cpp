@@ -451,13 +451,15 @@ const Kind kInfoCacheFullUnchanged{"infocache.xml", "infocache", &fullInfoCache,
                                    }};
 
 // An edit of a file the program wrote: the first `from` becomes `to`. The
-// message must say `says` at the byte where `at` stands in the edited file
-// (empty: nothing is lost).
+// message must say `says` at the start tag that holds the first `at` of the
+// edited file, or with `atByte` at that `at` itself (empty `says`: nothing is
+// lost).
 struct Edit {
   const char* what;
   std::string from, to;
   std::string at;
   std::string says;
+  bool atByte = false;
 };
 
 std::string edited(const std::string& text, const Edit& edit) {
@@ -491,8 +493,9 @@ void expectOriginalStays(const Kind& kind, const Edit& edit) {
   ASSERT_FALSE(kept.empty()) << "not kept; the file now holds:\n" << readFileBytes(file);
   EXPECT_EQ(readFileBytes(kept), original);
   EXPECT_EQ(keptCopies(file), std::vector<std::string>{kept});
-  const std::size_t at = original.find(edit.at);
+  std::size_t at = original.find(edit.at);
   ASSERT_NE(at, std::string::npos) << edit.at;
+  if (!edit.atByte) at = original.rfind('<', at);
   const std::string says = edit.says + " at byte " + std::to_string(at);
   EXPECT_TRUE(logged(log, says)) << "expected: " << says << "\nlogged: "
                                  << (log.logMessages().empty() ? "" : log.logMessages().back());
@@ -504,61 +507,54 @@ void expectOriginalStays(const Kind& kind, const Edit& edit) {
 }
 
 const std::string kFolder = std::string("<folder id=\"") + kIssueGuid;
+const std::string kMaterial = "<bookmark id=\"{3F2504E0-4F89-11D3-9A0C-0305E82C3302}\"";
 
 const Edit kBookmarkLosses[] = {
     // A folder id that is neither GUID nor ISBN loses the title's three
     // bookmarks; each overwritten byte alone, and the four together.
-    {"folder id with \"<\", 0xFE, \"&\" and 0x01", kIssueGuid, kIdAll, "<folder id=\"{8A1C<",
+    {"folder id with \"<\", 0xFE, \"&\" and 0x01", kIssueGuid, kIdAll, kIdAll,
      "folder id \"{8A1C<4D2-0B7\xC3\xBE-4E6&-9F3A-5C?D7E81A402}\" that is no GUID and no ISBN"},
-    {"folder id with \"<\"", kIssueGuid, kIdLess, "<folder id=\"{8A1C<", "that is no GUID and no ISBN"},
-    {"folder id with 0xFE", kIssueGuid, kIdFE, "<folder id=\"{8A1C44D2-0B7\xFE", "that is no GUID and no ISBN"},
-    {"folder id with \"&\"", kIssueGuid, kIdAmp, "<folder id=\"{8A1C44D2-0B7E-4E6&",
+    {"folder id with \"<\"", kIssueGuid, kIdLess, kIdLess, "that is no GUID and no ISBN"},
+    {"folder id with 0xFE", kIssueGuid, kIdFE, kIdFE, "that is no GUID and no ISBN"},
+    {"folder id with \"&\"", kIssueGuid, kIdAmp, kIdAmp,
      "folder id \"{8A1C44D2-0B7E-4E6&-9F3A-5C2D7E81A402}\" that is no GUID and no ISBN"},
-    {"folder id with 0x01", kIssueGuid, kId01, "<folder id=\"{8A1C44D2-0B7E-4E61-9F3A-5C\x01",
-     "that is no GUID and no ISBN"},
+    {"folder id with 0x01", kIssueGuid, kId01, kId01, "that is no GUID and no ISBN"},
     // In element text the scanner finds the bytes.
-    {"0x01 in a title", "Seite 13", "Seite \x01" "3", "\x01", "control character 0x01"},
-    {"0xFE in a title", "Seite 13", "Seite \xFE" "3", "\xFE", "byte 0xFE that is not UTF-8"},
-    {"folder isbn that is no ISBN", "isbn=\"978-3-12-345671-8\"", "isbn=\"978-3-12-34567&-8\"", "<folder isbn",
+    {"0x01 in a title", "Seite 13", "Seite \x01" "3", "\x01", "control character 0x01", true},
+    {"0xFE in a title", "Seite 13", "Seite \xFE" "3", "\xFE", "byte 0xFE that is not UTF-8", true},
+    {"folder isbn that is no ISBN", "\"978-3-12-345671-8\"", "\"978-3-12-34567&-8\"", "isbn=",
      "folder isbn \"978-3-12-34567&-8\" that is no ISBN"},
     {"folder with id and isbn", kFolder + "\"", kFolder + "\" isbn=\"978-3-12-345671-8\"", kFolder,
      "folder with both an id and an isbn"},
-    {"bookmark id that is no GUID", "<bookmark id=\"{3F2504E0-4F89-11D3-9A0C-0305E82C3302}",
-     "<bookmark id=\"{3F2504E0-4F89-11D3-9A0C-0305E82C330&}", "<bookmark id=", "that is no GUID"},
-    {"bookmark tab that is no number", "<bookmark tab=\"3\"", "<bookmark tab=\"&3\"", "<bookmark tab=\"&",
+    {"bookmark id that is no GUID", "C3302}\" added", "C330&}\" added", "C330&}", "that is no GUID"},
+    {"bookmark tab that is no number", "<bookmark tab=\"3\"", "<bookmark tab=\"&3\"", "\"&3\"",
      "bookmark tab \"&3\" that is no tab"},
-    {"bookmark with an id and a tab", "<bookmark id=\"{3F2504E0-4F89-11D3-9A0C-0305E82C3302}\"",
-     "<bookmark id=\"{3F2504E0-4F89-11D3-9A0C-0305E82C3302}\" tab=\"2\"", "<bookmark id=",
+    {"bookmark with an id and a tab", kMaterial, kMaterial + " tab=\"2\"", kMaterial,
      "bookmark with both an id and a tab"},
-    {"time that is no number", "added=\"1700000000\"", "added=\"17000&0000\"", "<bookmark tab=\"-1\" added=\"17000&",
+    {"time that is no number", "added=\"1700000000\"", "added=\"17000&0000\"", "17000&",
      "bookmark added \"17000&0000\" that is no time"},
-    {"visit time that is no number", "visited=\"1700000100\"", "visited=\"1700000100x\"", "<bookmark tab=\"-1\" added=\"1700000000\" visited=\"1700000100x",
+    {"visit time that is no number", "visited=\"1700000100\"", "visited=\"1700000100x\"", "100x",
      "bookmark visited \"1700000100x\" that is no time"},
-    {"metadata mode out of range", "mode=\"2\"", "mode=\"3\"", "<metadata owner=\"qv\" mode=\"3\"",
-     "metadata mode \"3\" that is not read"},
-    {"metadata page that is no number", "page=\"12\"", "page=\"1&2\"", "<metadata owner=\"qv\" mode=\"2\" tab=\"-1\" page=\"1&2",
-     "metadata page \"1&2\" that is not read"},
-    {"metadata page below 0", "page=\"12\"", "page=\"-12\"", "<metadata owner=\"qv\" mode=\"2\" tab=\"-1\" page=\"-12",
-     "metadata page \"-12\" that is not read"},
-    {"metadata list type out of range", "mt=\"7\"", "mt=\"9\"", "<metadata owner=\"qv\" mode=\"0\" chap",
-     "metadata mt \"9\" that is not read"},
-    {"metadata didx below -1", "didx=\"7\"", "didx=\"-7\"", "<metadata owner=\"qv\" mode=\"2\" tab=\"3\" didx=\"-7",
-     "metadata didx \"-7\" that is not read"},
-    {"metadata of another owner", "owner=\"qv\" mode=\"1\"", "owner=\"q&\" mode=\"1\"", "<metadata owner=\"q&",
+    {"metadata mode out of range", "mode=\"2\"", "mode=\"3\"", "mode=\"3\"", "metadata mode \"3\" that is not read"},
+    {"metadata page that is no number", "page=\"12\"", "page=\"1&2\"", "1&2", "metadata page \"1&2\" that is not read"},
+    {"metadata page below 0", "page=\"12\"", "page=\"-12\"", "-12", "metadata page \"-12\" that is not read"},
+    {"metadata list type out of range", "mt=\"7\"", "mt=\"9\"", "mt=\"9\"", "metadata mt \"9\" that is not read"},
+    {"metadata didx below -1", "didx=\"7\"", "didx=\"-7\"", "-7", "metadata didx \"-7\" that is not read"},
+    {"metadata of another owner", "owner=\"qv\" mode=\"1\"", "owner=\"q&\" mode=\"1\"", "q&",
      "metadata of owner \"q&\" that is not read"},
-    {"metadata tab beside an id", "<metadata owner=\"qv\" mode=\"0\"", "<metadata owner=\"qv\" mode=\"0\" tab=\"2\"",
-     "<metadata owner=\"qv\" mode=\"0\" tab=\"2\"", "metadata tab of a bookmark with an id, which is not written back"},
-    {"metadata attribute not read", "<metadata owner=\"qv\" mode=\"1\"", "<metadata owner=\"qv\" mode=\"1\" folded=\"1\"",
-     "<metadata owner=\"qv\" mode=\"1\" folded", "<metadata> attribute \"folded\" that is not read"},
+    {"metadata tab beside an id", "owner=\"qv\" mode=\"0\"", "owner=\"qv\" mode=\"0\" tab=\"2\"", "tab=\"2\"",
+     "metadata tab of a bookmark with an id, which is not written back"},
+    {"metadata attribute not read", "owner=\"qv\" mode=\"1\"", "owner=\"qv\" mode=\"1\" folded=\"1\"", "folded",
+     "<metadata> attribute \"folded\" that is not read"},
     {"element not read inside the root", "<bookmarks version=\"1.2\">", "<bookmarks version=\"1.2\"><note>n</note>",
      "<note>", "element <note> that is not read"},
-    {"root of another version", "<bookmarks version=\"1.2\">", "<bookmarks version=\"1.&\">", "<bookmarks",
+    {"root of another version", "version=\"1.2\"", "version=\"1.&\"", "1.&",
      "bookmarks version \"1.&\" that is not written back"},
     {"title before the first folder", kFolder, "<title>lost</title>" + kFolder, "<title>lost",
      "<title> before the first folder or bookmark"},
     {"second title of one entry", "<title>Biologie 7</title>", "<title>Biologie 7</title><title>Bio</title>",
      "<title>Bio<", "second <title> of one entry"},
-    {"text in a folder", "<title>Biologie 7</title>", "<title>Biologie 7</title>lost", "<folder id=",
+    {"text in a folder", "<title>Biologie 7</title>", "<title>Biologie 7</title>lost", kFolder,
      "text \"lost\" in <folder> that is not read"},
     {"text in info", "<info>", "<info>lost", "<info>", "text \"lost\" in <info> that is not read"},
 };
@@ -575,52 +571,51 @@ const Edit kBookmarkEditsWithoutLoss[] = {
      "<bookmark tab=\"1\" added=\"0\" visited=\"0\" modified=\"0\"><title>t</title></bookmark>" + kFolder, "", ""},
 };
 
+const std::string kSettings = "<usersettings>";
+
 const Edit kPreferencesLosses[] = {
-    {"window edge that is no integer", "\"mainWindowX\" value=\"-30\"", "\"mainWindowX\" value=\"-3&\"",
-     "<config key=\"mainWindowX\"", "setting \"mainWindowX\" with the value \"-3&\" that is not read"},
-    {"window edge missing", "<config key=\"mainWindowB\" value=\"920\" />", "", "<config key=\"mainWindowX\"",
+    {"window edge that is no integer", "\"-30\"", "\"-3&\"", "-3&",
+     "setting \"mainWindowX\" with the value \"-3&\" that is not read"},
+    {"window edge missing", "<config key=\"mainWindowB\" value=\"920\" />", "", "mainWindowX",
      "window position without all four edges"},
-    {"view mode that is no integer", "\"viewmodelw\" value=\"3\"", "\"viewmodelw\" value=\"x\"",
-     "<config key=\"viewmodelw\"", "setting \"viewmodelw\" with the value \"x\" that is not read"},
-    {"view mode out of range", "\"viewmodets\" value=\"0\"", "\"viewmodets\" value=\"4\"", "<config key=\"viewmodets\"",
+    {"view mode that is no integer", "\"viewmodelw\" value=\"3\"", "\"viewmodelw\" value=\"x\"", "viewmodelw",
+     "setting \"viewmodelw\" with the value \"x\" that is not read"},
+    {"view mode out of range", "\"viewmodets\" value=\"0\"", "\"viewmodets\" value=\"4\"", "viewmodets",
      "with the value \"4\" that is not read"},
-    {"window state never written", "\"mainWindowS\" value=\"1\"", "\"mainWindowS\" value=\"3\"",
-     "<config key=\"mainWindowS\"", "with the value \"3\" that is not read"},
-    {"switch other than 0 and 1", "\"soww\" value=\"1\"", "\"soww\" value=\"yes\"", "<config key=\"soww\"",
+    {"window state never written", "\"mainWindowS\" value=\"1\"", "\"mainWindowS\" value=\"3\"", "mainWindowS",
+     "with the value \"3\" that is not read"},
+    {"switch other than 0 and 1", "\"soww\" value=\"1\"", "\"soww\" value=\"yes\"", "soww",
      "with the value \"yes\" that is not read"},
-    {"key with an overwritten byte", "\"socs\"", "\"so&s\"", "<config key=\"so&s\"", "setting \"so&s\" that is not read"},
-    {"key that is not read", "<usersettings>", "<usersettings>\r\n<config key=\"fontName\" value=\"Arial\" />",
-     "<config key=\"fontName\"", "setting \"fontName\" that is not read"},
-    {"key read but never written", "<usersettings>", "<usersettings>\r\n<config key=\"optWindowX\" value=\"100\" />",
-     "<config key=\"optWindowX\"", "setting \"optWindowX\" that is not written back"},
-    {"title show mode, read but never written", "<usersettings>",
-     "<usersettings>\r\n<config key=\"titleShowMode\" value=\"1\" />", "<config key=\"titleShowMode\"",
-     "that is not written back"},
-    {"empty tabs switch, read but never written", "<usersettings>",
-     "<usersettings>\r\n<config key=\"showEmptyTabs\" value=\"1\" />", "<config key=\"showEmptyTabs\"",
-     "that is not written back"},
-    {"a setting given twice", "<usersettings>", "<usersettings>\r\n<config key=\"soww\" value=\"0\" />",
-     "<config key=\"soww\" value=\"1\"", "second setting \"soww\""},
-    {"a value without a key", "<usersettings>", "<usersettings>\r\n<config kex=\"soww\" value=\"0\" />", "<config kex",
+    {"key with an overwritten byte", "\"socs\"", "\"so&s\"", "so&s", "setting \"so&s\" that is not read"},
+    {"key that is not read", kSettings, kSettings + "<config key=\"fontName\" value=\"Arial\" />", "fontName",
+     "setting \"fontName\" that is not read"},
+    {"key read but never written", kSettings, kSettings + "<config key=\"optWindowX\" value=\"100\" />",
+     "optWindowX", "setting \"optWindowX\" that is not written back"},
+    {"title show mode, read but never written", kSettings,
+     kSettings + "<config key=\"titleShowMode\" value=\"1\" />", "titleShowMode", "that is not written back"},
+    {"empty tabs switch, read but never written", kSettings,
+     kSettings + "<config key=\"showEmptyTabs\" value=\"1\" />", "showEmptyTabs", "that is not written back"},
+    {"a setting given twice", kSettings, kSettings + "<config key=\"soww\" value=\"0\" />", "\"soww\" value=\"1\"",
+     "second setting \"soww\""},
+    {"a value without a key", kSettings, kSettings + "<config kex=\"soww\" value=\"0\" />", "kex",
      "<config> attribute \"kex\" that is not read"},
-    {"a search word given twice", "\"Wort 1\"", "\"Wort 0\"", "<config key=\"searchhist\" value=\"Wort 0\" />\r\n    <config key=\"searchhist\" value=\"Wort 2\"",
-     "search word \"Wort 0\" given twice"},
+    {"a search word given twice", "\"Wort 1\"", "\"Wort 0\" ", "\"Wort 0\"  ", "search word \"Wort 0\" given twice"},
     {"an eleventh search word", "<config key=\"searchhist\" value=\"Wort 5\" />",
-     "<config key=\"searchhist\" value=\"Wort 5\" /><config key=\"searchhist\" value=\"Wort 6\" />",
-     "<config key=\"searchhist\" value=\"Wort 6\"", "after the first 10, which are not written back"},
-    {"a search word with 0x01", "\"Wort 2\"", "\"Wort \x01\"", "\x01", "control character 0x01"},
-    {"a search word with \"<\"", "\"Wort 2\"", "\"Wort <\"", "<\"", "\"<\" in an attribute value"},
-    {"an unknown child of a program", "<extension value=\".pdf\" />", "<icon value=\"x\" /><extension value=\".pdf\" />",
+     "<config key=\"searchhist\" value=\"Wort 5\" /><config key=\"searchhist\" value=\"Wort 6\" />", "Wort 6",
+     "after the first 10, which are not written back"},
+    {"a search word with 0x01", "\"Wort 2\"", "\"Wort \x01\"", "\x01", "control character 0x01", true},
+    {"a search word with \"<\"", "\"Wort 2\"", "\"Wort <\"", "<\"", "\"<\" in an attribute value", true},
+    {"an unknown child of a program", "<extension value=\".pdf\" />", "<icon /><extension value=\".pdf\" />",
      "<icon", "element <icon> that is not read"},
-    {"a second executable", "<extension value=\".pdf\" />", "<executable name=\"b.exe\" path=\"\" /><extension value=\".pdf\" />",
-     "<executable name=\"b.exe\"", "second <executable> of one program"},
-    {"a window mode that is no number", "windowmode=\"1\"", "windowmode=\"&\"", "<program name=\"Mathe &amp; &quot;mehr&quot; &lt;b&gt; ]]&gt; &#9; zwei  Blanks&#13;&#10;Zeile \xC3\xA4  &amp;amp; \xC3\xA4\" windowmode=\"&",
+    {"a second executable", "<extension value=\".pdf\" />", "<executable name=\"b.exe\" /><extension value=\".pdf\" />",
+     "\"b.exe\"", "second <executable> of one program"},
+    {"a window mode that is no number", "windowmode=\"1\"", "windowmode=\"&\"", "windowmode=\"&",
      "program windowmode \"&\" that is no window mode"},
-    {"a setting before the settings", "<usersettings>", "<config key=\"soww\" value=\"1\" /><usersettings>",
-     "<config key=\"soww\" value=\"1\" /><usersettings>", "element <config> that is not read"},
-    {"text in the settings", "<usersettings>", "<usersettings>lost", "<usersettings>",
+    {"a setting before the settings", kSettings, "<config key=\"soww\" value=\"1\" />" + kSettings,
+     "<config key=\"soww\" value=\"1\" /><", "element <config> that is not read"},
+    {"text in the settings", kSettings, kSettings + "lost", kSettings,
      "text \"lost\" in <usersettings> that is not read"},
-    {"root of another version", "<configuration version=\"1.1\">", "<configuration version=\"1.&\">", "<configuration",
+    {"root of another version", "version=\"1.1\"", "version=\"1.&\"", "1.&",
      "configuration version \"1.&\" that is not written back"},
 };
 
@@ -628,32 +623,28 @@ const Edit kPreferencesEditsWithoutLoss[] = {
     {"a word that differs in case only", "\"Wort 1\"", "\"wort 0\"", "", ""},
     {"an attribute name in upper case", "<config key=\"soww\"", "<config KEY=\"soww\"", "", ""},
     {"a lone \"&\" in a search word", "\"Wort 2\"", "\"Wort & 2\"", "", ""},
-    {"a minimized window", "\"mainWindowS\" value=\"1\"", "\"mainWindowS\" value=\"2\"", "", ""},
+    {"a maximized window", "\"mainWindowS\" value=\"1\"", "\"mainWindowS\" value=\"2\"", "", ""},
 };
 
+const std::string kGuidAttr = std::string("guid=\"") + kGuidA + "\"";
+
 const Edit kInfoCacheLosses[] = {
-    {"guid with an overwritten byte", "guid=\"{3F2504E0-4F89-11D3-9A0C-0305E82C3301}\"",
-     "guid=\"{3F2504E0-4F89-11D3-9A0C-0305E82C330&}\"", "<book guid=\"{3F2504E0-4F89-11D3-9A0C-0305E82C330&",
+    {"guid with an overwritten byte", kGuidAttr, "guid=\"{3F2504E0-4F89-11D3-9A0C-0305E82C330&}\"", "C330&",
      "book guid \"{3F2504E0-4F89-11D3-9A0C-0305E82C330&}\" that is no GUID"},
-    {"guid with \"<\"", "guid=\"{3F2504E0-4F89-11D3-9A0C-0305E82C3301}\"",
-     "guid=\"{3F2504E0<4F89-11D3-9A0C-0305E82C3301}\"", "<book guid=\"{3F2504E0<", "that is no GUID"},
-    {"guid with 0xFE", "guid=\"{3F2504E0-4F89-11D3-9A0C-0305E82C3301}\"",
-     "guid=\"{3F2504E0-4F89-11D3-9A0C-0305E82C33\xFE" "1}\"", "<book guid=\"{3F2504E0-4F89-11D3-9A0C-0305E82C33\xFE",
+    {"guid with \"<\"", kGuidAttr, "guid=\"{3F2504E0<4F89-11D3-9A0C-0305E82C3301}\"", "guid=\"{3F2504E0<",
      "that is no GUID"},
-    {"isbn with an overwritten byte, no guid", "isbn=\"978-3-12-345671-8\"", "isbn=\"978-3-12-3456&1-8\"",
-     "<book isbn=\"978-3-12-3456&", "book isbn \"978-3-12-3456&1-8\" that is no ISBN, without a GUID"},
-    {"from that is no number", "from=\"5\"", "from=\"&\"", "<book guid=\"{3F2504E0-4F89-11D3-9A0C-0305E82C3301}\" isbn=\"978-3-12-345670-1\" from=\"&",
-     "book from \"&\" that is no class level"},
-    {"to below -1", "to=\"6\"", "to=\"-6\"", "<book guid=\"{3F2504E0-4F89-11D3-9A0C-0305E82C3301}\" isbn=\"978-3-12-345670-1\" from=\"5\" to=\"-6",
-     "book to \"-6\" that is no class level"},
+    {"guid with 0xFE", kGuidAttr, "guid=\"{3F2504E0-4F89-11D3-9A0C-0305E82C33\xFE" "1}\"", "\xFE", "that is no GUID"},
+    {"isbn with an overwritten byte, no guid", "\"978-3-12-345671-8\"", "\"978-3-12-3456&1-8\"", "3456&",
+     "book isbn \"978-3-12-3456&1-8\" that is no ISBN, without a GUID"},
+    {"from that is no number", "from=\"5\"", "from=\"&\"", "from=\"&", "book from \"&\" that is no class level"},
+    {"to below -1", "to=\"6\"", "to=\"-6\"", "to=\"-6", "book to \"-6\" that is no class level"},
     {"another element", "<infocache>", "<infocache><title>t</title>", "<title>", "element <title> that is not read"},
-    {"an attribute not read", "<book guid=\"{3F2504E0-4F89-11D3-9A0C-0305E82C3302}\"",
-     "<book guid=\"{3F2504E0-4F89-11D3-9A0C-0305E82C3302}\" title=\"Chemie\"", "<book guid=\"{3F2504E0-4F89-11D3-9A0C-0305E82C3302}\" title",
+    {"an attribute not read", kGuidAttr, kGuidAttr + " title=\"Chemie\"", "Chemie",
      "<book> attribute \"title\" that is not read"},
-    {"0x01 in an isbn", "isbn=\"978-3-12-345671-8\"", "isbn=\"978-3-12-34567\x01-8\"", "<book isbn=\"978-3-12-34567\x01",
+    {"0x01 in an isbn", "\"978-3-12-345671-8\"", "\"978-3-12-34567\x01-8\"", "\x01",
      "book isbn \"978-3-12-34567?-8\" that is no ISBN, without a GUID"},
-    {"0x01 in a guid", "guid=\"{3F2504E0-4F89-11D3-9A0C-0305E82C3302}\" isbn=\"\"",
-     "guid=\"{3F2504E0-4F89-11D3-9A0C-0305E82C3302}\" isbn=\"\x01\"", "\x01", "control character 0x01"},
+    {"0x01 in the isbn of a book with a guid", "C3302}\" isbn=\"\"", "C3302}\" isbn=\"\x01\"", "\x01",
+     "control character 0x01", true},
 };
 
 const Edit kInfoCacheEditsWithoutLoss[] = {

@@ -114,8 +114,11 @@ std::unique_ptr<TProgramConfiguration> TProgramConfiguration::parseTag(const TXM
     const bool known = node.Name == "executable" || node.Name == "workdirectory" || node.Name == "extension" ||
                        node.Name == "command-line" || node.Name == "envvar";
     if (known && loss) {
-      noteUnreadAttributes(loss, node, node.Name == "executable" ? std::initializer_list<std::string_view>{"name", "path"}
-                                                                 : std::initializer_list<std::string_view>{"value"});
+      if (node.Name == "executable") {
+        noteUnreadAttributes(loss, node, {"name", "path"});
+      } else {
+        noteUnreadAttributes(loss, node, {"value"});
+      }
       noteUnreadText(loss, node);
       if (node.Name != "extension") {
         if (std::find(single.begin(), single.end(), node.Name) != single.end())

@@ -50,11 +50,15 @@ void checkSetting(LossCheck& check, const TXMLNode& node, const std::string& key
     return;
   }
   const std::string setting = "setting " + quotedValue(key);
-  auto noteValue = [&] { noteXmlLoss(loss, node, setting + " with the value " + quotedValue(value) + " that is not read"); };
+  auto noteValue = [&] {
+    noteXmlLoss(loss, node, setting + " with the value " + quotedValue(value) + " that is not read");
+  };
   if (key == "searchhist") {
-    if (++check.searchSettings > TUserPrefrences::kSavedSearchHistory)
-      noteXmlLoss(loss, node, "search word " + quotedValue(value) + " after the first " +
-                                  std::to_string(TUserPrefrences::kSavedSearchHistory) + ", which are not written back");
+    if (++check.searchSettings > TUserPrefrences::kSavedSearchHistory) {
+      noteXmlLoss(loss, node,
+                  "search word " + quotedValue(value) + " after the first " +
+                      std::to_string(TUserPrefrences::kSavedSearchHistory) + ", which are not written back");
+    }
     // A word that differs only in case from one held is dropped as the
     // preferences may write it; one written twice they never write.
     if (!value.empty() && !check.searchWords.insert(value).second)
@@ -213,8 +217,10 @@ void TUserPrefrences::readNodes(const TXMLNodeList& nodes, std::optional<TXmlDam
     if (!nodes.empty() && nodes.front().Name == "configuration") {
       const TXMLNode& root = nodes.front();
       for (int a = 0; a < root.attrCount(); ++a) {
-        if (root.getAttibuteName(a) == "version" && root.getAttibuteValue(a) != "1.1")
-          noteXmlLoss(loss, root, "configuration version " + quotedValue(root.getAttibuteValue(a)) + " that is not written back");
+        if (root.getAttibuteName(a) == "version" && root.getAttibuteValue(a) != "1.1") {
+          noteXmlLoss(loss, root,
+                      "configuration version " + quotedValue(root.getAttibuteValue(a)) + " that is not written back");
+        }
       }
       noteUnreadAttributes(loss, root, {"version"});
       noteUnreadText(loss, root);
