@@ -319,8 +319,10 @@ TEST(XmlStreamParserTest, OverwrittenBytesOfAnIdAreDamageEachAlone) {
   }
   EXPECT_EQ(scanWithDamage(head + all + tail).damage, "\"<\" in an attribute value at byte 28");
   EXPECT_EQ(scanWithDamage(head + id + tail).damage, "");
-  EXPECT_EQ(scanWithDamage("<a><b>Biologie \x01</b><c>Chemie \xFE</c></a>").damage, "control character 0x01 at byte 15");
-  EXPECT_EQ(scanWithDamage("<a><b>Biologie</b><c>Chemie \xFE</c></a>").damage, "byte 0xFE that is not UTF-8 at byte 28");
+  EXPECT_EQ(scanWithDamage("<a><b>Biologie \x01</b><c>Chemie \xFE</c></a>").damage,
+            "control character 0x01 at byte 15");
+  EXPECT_EQ(scanWithDamage("<a><b>Biologie</b><c>Chemie \xFE</c></a>").damage,
+            "byte 0xFE that is not UTF-8 at byte 28");
 }
 
 // ---- Differential test against expat on real XML files of the system ----

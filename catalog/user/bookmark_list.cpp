@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -40,33 +41,64 @@ struct Metadata {
   std::string title;
 };
 
-Metadata readMetadata(const TXMLNode& node) {
+// Reads the metadata of node. With loss, notes the numbers that do not read
+// back as written: no number, or one outside what the list writes (page 0
+// or more, mode 0..2, tab -1 or more, didx -1 or more, mt 0..8).
+Metadata readMetadata(const TXMLNode& node, std::optional<TXmlDamage>* loss) {
   Metadata m;
   for (int i = 0; i < node.attrCount(); ++i) {
     const std::string name = node.getAttibuteName(i);
     const std::string value = node.getAttibuteValue(i);
     const auto number = sys::parseWholeNumber(value);
+    auto inRange = [&](int lowest, int highest) {
+      const bool ok = number && *number >= lowest && *number <= highest;
+      if (!ok) noteXmlLoss(loss, node, "metadata " + name + " " + quotedValue(value) + " that is not read");
+      return ok;
+    };
     if (name == "owner") {
       m.owner = value;
     } else if (name == "page") {
       m.page = number.value_or(0);
+      inRange(0, INT_MAX);
     } else if (name == "chap") {
       m.chap = value;
     } else if (name == "mode") {
-      m.mode = number && *number >= 0 && *number <= 2 ? *number : 0;
+      m.mode = inRange(0, 2) ? *number : 0;
     } else if (name == "doc") {
       m.doc = value;
     } else if (name == "tab") {
-      m.tab = number && *number >= -1 ? *number : -1;
+      m.tab = inRange(-1, INT_MAX) ? *number : -1;
     } else if (name == "didx") {
       m.didx = number && *number >= 0 ? *number : -1;
+      inRange(-1, INT_MAX);
     } else if (name == "mt") {
-      m.mt = number && *number >= 0 && *number <= 8 ? *number : 0;
+      m.mt = inRange(0, 8) ? *number : 0;
     } else if (name == "title") {
       m.title = value;
     }
   }
   return m;
+}
+
+// The entry the elements after a folder or bookmark belong to, and which of
+// its parts the file gave already.
+struct CurrentEntry {
+  Tqv2Bookmark* entry = nullptr;
+  bool title = false;
+  bool desc = false;
+  bool metadata = false;
+};
+
+// Notes a title or note that replaces one given before, or that has no
+// entry to belong to.
+void noteTextElement(std::optional<TXmlDamage>* loss, const TXMLNode& node, const CurrentEntry& current,
+                     bool given) {
+  noteUnreadAttributes(loss, node, {});
+  if (!current.entry) {
+    noteXmlLoss(loss, node, "<" + node.Name + "> before the first folder or bookmark");
+  } else if (given) {
+    noteXmlLoss(loss, node, "second <" + node.Name + "> of one entry");
+  }
 }
 
 }  // namespace
@@ -133,10 +165,10 @@ int Tqv2BookmarkList::loadFromFile() {
   int result = 2;
   const std::string path = filePath();
   if (sys::fileExists(path)) {
-    std::optional<TXmlDamage> damage;
+    std::optional<TXmlDamage> damage, loss;
     const auto nodes = loadUserXmlNodeList(path, &fLastError, &damage);
-    result = nodes ? parseNodeList(*nodes) : -3;
-    fFile.noteRead(path, userFileReadProblem(nodes, fLastError, damage, "bookmarks"));
+    result = nodes ? parseNodeList(*nodes, &loss) : -3;
+    fFile.noteRead(path, userFileReadProblem(nodes, fLastError, earlierXmlDamage(damage, loss), "bookmarks"));
   }
   const std::string older = olderFilePath();
   if (!older.empty() && sys::fileExists(older)) {
@@ -149,16 +181,21 @@ int Tqv2BookmarkList::loadFromFile() {
   return result;
 }
 
-int Tqv2BookmarkList::parseNodeList(const TXMLNodeList& nodes) {
+int Tqv2BookmarkList::parseNodeList(const TXMLNodeList& nodes, std::optional<TXmlDamage>* loss) {
   if (nodes.empty()) return -1;
   if (nodes.front().Name != "bookmarks") return 0;
   std::string buffer;
-  const std::string* version = attr(nodes.front(), "version", buffer);
+  const TXMLNode& root = nodes.front();
+  const std::string* version = attr(root, "version", buffer);
   const bool oldFile = version && *version == "1.0";
+  if (version && !oldFile && *version != fVersion)
+    noteXmlLoss(loss, root, "bookmarks version " + quotedValue(*version) + " that is not written back");
+  noteUnreadAttributes(loss, root, {"version"});
+  noteUnreadText(loss, root);
   fDataValid = true;
 
   std::string runningGUID, runningISBN;
-  Tqv2Bookmark* current = nullptr;
+  CurrentEntry current;
   for (std::size_t i = 1; i < nodes.size(); ++i) {
     const TXMLNode& node = nodes[i];
     if (node.Name == "folder") {
@@ -167,17 +204,29 @@ int Tqv2BookmarkList::parseNodeList(const TXMLNodeList& nodes) {
       entry->setVersion10(oldFile);
       runningGUID.clear();
       runningISBN.clear();
-      if (const std::string* id = attr(node, "id", buffer)) {
-        if (IsGUID(*id)) {
-          runningGUID = *id;
-        } else if (TISBN13::isISBN(*id)) {
-          runningISBN = *id;
-        }
+      const std::string* id = attr(node, "id", buffer);
+      const std::string idText = id ? *id : std::string();
+      if (IsGUID(idText)) {
+        runningGUID = idText;
+      } else if (TISBN13::isISBN(idText)) {
+        runningISBN = idText;
+      } else if (!idText.empty()) {
+        noteXmlLoss(loss, node, "folder id " + quotedValue(idText) + " that is no GUID and no ISBN");
       }
-      if (const std::string* isbn = attr(node, "isbn", buffer); isbn && TISBN13::isISBN(*isbn)) runningISBN = *isbn;
+      if (const std::string* isbn = attr(node, "isbn", buffer); isbn && !isbn->empty()) {
+        if (!TISBN13::isISBN(*isbn)) {
+          noteXmlLoss(loss, node, "folder isbn " + quotedValue(*isbn) + " that is no ISBN");
+        } else if (!idText.empty()) {
+          // Only one of the two is written back.
+          noteXmlLoss(loss, node, "folder with both an id and an isbn");
+        }
+        if (TISBN13::isISBN(*isbn)) runningISBN = *isbn;
+      }
+      noteUnreadAttributes(loss, node, {"id", "isbn"});
+      noteUnreadText(loss, node);
       entry->setLehrwerkGUID(runningGUID);
       entry->setLehrwerkISBN(runningISBN);
-      current = entry.get();
+      current = CurrentEntry{entry.get()};
       fItems.push_back(std::move(entry));
     } else if (node.Name == "bookmark") {
       auto entry = std::make_unique<Tqv2Bookmark>();
@@ -185,32 +234,81 @@ int Tqv2BookmarkList::parseNodeList(const TXMLNodeList& nodes) {
       entry->setLehrwerkGUID(runningGUID);
       entry->setLehrwerkISBN(runningISBN);
       entry->setAddDate(0);
-      if (const std::string* id = attr(node, "id", buffer); id && IsGUID(*id)) entry->setMatGUID(*id);
+      if (const std::string* id = attr(node, "id", buffer)) {
+        if (IsGUID(*id)) {
+          entry->setMatGUID(*id);
+        } else if (!id->empty()) {
+          noteXmlLoss(loss, node, "bookmark id " + quotedValue(*id) + " that is no GUID");
+        }
+      }
+      // The tab is read from the metadata; the one here must be one the list
+      // writes: a number, and only for a bookmark without a material GUID.
+      if (const std::string* tab = attr(node, "tab", buffer)) {
+        const auto number = sys::parseWholeNumber(*tab);
+        if (!number || *number < -1) {
+          noteXmlLoss(loss, node, "bookmark tab " + quotedValue(*tab) + " that is no tab");
+        } else if (!entry->matGUID().empty()) {
+          noteXmlLoss(loss, node, "bookmark with both an id and a tab");
+        }
+      }
       auto time = [&](std::string_view name) -> int64_t {
         const std::string* v = attr(node, name, buffer);
-        return v ? sys::parseWholeNumber64(*v).value_or(0) : 0;
+        if (!v) return 0;
+        const auto seconds = sys::parseWholeNumber64(*v);
+        if (!seconds)
+          noteXmlLoss(loss, node, "bookmark " + std::string(name) + " " + quotedValue(*v) + " that is no time");
+        return seconds.value_or(0);
       };
       entry->setAddDate(time("added"));
       entry->setLastVisit(time("visited"));
       entry->setModifyDate(time("modified"));
-      current = entry.get();
+      noteUnreadAttributes(loss, node, {"id", "tab", "added", "visited", "modified"});
+      noteUnreadText(loss, node);
+      current = CurrentEntry{entry.get()};
       fItems.push_back(std::move(entry));
     } else if (node.Name == "title") {
-      if (current) current->setTitel(node.Content);
-    } else if (node.Name == "desc") {
-      if (current) current->setBemerkung(node.Content);
-    } else if (node.Name == "metadata") {
-      const Metadata m = readMetadata(node);
-      if (m.owner == "qv" && current) {
-        current->setSeite(m.page);
-        current->setKapitel(m.chap);
-        current->setFilterMode(static_cast<TMatFilterMode>(m.mode));
-        current->setTabSheet(m.tab);
-        current->setDocName(m.doc);
-        current->setDocTitle(m.title);
-        current->setDocIndex(m.didx);
-        current->setMatListType(static_cast<TMatListType>(m.mt));
+      noteTextElement(loss, node, current, current.title && !current.entry->titel().empty());
+      if (current.entry) {
+        current.entry->setTitel(node.Content);
+        current.title = true;
       }
+    } else if (node.Name == "desc") {
+      noteTextElement(loss, node, current, current.desc && !current.entry->bemerkung().empty());
+      if (current.entry) {
+        current.entry->setBemerkung(node.Content);
+        current.desc = true;
+      }
+    } else if (node.Name == "metadata") {
+      const Metadata m = readMetadata(node, loss);
+      noteUnreadAttributes(loss, node, {"owner", "page", "chap", "mode", "doc", "tab", "didx", "mt", "title"});
+      noteUnreadText(loss, node);
+      if (m.owner != "qv") {
+        noteXmlLoss(loss, node, "metadata of owner " + quotedValue(m.owner) + " that is not read");
+      } else if (!current.entry) {
+        noteXmlLoss(loss, node, "<metadata> before the first bookmark");
+      } else if (current.entry->typ() != TBookmarkType::bmkBookmark) {
+        noteXmlLoss(loss, node, "<metadata> of a folder, which is not written back");
+      } else if (current.metadata) {
+        noteXmlLoss(loss, node, "second <metadata> of one bookmark");
+      } else if (!current.entry->matGUID().empty() && attr(node, "tab", buffer)) {
+        noteXmlLoss(loss, node, "metadata tab of a bookmark with an id, which is not written back");
+      }
+      if (m.owner == "qv" && current.entry) {
+        current.entry->setSeite(m.page);
+        current.entry->setKapitel(m.chap);
+        current.entry->setFilterMode(static_cast<TMatFilterMode>(m.mode));
+        current.entry->setTabSheet(m.tab);
+        current.entry->setDocName(m.doc);
+        current.entry->setDocTitle(m.title);
+        current.entry->setDocIndex(m.didx);
+        current.entry->setMatListType(static_cast<TMatListType>(m.mt));
+        current.metadata = true;
+      }
+    } else if (node.Name == "info") {
+      noteUnreadAttributes(loss, node, {});
+      noteUnreadText(loss, node);
+    } else {
+      noteUnreadElement(loss, node);
     }
   }
   return 0;

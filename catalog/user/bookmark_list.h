@@ -4,6 +4,40 @@
 // by an earlier version in an older folder is merged in when the list is
 // loaded and moved aside (its name ending in "~xm") after the first
 // successful save that follows.
+//
+// What the list writes and what reading a file keeps:
+//
+//   element     written                         read back
+//   bookmarks   version "1.2"                   "1.0" marks an older file
+//   folder      id: the title's GUID, or        id: a GUID, or an ISBN;
+//               isbn: its ISBN (may be empty)   isbn: an ISBN
+//   title, desc the entry's text (desc only     the text of the folder or
+//               when not empty)                 bookmark before them
+//   bookmark    id: the material's GUID, or     id: a GUID; tab: not read;
+//               tab: the tab (-1 or more);      times: whole numbers, else 0
+//               added, visited, modified
+//   info        nothing of its own              skipped
+//   metadata    owner "qv", mode 0..2, tab      only with owner "qv": page a
+//               (only without id), page (1 or   number (else 0), mode 0..2,
+//               more), chap, doc, didx (0 or    tab -1 or more, didx 0 or
+//               more), mt (1..8), title         more, mt 0..8 (else default)
+//
+// Reading a file (not the older file) notes as its loss whatever it holds
+// that the list drops, replaces, or would not write back, so that such a
+// file is kept like a damaged one (see TDamagedUserFile): an element or
+// attribute not in the table, an attribute given twice, text in an element
+// other than title and desc, a root version other than "1.0" and "1.2", a
+// folder id that is neither GUID nor ISBN, a folder isbn that is no ISBN,
+// a folder with both, a bookmark id that is no GUID, a tab that is no
+// number of -1 or more or stands beside an id (also in the metadata), a
+// time that is no number, a metadata number that is none or out of the
+// range above (page 0, didx -1 and mt 0 read back as they were), metadata
+// of another owner, of a folder or given twice, a title or note given
+// twice, and a title, note or metadata before the first folder or bookmark
+// they would belong to. (A bookmark before the first folder belongs to no
+// title, but it is read with all it holds and written back as it stands.)
+// A file the list wrote itself holds none of these, unless the list held a
+// title GUID or ISBN of another form (a catalog's malformed one).
 #pragma once
 
 #include <cstdint>
@@ -83,7 +117,9 @@ class Tqv2BookmarkList {
   std::string asXMLText() const;
 
  private:
-  int parseNodeList(const TXMLNodeList& nodes);
+  // Appends the entries of a file's nodes. With loss, notes what the file
+  // holds that the list does not keep or does not write back.
+  int parseNodeList(const TXMLNodeList& nodes, std::optional<TXmlDamage>* loss = nullptr);
   std::string filePath() const;
   std::string olderFilePath() const;
   void moveOlderFileAside();

@@ -1,5 +1,8 @@
 #include "catalog/user/program_configuration.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "catalog/sys/text.h"
 #include "catalog/base/tools.h"
 #include "catalog/user/user_xml.h"
@@ -86,15 +89,43 @@ const std::string* attrValue(const TXMLNode& node, std::string_view name, std::s
 
 }  // namespace
 
-std::unique_ptr<TProgramConfiguration> TProgramConfiguration::parseTag(const TXMLNodeList& xmlElemente, int& tagNum) {
+std::unique_ptr<TProgramConfiguration> TProgramConfiguration::parseTag(const TXMLNodeList& xmlElemente, int& tagNum,
+                                                                       std::optional<TXmlDamage>* loss) {
   const int count = static_cast<int>(xmlElemente.size());
   if (tagNum < 0 || tagNum >= count || xmlElemente[static_cast<std::size_t>(tagNum)].Name != "program") return nullptr;
   auto entry = std::make_unique<TProgramConfiguration>();
   std::string buffer;
-  if (const std::string* v = attrValue(xmlElemente[static_cast<std::size_t>(tagNum)], "name", buffer)) entry->fName = *v;
+  const TXMLNode& program = xmlElemente[static_cast<std::size_t>(tagNum)];
+  if (const std::string* v = attrValue(program, "name", buffer)) entry->fName = *v;
+  // The window mode is written but not read back: any number the entry can
+  // hold reads back as it would be written.
+  if (const std::string* v = attrValue(program, "windowmode", buffer)) {
+    const auto mode = sys::parseWholeNumber64(*v);
+    if (!mode || *mode < 0 || *mode > UINT32_MAX)
+      noteXmlLoss(loss, program, "program windowmode " + quotedValue(*v) + " that is no window mode");
+  }
+  noteUnreadAttributes(loss, program, {"name", "windowmode"});
+  noteUnreadText(loss, program);
+  // The children that hold one value, once they were met.
+  std::vector<std::string> single;
   int i = tagNum + 1;
   for (; i < count; ++i) {
     const TXMLNode& node = xmlElemente[static_cast<std::size_t>(i)];
+    const bool known = node.Name == "executable" || node.Name == "workdirectory" || node.Name == "extension" ||
+                       node.Name == "command-line" || node.Name == "envvar";
+    if (known && loss) {
+      if (node.Name == "executable") {
+        noteUnreadAttributes(loss, node, {"name", "path"});
+      } else {
+        noteUnreadAttributes(loss, node, {"value"});
+      }
+      noteUnreadText(loss, node);
+      if (node.Name != "extension") {
+        if (std::find(single.begin(), single.end(), node.Name) != single.end())
+          noteXmlLoss(loss, node, "second <" + node.Name + "> of one program");
+        single.push_back(node.Name);
+      }
+    }
     if (node.Name == "executable") {
       if (const std::string* v = attrValue(node, "name", buffer)) entry->fExeFileName = *v;
       if (const std::string* v = attrValue(node, "path", buffer)) entry->setExePath(*v);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,7 +57,17 @@ class TProgramConfiguration {
   // nodes right after it. Leaves tagNum on the last node read (one past the
   // end when the program node is the last node). nullptr, tagNum unchanged,
   // when the node at tagNum is not a "program" node.
-  static std::unique_ptr<TProgramConfiguration> parseTag(const TXMLNodeList& xmlElemente, int& tagNum);
+  //
+  // With loss, notes what these nodes hold that the entry does not keep or
+  // asXMLText would not write back (see noteXmlLoss): an attribute other
+  // than those asXMLText writes ("name" and "windowmode" of the program,
+  // "name" and "path" of the executable, "value" of the others) or one
+  // given twice, text, a window mode that is no 32-bit unsigned number, and
+  // a second executable, working folder, command line or PATH addition.
+  // The node after the last one read is left to the caller: an element that
+  // is none of these ends the entry there.
+  static std::unique_ptr<TProgramConfiguration> parseTag(const TXMLNodeList& xmlElemente, int& tagNum,
+                                                         std::optional<TXmlDamage>* loss = nullptr);
 
   // A command line's program as folder and file name: a command line that
   // begins with a double quote loses its first and last character and is cut

@@ -8,6 +8,7 @@
 #include "catalog/base/tools.h"
 #include "catalog/user/user_xml.h"
 #include "catalog/sys/xml_node.h"
+#include "catalog/user/user_xml.h"
 
 namespace catalog {
 
@@ -98,13 +99,28 @@ void TProjectInfoCache::addEntry(std::string_view lwGUID, std::string_view lwISB
 bool TProjectInfoCache::loadFromFile() {
   const std::string path = XMLPathToPath(fCachePathAndFileName);
   if (!sys::fileExists(path)) return false;
-  std::optional<TXmlDamage> damage;
+  std::optional<TXmlDamage> damage, loss;
   const auto nodes = LoadXMLNodeList(path, &fLastError, &damage);
-  fFile.noteRead(path, userFileReadProblem(nodes, fLastError, damage, "infocache"));
-  if (!nodes || nodes->empty() || nodes->front().Name != "infocache") return false;
-  for (std::size_t i = 1; i < nodes->size(); ++i) {
-    const TXMLNode& node = (*nodes)[i];
-    if (node.Name != "book" || node.attrCount() == 0) continue;
+  const bool read = nodes && !nodes->empty() && nodes->front().Name == "infocache";
+  if (read) readNodes(*nodes, &loss);
+  fFile.noteRead(path, userFileReadProblem(nodes, fLastError, earlierXmlDamage(damage, loss), "infocache"));
+  if (!read) return false;
+  fCacheFileExists = true;
+  return true;
+}
+
+void TProjectInfoCache::readNodes(const TXMLNodeList& nodes, std::optional<TXmlDamage>* loss) {
+  noteUnreadAttributes(loss, nodes.front(), {});
+  noteUnreadText(loss, nodes.front());
+  for (std::size_t i = 1; i < nodes.size(); ++i) {
+    const TXMLNode& node = nodes[i];
+    if (node.Name != "book") {
+      noteUnreadElement(loss, node);
+      continue;
+    }
+    noteUnreadAttributes(loss, node, {"guid", "isbn", "from", "to"});
+    noteUnreadText(loss, node);
+    if (node.attrCount() == 0) continue;
     auto entry = std::make_unique<TCacheEntry>();
     for (int a = 0; a < node.attrCount(); ++a) {
       const std::string name = node.getAttibuteName(a);
@@ -115,14 +131,23 @@ bool TProjectInfoCache::loadFromFile() {
       if (name == "isbn") entry->setISBN(value);
       if (name == "from" && validLevel) entry->setKsMin(*level);
       if (name == "to" && validLevel) entry->setKsMax(*level);
+      // The cache writes a guid only when it is one, and levels of -1 and
+      // more (a level it cannot take reads back as none).
+      if (name == "guid" && !value.empty() && !IsGUID(value))
+        noteXmlLoss(loss, node, "book guid " + quotedValue(value) + " that is no GUID");
+      if ((name == "from" || name == "to") && (!level || *level < -1))
+        noteXmlLoss(loss, node, "book " + name + " " + quotedValue(value) + " that is no class level");
     }
-    if (!IsGUID(entry->GUID()) && !TISBN13::isISBN(entry->ISBN())) continue;
+    if (!IsGUID(entry->GUID()) && !TISBN13::isISBN(entry->ISBN())) {
+      // Dropped: a title's entry whose GUID or ISBN was damaged is lost.
+      if (!entry->ISBN().empty())
+        noteXmlLoss(loss, node, "book isbn " + quotedValue(entry->ISBN()) + " that is no ISBN, without a GUID");
+      continue;
+    }
     if (entry->ksMin() == -1) entry->setKsMin(entry->ksMax());
     if (entry->ksMax() == -1) entry->setKsMax(entry->ksMin());
     fEntries.push_back(std::move(entry));
   }
-  fCacheFileExists = true;
-  return true;
 }
 
 std::string TProjectInfoCache::asXMLText() const {

@@ -2,9 +2,32 @@
 // school classes it is meant for, so that the title list can show the class
 // levels without reading the title files. Stored in "infocache.xml" in the
 // user's folder: loaded at start, saved at the end when something changed.
+//
+// What saveToFile writes and what reading a file keeps:
+//
+//   element     written                          read back
+//   infocache   nothing of its own               nothing
+//   book        guid: the title's GUID, only     guid, isbn as they stand;
+//               when it is one; isbn: its ISBN   the entry only when its guid
+//               (may be empty or of any form);   is a GUID or its isbn an
+//               from, to: the class levels       ISBN; from, to only 1..13
+//               (-1 or more, 0 for none)         (one gives the other)
+//
+// Reading notes as the file's loss whatever it holds that reading drops or
+// replaces, or that saveToFile would not write back, so that such a file is
+// kept like a damaged one (see TDamagedUserFile): an element other than
+// book, an attribute not in the table or given twice, text, a guid that is
+// no GUID, a level that is no number of -1 or more, and a book dropped for
+// want of a GUID or ISBN although it holds an isbn (a damaged ISBN cannot
+// be told from a title's ISBN of another form). A book with a level the
+// cache cannot take (0 for "no levels", or above 13) is written that way
+// and is no loss; nor is a book without guid and with an empty isbn, which
+// holds nothing. A file the cache wrote itself holds none of these, unless
+// a title had neither a GUID nor an ISBN of the usual form.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +115,11 @@ class TProjectInfoCache {
   std::string asXMLText() const;
 
  private:
+  // Appends the entries of a file's nodes (root "infocache"). With loss,
+  // notes what the file holds that reading drops or replaces, or that
+  // saveToFile would not write back.
+  void readNodes(const TXMLNodeList& nodes, std::optional<TXmlDamage>* loss);
+
   std::string fCachePathAndFileName;
   bool fCacheFileExists = false;
   bool fListChanged = false;

@@ -1,5 +1,6 @@
 #include "catalog/user/user_preferences.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <unordered_set>
@@ -17,6 +18,8 @@ constexpr int kMinMainWidth = 700;
 constexpr int kMinMainHeight = 400;
 constexpr int kMaxDialogPosition = 4999;
 
+constexpr std::string_view kWindowKeys[] = {"mainWindowX", "mainWindowY", "mainWindowR", "mainWindowB"};
+
 // The state of one reading pass: the window keys are applied together once
 // all four have been read.
 struct ReadState {
@@ -24,6 +27,64 @@ struct ReadState {
   std::optional<int> optX, optY;
   std::unordered_set<std::string> history;  // lower-cased entries already held
 };
+
+// What a reading pass has met of the settings that the file must hold as
+// the preferences write them.
+struct LossCheck {
+  std::optional<TXmlDamage>* loss = nullptr;
+  std::unordered_set<std::string> keys;         // keys met, but "searchhist"
+  std::unordered_set<std::string> searchWords;  // exactly as held
+  int searchSettings = 0;
+  const TXMLNode* firstEdge = nullptr;  // the first window edge that is a number
+  unsigned edges = 0;                   // bit k: kWindowKeys[k] is a number
+};
+
+// Notes what a "config" node with this key and value holds that reading
+// drops or replaces, or that the preferences would not write back.
+void checkSetting(LossCheck& check, const TXMLNode& node, const std::string& key, const std::string& value) {
+  std::optional<TXmlDamage>* loss = check.loss;
+  noteUnreadAttributes(loss, node, {"key", "value"}, true);
+  noteUnreadText(loss, node);
+  if (key.empty()) {
+    if (!value.empty()) noteXmlLoss(loss, node, "setting " + quotedValue(value) + " without a key");
+    return;
+  }
+  const std::string setting = "setting " + quotedValue(key);
+  auto noteValue = [&] {
+    noteXmlLoss(loss, node, setting + " with the value " + quotedValue(value) + " that is not read");
+  };
+  if (key == "searchhist") {
+    if (++check.searchSettings > TUserPrefrences::kSavedSearchHistory) {
+      noteXmlLoss(loss, node,
+                  "search word " + quotedValue(value) + " after the first " +
+                      std::to_string(TUserPrefrences::kSavedSearchHistory) + ", which are not written back");
+    }
+    // A word that differs only in case from one held is dropped as the
+    // preferences may write it; one written twice they never write.
+    if (!value.empty() && !check.searchWords.insert(value).second)
+      noteXmlLoss(loss, node, "search word " + quotedValue(value) + " given twice");
+    return;
+  }
+  if (!check.keys.insert(key).second) noteXmlLoss(loss, node, "second " + setting);
+  if (value.empty()) return;
+  const auto number = sys::parseWholeNumber(value);
+  if (const auto* edge = std::find(std::begin(kWindowKeys), std::end(kWindowKeys), key);
+      edge != std::end(kWindowKeys)) {
+    if (!number) return noteValue();
+    if (!check.firstEdge) check.firstEdge = &node;
+    check.edges |= 1u << (edge - std::begin(kWindowKeys));
+  } else if (key == "mainWindowS") {
+    if (value != "0" && value != "1" && value != "2") noteValue();
+  } else if (key == "viewmodelw" || key == "viewmodets") {
+    if (!number || *number < 0 || *number > 3) noteValue();
+  } else if (key == "soww" || key == "socs") {
+    if (value != "0" && value != "1") noteValue();
+  } else if (key == "optWindowX" || key == "optWindowY" || key == "titleShowMode" || key == "showEmptyTabs") {
+    noteXmlLoss(loss, node, setting + " that is not written back");
+  } else {
+    noteXmlLoss(loss, node, setting + " that is not read");
+  }
+}
 
 }  // namespace
 
@@ -86,19 +147,21 @@ int TUserPrefrences::loadFromFile() {
   const std::string path = fileName();
   if (path.empty() || !sys::fileExists(path)) return 0;
   std::string error;
-  std::optional<TXmlDamage> damage;
+  std::optional<TXmlDamage> damage, loss;
   const auto nodes = LoadXMLNodeList(path, &error, &damage);
-  fFile.noteRead(path, userFileReadProblem(nodes, error, damage, "configuration"));
+  if (nodes) readNodes(*nodes, &loss);
+  fFile.noteRead(path, userFileReadProblem(nodes, error, earlierXmlDamage(damage, loss), "configuration"));
   if (!nodes) {
     fLastError = error;
     if (fLogger) fLogger->AddHint("TUserPrefrences.loadFromFile " + error);
-    return -1;
   }
+  return -1;
+}
 
+void TUserPrefrences::readNodes(const TXMLNodeList& nodes, std::optional<TXmlDamage>* loss) {
   ReadState state;
   for (const std::string& entry : fSearchHistory) state.history.insert(sys::toLower(entry));
   auto apply = [&](const std::string& key, const std::string& value) {
-    static constexpr std::string_view kWindowKeys[] = {"mainWindowX", "mainWindowY", "mainWindowR", "mainWindowB"};
     for (std::size_t k = 0; k < 4; ++k) {
       if (key != kWindowKeys[k]) continue;
       // A value that is not a whole number is ignored; the rest of the file
@@ -147,12 +210,37 @@ int TUserPrefrences::loadFromFile() {
     }
   };
 
+  LossCheck check;
+  check.loss = loss;
+  if (loss) {
+    for (const std::string& entry : fSearchHistory) check.searchWords.insert(entry);
+    if (!nodes.empty() && nodes.front().Name == "configuration") {
+      const TXMLNode& root = nodes.front();
+      for (int a = 0; a < root.attrCount(); ++a) {
+        if (root.getAttibuteName(a) == "version" && root.getAttibuteValue(a) != "1.1") {
+          noteXmlLoss(loss, root,
+                      "configuration version " + quotedValue(root.getAttibuteValue(a)) + " that is not written back");
+        }
+      }
+      noteUnreadAttributes(loss, root, {"version"});
+      noteUnreadText(loss, root);
+    }
+  }
+
   bool inSettings = false;
-  const int count = static_cast<int>(nodes->size());
+  const int count = static_cast<int>(nodes.size());
   for (int i = 0; i < count; ++i) {
-    const TXMLNode& node = (*nodes)[static_cast<std::size_t>(i)];
-    if (node.Name == "usersettings") inSettings = true;
-    if (!inSettings) continue;
+    const TXMLNode& node = nodes[static_cast<std::size_t>(i)];
+    if (node.Name == "usersettings") {
+      inSettings = true;
+      noteUnreadAttributes(loss, node, {});
+      noteUnreadText(loss, node);
+      continue;
+    }
+    if (!inSettings) {
+      if (i > 0) noteUnreadElement(loss, node);
+      continue;
+    }
     if (node.Name == "config") {
       std::string key, value;
       for (int a = 0; a < node.attrCount(); ++a) {
@@ -161,11 +249,16 @@ int TUserPrefrences::loadFromFile() {
         if (name == "value") value = node.getAttibuteValue(a);
         if (!key.empty() && !value.empty()) apply(key, value);
       }
+      if (loss) checkSetting(check, node, key, value);
     } else if (node.Name == "program") {
-      if (auto entry = TProgramConfiguration::parseTag(*nodes, i)) fProgramList.push_back(std::move(entry));
+      if (auto entry = TProgramConfiguration::parseTag(nodes, i, loss)) fProgramList.push_back(std::move(entry));
+    } else {
+      noteUnreadElement(loss, node);
     }
   }
-  return -1;
+  // The window is taken only with all four edges.
+  if (check.firstEdge && check.edges != 15)
+    noteXmlLoss(loss, *check.firstEdge, "window position without all four edges");
 }
 
 int TUserPrefrences::saveToFile() {

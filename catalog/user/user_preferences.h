@@ -3,11 +3,43 @@
 // external programs registered for file extensions. Stored in
 // "prefrences.xml" in the user's folder: read when the main window is
 // created, written when it closes.
+//
+// What saveToFile writes and what reading a file keeps:
+//
+//   element        written                         read back
+//   configuration  version "1.1"                   nothing
+//   usersettings   nothing of its own              begins the settings
+//   config         key "viewmodets", "viewmodelw"  a number 0..3, else ignored
+//                  key "mainWindowX", "...Y",      a number each; the window
+//                  "...R", "...B"                  only with all four
+//                  key "mainWindowS": 0, 1, 2      0 and 2 (1 is not restored)
+//                  key "soww", "socs": 0, 1        1 true, anything else false
+//                  key "searchhist": the first 10  each unless held already
+//                  words of the history            (case ignored)
+//   program        name, windowmode                name (the mode is not read)
+//   executable,    as TProgramConfiguration::asXMLText writes them
+//   command-line, workdirectory, envvar, extension
+//
+// The keys "optWindowX", "optWindowY", "titleShowMode" and "showEmptyTabs"
+// are read but never written. Reading notes as the file's loss whatever it
+// holds that reading drops or replaces, or that saveToFile would not write
+// back, so that such a file is kept like a damaged one (see
+// TDamagedUserFile): an element or attribute not in the table, or given
+// where the table has none (an element before usersettings), an attribute
+// given twice, text, a root version other than "1.1", a setting without a
+// key, a key not in the table (the four read but never written among them)
+// or given twice, a value the table does not hold (no number, a view mode
+// outside 0..3, a window state outside 0..2, a switch other than 0 and 1),
+// a window position without all four edges, a search word after the tenth
+// or given twice exactly (one that differs in case only is dropped as the
+// file may hold it), and what TProgramConfiguration::parseTag notes. A file
+// the preferences wrote themselves holds none of these.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,6 +196,11 @@ class TUserPrefrences {
   TLogger* fLogger = nullptr;
 
  private:
+  // Applies the settings and programs of a file's nodes. With loss, notes
+  // what the file holds that reading drops or replaces, or that saveToFile
+  // would not write back.
+  void readNodes(const TXMLNodeList& nodes, std::optional<TXmlDamage>* loss);
+
   std::string fLastError;
   TDamagedUserFile fFile;
 };

@@ -1,7 +1,9 @@
 #include "catalog/user/user_xml.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "catalog/base/tools.h"
 #include "catalog/sys/paths.h"
@@ -109,6 +111,58 @@ std::optional<TXMLNodeList> loadUserXmlNodeList(std::string_view path, std::stri
   TXmlStreamParser parser;
   if (!parser.loadFromFile(path, error)) return std::nullopt;
   return buildXMLNodeList(parser, "", damage);
+}
+
+namespace {
+
+// Valid UTF-8 with control characters shown as "?".
+std::string shown(std::string_view text) {
+  std::string out = sys::toValidUtf8(text);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
+  }
+  return out;
+}
+
+std::string element(const TXMLNode& node) { return "<" + shown(node.Name) + ">"; }
+
+}  // namespace
+
+std::string quotedValue(std::string_view value) {
+  constexpr std::size_t kShown = 60;
+  std::string text = shown(value);
+  if (text.size() > kShown) {
+    std::size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    text = text.substr(0, cut) + "...";
+  }
+  return "\"" + text + "\"";
+}
+
+void noteUnreadAttributes(std::optional<TXmlDamage>* loss, const TXMLNode& node,
+                          std::initializer_list<std::string_view> read, bool caseless) {
+  if (!loss) return;
+  std::vector<std::string> seen;
+  for (int i = 0; i < node.attrCount(); ++i) {
+    const std::string raw = node.getAttibuteName(i);
+    const std::string name = caseless ? sys::toLower(raw) : raw;
+    if (std::find(read.begin(), read.end(), name) == read.end()) {
+      noteXmlLoss(loss, node, element(node) + " attribute " + quotedValue(raw) + " that is not read");
+    } else if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
+      noteXmlLoss(loss, node, element(node) + " attribute " + quotedValue(raw) + " given twice");
+    } else {
+      seen.push_back(name);
+    }
+  }
+}
+
+void noteUnreadText(std::optional<TXmlDamage>* loss, const TXMLNode& node) {
+  if (!node.Content.empty())
+    noteXmlLoss(loss, node, "text " + quotedValue(node.Content) + " in " + element(node) + " that is not read");
+}
+
+void noteUnreadElement(std::optional<TXmlDamage>* loss, const TXMLNode& node) {
+  noteXmlLoss(loss, node, "element " + element(node) + " that is not read");
 }
 
 }  // namespace catalog

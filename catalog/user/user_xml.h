@@ -10,6 +10,7 @@
 // UTF-8 are read as Windows-1252.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,5 +56,20 @@ bool saveUserFile(const std::string& path, std::string_view data, std::string* e
 // well-formed markup, as buildXMLNodeList does.
 std::optional<TXMLNodeList> loadUserXmlNodeList(std::string_view path, std::string* error = nullptr,
                                                 std::optional<TXmlDamage>* damage = nullptr);
+
+// Helpers of the readers that note what they drop (see noteXmlLoss).
+
+// A value from a file as a message quotes it: in double quotes, valid UTF-8,
+// control characters shown as "?", cut after 60 characters.
+std::string quotedValue(std::string_view value);
+// Notes each attribute of node whose name is not one of `read` (compared
+// exactly, or in lower case when `caseless`), and each name that stands a
+// second time: the reader drops them, or keeps only one of them.
+void noteUnreadAttributes(std::optional<TXmlDamage>* loss, const TXMLNode& node,
+                          std::initializer_list<std::string_view> read, bool caseless = false);
+// Notes the text of node, which the reader does not take.
+void noteUnreadText(std::optional<TXmlDamage>* loss, const TXMLNode& node);
+// Notes node as an element the reader does not read.
+void noteUnreadElement(std::optional<TXmlDamage>* loss, const TXMLNode& node);
 
 }  // namespace catalog
