@@ -293,7 +293,7 @@ TEST(XmlStreamParserTest, ReplacedCharacterReferencesAreDamageAndLenientOnesAreN
   for (const auto& c : cases) expectDamage(c);
 }
 
-// The issue a damaged bookmarks file shows: a folder id with four bytes
+// A damaged bookmarks file as it is met: a folder id with four bytes
 // overwritten, each of them alone and all together; and the same bytes in
 // element text.
 TEST(XmlStreamParserTest, OverwrittenBytesOfAnIdAreDamageEachAlone) {
