@@ -46,7 +46,7 @@ TEST_F(MainWindowSearchTest, QuickFinderFindsEveryWordAndTheCountFollowsThePageF
   w.edtQuickFinder->setText(QStringLiteral("  bruch ZAHL "));
   QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
   EXPECT_FALSE(w.toolBarQuickFinder->isEnabled());  // no second quick search meanwhile
-  waitForSearch(w);
+  ASSERT_TRUE(waitForSearch(w));
   EXPECT_TRUE(w.toolBarQuickFinder->isEnabled());
   ASSERT_NE(w.foundObjects, nullptr);
   // Every word must occur, in any case; a hit keeps its source list.
@@ -71,7 +71,7 @@ TEST_F(MainWindowSearchTest, QuickFinderFindsEveryWordAndTheCountFollowsThePageF
   // The same word again is not added to the history twice; the hit tab is
   // reused.
   QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
-  waitForSearch(w);
+  ASSERT_TRUE(waitForSearch(w));
   EXPECT_EQ(std::count(module_->userPreferences().searchHistory().begin(),
                        module_->userPreferences().searchHistory().end(), "bruch ZAHL"),
             1);
@@ -81,7 +81,7 @@ TEST_F(MainWindowSearchTest, QuickFinderFindsEveryWordAndTheCountFollowsThePageF
   w.edtQuickFinder->setText(QStringLiteral("Quatsch"));
   const QStringList lines = boxLines([&] {
     QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
-    waitForSearch(w);
+    ASSERT_TRUE(waitForSearch(w));
   });
   EXPECT_EQ(lines, (QStringList{"Suche...", "Leider keine Suchergebnisse für<br/>", "<b>Quatsch</b>!"}));
   EXPECT_EQ(tabs.tab(hitTab).caption, "Suche [2]");
@@ -105,7 +105,7 @@ TEST_F(MainWindowSearchTest, EnterOnTheOpenListOfEarlierWordsSearches) {
     // An earlier search puts its word into the list.
     type(QStringLiteral("Strahl"));
     QTest::keyClick(&edit, Qt::Key_Return);
-    waitForSearch(w);
+    ASSERT_TRUE(waitForSearch(w));
     QCompleter* completer = edit.completer();
     ASSERT_NE(completer, nullptr);
     QAbstractItemView* list = completer->popup();
@@ -120,7 +120,7 @@ TEST_F(MainWindowSearchTest, EnterOnTheOpenListOfEarlierWordsSearches) {
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(module_->userPreferences().searchWord(), "Strahl");
-    waitForSearch(w);
+    ASSERT_TRUE(waitForSearch(w));
     EXPECT_EQ(hitTitles(w), (QStringList{"Lösung Strahl", "Zahlenstrahl"}));
 
     // Enter on the list without choosing searches for what was typed, which
@@ -129,7 +129,7 @@ TEST_F(MainWindowSearchTest, EnterOnTheOpenListOfEarlierWordsSearches) {
     ASSERT_TRUE(list->isVisible());
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(module_->userPreferences().searchWord(), "St");
-    waitForSearch(w);
+    ASSERT_TRUE(waitForSearch(w));
     EXPECT_EQ(edit.completer(), completer);
     type(QStringLiteral("s"));
     ASSERT_TRUE(list->isVisible());
@@ -148,7 +148,7 @@ TEST_F(MainWindowSearchTest, TheRoundedFieldsListOfEarlierWordsLinesUpWithTheFie
   // The word of a search is offered afterwards.
   edit.setText(QStringLiteral("Strahl"));
   w.btnCurvyQuickFinderSearch->click();
-  waitForSearch(w);
+  ASSERT_TRUE(waitForSearch(w));
   edit.clear();
   edit.setFocus();
   QTest::keyClicks(&edit, QStringLiteral("st"));
@@ -213,7 +213,7 @@ TEST_F(MainWindowSearchTest, DialogSearchUsesTheTickedTabsAndOptions) {
     QTest::keyClick(dialog->edtSearch, Qt::Key_Return);
   });
   w.atnMainMenuBearbFinder->execute();
-  waitForSearch(w);
+  ASSERT_TRUE(waitForSearch(w));
   EXPECT_TRUE(module_->userPreferences().searchOptGanzWort());
   EXPECT_FALSE(w.lehrwerkDetailsSelected->getMaterialien(0)->doSearchInThis());
   EXPECT_EQ(hitTitles(w), (QStringList{"Lösung Bruch"}));
@@ -243,7 +243,7 @@ TEST_F(MainWindowSearchTest, EnterOnTheDialogsListOfEarlierWordsTakesTheWordAndK
     QTest::keyClick(dialog.edtSearch, Qt::Key_Return);
   });
   w.atnMainMenuBearbFinder->execute();
-  waitForSearch(w);
+  ASSERT_TRUE(waitForSearch(w));
   EXPECT_TRUE(listWasOpen);
   EXPECT_EQ(module_->userPreferences().searchWord(), "Bruch");
   EXPECT_EQ(module_->userPreferences().searchHistory(), (std::vector<std::string>{"Bruch", "Zahl"}));
@@ -259,7 +259,7 @@ TEST_F(MainWindowSearchTest, PageHitsInTheTwoBooksModeOpenTheirPage) {
   w.atnLwSuchePlus->setChecked(true);
   w.edtCurvyQuickFinderEdit->setText(QStringLiteral("Bruch Zahl"));
   w.btnCurvyQuickFinderSearch->click();
-  waitForSearch(w);
+  ASSERT_TRUE(waitForSearch(w));
   ASSERT_NE(w.foundObjects, nullptr);
   int page = -1;
   for (int i = 0; i < w.foundObjects->count(); ++i)
@@ -293,7 +293,7 @@ TEST_F(MainWindowSearchTest, PrimarySchoolLayoutShowsTheHitsOnAButton) {
   ASSERT_EQ(w.formLayout, TFormLayout::flOderlinGrundschule);
   w.edtQuickFinder->setText(QStringLiteral("Bruch Zahl"));
   QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
-  waitForSearch(w);
+  ASSERT_TRUE(waitForSearch(w));
   platform::SmoothButton* button = nullptr;
   for (platform::SmoothButton* b : w.materialienBtns)
     if (b->objectName() == "btnSuchErg") button = b;
@@ -303,7 +303,7 @@ TEST_F(MainWindowSearchTest, PrimarySchoolLayoutShowsTheHitsOnAButton) {
   EXPECT_EQ(w.materialienSelected, w.foundObjects.get());
   // A second search reuses the button.
   QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
-  waitForSearch(w);
+  ASSERT_TRUE(waitForSearch(w));
   EXPECT_EQ(std::count_if(w.materialienBtns.begin(), w.materialienBtns.end(),
                           [](auto* b) { return b->objectName() == "btnSuchErg"; }),
             1);
@@ -327,7 +327,7 @@ TEST_F(MainWindowSearchTest, ASearchWithoutHitsKeepsTheHitsShownBefore) {
     };
     w.edtQuickFinder->setText(QStringLiteral("Bruch"));
     QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
-    waitForSearch(w);
+    ASSERT_TRUE(waitForSearch(w));
     ASSERT_EQ(w.materialienSelected, w.foundObjects.get());
     const QString before = count();
     ASSERT_TRUE(before == "4" || before == "Suche [4]") << before.toStdString();
@@ -339,7 +339,7 @@ TEST_F(MainWindowSearchTest, ASearchWithoutHitsKeepsTheHitsShownBefore) {
     w.edtQuickFinder->setText(QStringLiteral("Quatsch"));
     const QStringList lines = boxLines([&] {
       QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
-      waitForSearch(w);
+      ASSERT_TRUE(waitForSearch(w));
     });
     EXPECT_EQ(lines.value(1), "Leider keine Suchergebnisse für<br/>");
     EXPECT_EQ(count(), before);
@@ -382,7 +382,7 @@ TEST_F(MainWindowSearchTest, TheHeadingOfTheHitsNamesTheWordTheyWereFoundFor) {
 
     edit->setText(QStringLiteral("Bruch"));
     QTest::keyClick(edit, Qt::Key_Return);
-    waitForSearch(w);
+    ASSERT_TRUE(waitForSearch(w));
     ASSERT_EQ(w.materialienSelected, w.foundObjects.get());
     EXPECT_EQ(w.htStaticLWInfoText->lines(), (QStringList{heading, "4 Treffer<br/>"}));
     EXPECT_EQ(count(), counted(4));
@@ -392,7 +392,7 @@ TEST_F(MainWindowSearchTest, TheHeadingOfTheHitsNamesTheWordTheyWereFoundFor) {
     edit->setText(QStringLiteral("zzz"));
     const QStringList lines = boxLines([&] {
       QTest::keyClick(edit, Qt::Key_Return);
-      waitForSearch(w);
+      ASSERT_TRUE(waitForSearch(w));
     });
     EXPECT_EQ(lines.mid(1, 2), (QStringList{"Leider keine Suchergebnisse für<br/>", "<b>zzz</b>!"}));
     pointerLeavesGrid();
@@ -432,7 +432,7 @@ TEST_F(MainWindowSearchTest, HitsOfASearchEndingInTheExtrasViewAppearBackInTheBo
     ASSERT_NE(w.textSearcher, nullptr);
     chooseView(false);
     ASSERT_FALSE(w.lwInhaltVisible);
-    waitForSearch(w);
+    ASSERT_TRUE(waitForSearch(w));
     EXPECT_TRUE(w.vdtZusatz->isVisible());
     EXPECT_FALSE(w.vdtMaterialien->isVisible());
     EXPECT_FALSE(w.imagePage->isVisible());
@@ -480,7 +480,7 @@ TEST_F(MainWindowSearchTest, AReopenedTitleStartsWithoutTheChapterFilterChosenBe
   // The hits are counted with the window's filter, which is the new title's.
   w.edtQuickFinder->setText(QStringLiteral("Bruch"));
   QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
-  waitForSearch(w);
+  ASSERT_TRUE(waitForSearch(w));
   ASSERT_NE(w.foundObjects, nullptr);
   EXPECT_EQ(w.foundObjects->count(), 4);
   const int hitTab = w.pgcLWMaubrechtOderlinRight->indexOfName(QStringLiteral("tsSuchErg"));
@@ -495,7 +495,7 @@ TEST_F(MainWindowSearchTest, HitListHeadingNamesTheWordAndCountsTheHitsOfTheSele
   TfrmMain& w = open(1);
   w.edtQuickFinder->setText(QStringLiteral("Bruch"));
   QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
-  waitForSearch(w);
+  ASSERT_TRUE(waitForSearch(w));
   ASSERT_EQ(w.materialienSelected, w.foundObjects.get());
   const QString heading = QStringLiteral("Fundstellen zum Begriff \"<b>Bruch</b>\"<br/>");
   struct Case {
@@ -526,7 +526,7 @@ TEST_F(MainWindowSearchTest, HitListHeadingNamesTheWordAndCountsTheHitsOfTheSele
   EXPECT_EQ(tabs.activeIndex(), 0);
   EXPECT_TRUE(w.lwPagesVisible);
   QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
-  waitForSearch(w);
+  ASSERT_TRUE(waitForSearch(w));
   EXPECT_EQ(tabs.indexOfName(QStringLiteral("tsSuchErg")), hitTab);
   EXPECT_FALSE(tabs.isTabClosed(hitTab));
   EXPECT_EQ(tabs.activeIndex(), hitTab);

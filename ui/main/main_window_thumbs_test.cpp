@@ -186,7 +186,7 @@ TEST_F(MainWindowThumbsTest, TheThreadLeftOnTheHitsBehindTheBookPageStopsBeforeT
     module_->userPreferences().setViewModeBook(catalog::TViewMode::vmMediumThumbs);
     w.edtQuickFinder->setText(QStringLiteral("Bruch"));
     QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
-    ASSERT_NO_FATAL_FAILURE(waitForSearch(w));
+    ASSERT_TRUE(waitForSearch(w));
     ASSERT_EQ(w.materialienSelected, w.foundObjects.get());
     ASSERT_TRUE(waitForThumbs(w));
 
@@ -225,7 +225,7 @@ TEST_F(MainWindowThumbsTest, TheThreadLeftOnTheHitsBehindTheBookPageStopsBeforeT
       case Then::newSearch:
         w.edtQuickFinder->setText(QStringLiteral("Zahl"));
         QTest::keyClick(w.edtQuickFinder, Qt::Key_Return);
-        ASSERT_NO_FATAL_FAILURE(waitForSearch(w));
+        ASSERT_TRUE(waitForSearch(w));
         break;
       case Then::titleClosed:
         w.switchToTitleSelect();

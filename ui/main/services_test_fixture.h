@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <sstream>
-#include <thread>
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -169,12 +167,9 @@ class ServicesTest : public ::testing::Test, public platform::testing::WithApp {
   }
 
   // Handles events until the search has ended (or a generous limit passed).
-  void waitForSearch(TfrmMain& w) {
-    for (int i = 0; i < 20000 && w.textSearcher; ++i) {
-      QCoreApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(w.textSearcher, nullptr) << "the search did not end";
+  // Waits for the window's search to end; use as ASSERT_TRUE(waitForSearch(w)).
+  ::testing::AssertionResult waitForSearch(TfrmMain& w) {
+    return platform::testing::waitFor("the end of the search", 20000, [&] { return w.textSearcher == nullptr; });
   }
 
   // Runs a function while modal boxes are answered; returns their lines.
