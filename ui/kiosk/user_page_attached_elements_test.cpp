@@ -575,6 +575,51 @@ TEST(UserPageAttachedElementsTest, APerPageFileWhoseReadingDropsAValueIsKept) {
   }();
 }
 
+// A per-page file that spells a value otherwise than the program writes it,
+// in a way the reading takes as it stands, loses nothing: nothing is kept,
+// and the page writes back the program's own file.
+TEST(UserPageAttachedElementsTest, APerPageFileReadAsItStandsKeepsNothing) {
+  TempFolder tmp;
+  const std::string folder = tmp.path("user/");
+  auto written = page();
+  fill(*written);
+  const std::string good = written->fileText(false);
+
+  struct Edit {
+    std::string from, to;
+  };
+  // A rectangle's fill (blue, green, red) and a pen stroke's colour (red,
+  // green, blue).
+  const struct {
+    const char* what;
+    std::vector<Edit> edits;
+  } spellings[] = {
+      {"colour digits in lower case",
+       {{"fill=\"#FFFF00\"", "fill=\"#ffff00\""},
+        {"stroke=\"#FF0000\" stroke-width=\"2\"", "stroke=\"#ff0000\" stroke-width=\"2\""}}},
+      {"colours without \"#\"",
+       {{"fill=\"#FFFF00\"", "fill=\"FFFF00\""},
+        {"stroke=\"#FF0000\" stroke-width=\"2\"", "stroke=\"FF0000\" stroke-width=\"2\""}}},
+  };
+  for (const auto& c : spellings) [&] {
+    SCOPED_TRACE(c.what);
+    std::string text = good;
+    for (const Edit& e : c.edits) {
+      const std::size_t at = text.find(e.from);
+      ASSERT_NE(at, std::string::npos) << e.from;
+      text.replace(at, e.from.size(), e.to);
+    }
+    std::filesystem::remove_all(folder);
+    tmp.write("user/page.xml", text);
+    auto list = page();
+    list->setXmlPath(folder);
+    list->setXmlFileName("page.xml");
+    EXPECT_EQ(list->loadFromFile(), irRead);
+    EXPECT_TRUE(catalog::testing::keptCopies(folder + "page.xml").empty());
+    EXPECT_EQ(list->fileText(false), good);
+  }();
+}
+
 // Files the program writes, with every element kind and every value the
 // view gives them, read back with nothing kept and nothing noted, at the
 // zoom they were written at and at others.
