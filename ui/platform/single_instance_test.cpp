@@ -104,6 +104,10 @@ TEST_F(SingleInstanceTest, TheFirstStartRunsAndALaterOneBringsItsWindowToTheFron
     ++broughtToFront;
     return true;
   })) << running.errorString().toStdString();
+  // Only the user may reach the socket, wherever it lies.
+  const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+  EXPECT_EQ(QFileInfo(running.serverName()).permissions() & others, QFileDevice::Permissions());
   LaterStart later;
   ASSERT_TRUE(startLater(later, 10000, 10000));
   EXPECT_STREQ(name(later.claim), "HandedOver");
@@ -162,6 +166,33 @@ TEST_F(SingleInstanceTest, ALaterStartWaitsForACopyThatIsStillStarting) {
   ASSERT_TRUE(startLater(later, 2000, 60000));
   EXPECT_STREQ(name(later.claim), "HandedOver");
   EXPECT_EQ(broughtToFront, 1);
+}
+
+// A copy whose window has closed is ending: a later start waits until it has
+// given the folder free, and then runs.
+TEST_F(SingleInstanceTest, ALaterStartRunsOnceACopyThatIsEndingHasGivenTheFolderFree) {
+  auto running = std::make_unique<SingleInstance>(folder());
+  ASSERT_EQ(running->claim(), Claim::Running);
+  int asked = 0;
+  ASSERT_TRUE(running->serve([&] {
+    ++asked;
+    return false;
+  }));
+  std::atomic<bool> done{false};
+  Claim claim = Claim::Unguarded;
+  std::thread later([&] {
+    SingleInstance instance(folder());
+    claim = instance.claim(10000, 10000);
+    done = true;
+  });
+  // The later start has been turned away once; then the copy ends.
+  const auto turnedAway = testing::waitFor("the later start to ask", 10000, [&] { return asked >= 1; });
+  running.reset();
+  const auto decided = testing::waitFor("the later start to decide", 120000, [&] { return done.load(); });
+  later.join();
+  ASSERT_TRUE(turnedAway);
+  ASSERT_TRUE(decided);
+  EXPECT_STREQ(name(claim), "Running");
 }
 
 // A lock file whose holder is gone is taken over, and so is the socket it
