@@ -589,5 +589,31 @@ TEST_F(RunningCopyTest, ABookmarkSetInTheRunningCopyIsOnDiskAfterItEndsThoughASe
   EXPECT_EQ(read.getBookmark(1)->seite(), page);
 }
 
+// A later start whose request is still on its way when the running copy
+// ends gets no answer: the copy stops answering before its window goes, so
+// nothing answers for a window that is no more, even where the event loop
+// runs while the program ends (a box about a failed save).
+TEST_F(RunningCopyTest, ARequestStillOnItsWayWhenTheCopyEndsIsNotAnswered) {
+  writeTitle(1);
+  ProgramStart start = startProgram(environment());
+  ASSERT_TRUE(start.program);
+  start.program->show();
+  ASSERT_TRUE(platform::testing::waitFor("the window to be up", 10000, [&] { return copyListens(userFolder()); }));
+
+  QLocalSocket later;
+  later.connectToServer(platform::SingleInstance::serverNameFor(userFolder()));
+  ASSERT_TRUE(later.waitForConnected(2000));
+  later.write("raise\n");
+  ASSERT_TRUE(later.waitForBytesWritten(2000));
+  // The event loop runs while the window is being freed.
+  QObject::connect(&start.program->mainWindow(), &QObject::destroyed, [] {
+    for (int i = 0; i < 50; ++i) QTest::qWait(2);
+  });
+  start.program.reset();
+
+  EXPECT_FALSE(later.waitForReadyRead(500));
+  EXPECT_EQ(later.readAll(), QByteArray());
+}
+
 }  // namespace
 }  // namespace ui
