@@ -15,6 +15,7 @@
 
 #include "catalog/base/catalog_test_util.h"
 #include "catalog/base/logger.h"
+#include "catalog/sys/special_folders.h"
 #include "catalog/user/data_module.h"
 
 namespace catalog::testing {
@@ -72,6 +73,17 @@ class FileSizeLimit {
   bool fActive = false;
 };
 
+// The special folders of a user whose home is `home`, with no XDG variables
+// set, and the program in `programFolder`.
+inline std::shared_ptr<sys::XdgSpecialFolders> homeFolders(const std::string& home,
+                                                           const std::string& programFolder) {
+  return std::make_shared<sys::XdgSpecialFolders>(
+      [home](const std::string& name) -> std::optional<std::string> {
+        return name == "HOME" ? std::optional<std::string>(home) : std::nullopt;
+      },
+      programFolder);
+}
+
 class FixedDrives : public TDriveProvider {
  public:
   std::vector<TDriveInfo> drives() const override {
@@ -87,14 +99,8 @@ class FixedDrives : public TDriveProvider {
 class DataModuleTest : public ::testing::Test {
  protected:
   TdModuleEnvironment environment() {
-    const std::map<std::string, std::string> env = {{"HOME", home.path("home")}};
     TdModuleEnvironment e;
-    e.folders = std::make_shared<sys::XdgSpecialFolders>(
-        [env](const std::string& name) -> std::optional<std::string> {
-          const auto it = env.find(name);
-          return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
-        },
-        "/opt/quendral/bin/");
+    e.folders = homeFolders(home.path("home"), "/opt/quendral/bin/");
     e.drives = std::make_shared<FixedDrives>();
     e.workingFolder = home.path("work");
     return e;

@@ -10,8 +10,8 @@
 #include "catalog/model/lehrwerk.h"
 #include "catalog/model/lehrwerk_details.h"
 #include "catalog/model/page_info.h"
-#include "catalog/sys/special_folders.h"
 #include "catalog/user/data_module.h"
+#include "catalog/user/user_test_util.h"
 #include "tools/demo/demo_catalog.h"
 #include "ui/kiosk/kiosk_form.h"
 #include "ui/kiosk/user_page_attached_elements.h"
@@ -37,11 +37,7 @@ class KioskFromMainWindowTest : public ::testing::Test, platform::testing::WithA
     EXPECT_TRUE(demo::writeDemoCatalog(tmp_.path("demo"), &error)) << error;
     const std::string home = tmp_.path("home");
     catalog::TdModuleEnvironment e;
-    e.folders = std::make_shared<catalog::sys::XdgSpecialFolders>(
-        [home](const std::string& name) -> std::optional<std::string> {
-          return name == "HOME" ? std::optional<std::string>(home) : std::nullopt;
-        },
-        tmp_.path("bin/"));
+    e.folders = catalog::testing::homeFolders(home, tmp_.path("bin/"));
     e.workingFolder = tmp_.path("work/");
     e.scanFolders = {tmp_.path("demo/products")};
     module_ = std::make_unique<catalog::TdModule>(e);

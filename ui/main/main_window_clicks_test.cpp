@@ -15,8 +15,8 @@
 #include "catalog/model/lehrwerk.h"
 #include "catalog/model/lehrwerk_details.h"
 #include "catalog/model/page_info.h"
-#include "catalog/sys/special_folders.h"
 #include "catalog/user/data_module.h"
+#include "catalog/user/user_test_util.h"
 #include "tools/demo/demo_catalog.h"
 #include "ui/main/main_window.h"
 #include "ui/platform/image_view.h"
@@ -57,11 +57,7 @@ class MainWindowClicksTest : public ::testing::Test, platform::testing::WithApp 
     }
     const std::string home = home_.path();
     catalog::TdModuleEnvironment e;
-    e.folders = std::make_shared<catalog::sys::XdgSpecialFolders>(
-        [home](const std::string& name) -> std::optional<std::string> {
-          return name == "HOME" ? std::optional<std::string>(home) : std::nullopt;
-        },
-        home_.path("bin/"));
+    e.folders = catalog::testing::homeFolders(home, home_.path("bin/"));
     e.workingFolder = home_.path("work/");
     e.scanFolders = {catalog_->path("demo/products")};
     module_ = std::make_unique<catalog::TdModule>(e);

@@ -15,7 +15,7 @@
 #include "catalog/model/materialien.h"
 #include "catalog/model/page_info.h"
 #include "catalog/user/data_module.h"
-#include "catalog/sys/special_folders.h"
+#include "catalog/user/user_test_util.h"
 #include "tools/demo/demo_catalog.h"
 #include "ui/dialogs/message_dlg_linux.h"
 #include "ui/main/main_window.h"
@@ -57,14 +57,8 @@ class MainWindowDemoTest : public ::testing::Test, platform::testing::WithApp {
   // A data module on the temporary home with the scan folder given as on the
   // command line, and the window on it.
   TfrmMain& show(const std::string& scanFolder) {
-    const std::map<std::string, std::string> env = {{"HOME", home_.path()}};
     catalog::TdModuleEnvironment e;
-    e.folders = std::make_shared<catalog::sys::XdgSpecialFolders>(
-        [env](const std::string& name) -> std::optional<std::string> {
-          const auto it = env.find(name);
-          return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
-        },
-        home_.path("bin/"));
+    e.folders = catalog::testing::homeFolders(home_.path(), home_.path("bin/"));
     e.workingFolder = home_.path("work/");
     e.scanFolders = {catalogs_->path(scanFolder)};
     module_ = std::make_unique<catalog::TdModule>(e);

@@ -14,7 +14,7 @@
 
 #include "catalog/base/catalog_test_util.h"
 #include "catalog/user/data_module.h"
-#include "catalog/sys/special_folders.h"
+#include "catalog/user/user_test_util.h"
 #include "ui/dialogs/message_dlg_linux.h"
 #include "ui/platform/application.h"
 #include "ui/platform/html_text.h"
@@ -43,14 +43,8 @@ struct Title {
 class MainWindowTest : public ::testing::Test, platform::testing::WithApp {
  protected:
   void SetUp() override {
-    const std::map<std::string, std::string> env = {{"HOME", tmp_.path("home")}};
     catalog::TdModuleEnvironment e;
-    e.folders = std::make_shared<catalog::sys::XdgSpecialFolders>(
-        [env](const std::string& name) -> std::optional<std::string> {
-          const auto it = env.find(name);
-          return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
-        },
-        tmp_.path("bin/"));
+    e.folders = catalog::testing::homeFolders(tmp_.path("home"), tmp_.path("bin/"));
     e.workingFolder = tmp_.path("work/");
     e.scanFolders = {tmp_.path("products")};
     module_ = std::make_unique<catalog::TdModule>(e);

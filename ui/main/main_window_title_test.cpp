@@ -18,6 +18,7 @@
 #include "catalog/model/materialien.h"
 #include "catalog/sys/jpeg_image.h"
 #include "catalog/sys/special_folders.h"
+#include "catalog/user/user_test_util.h"
 #include "catalog/user/data_module.h"
 #include "catalog/user/tree_view_styler.h"
 #include "ui/dialogs/about_box.h"
@@ -110,14 +111,8 @@ class MainWindowTitleTest : public ::testing::Test, platform::testing::WithApp {
     window_.reset();
     catalog::dModule = nullptr;
     module_.reset();
-    const std::map<std::string, std::string> env = {{"HOME", tmp_.path("home")}};
     catalog::TdModuleEnvironment e;
-    e.folders = std::make_shared<catalog::sys::XdgSpecialFolders>(
-        [env](const std::string& name) -> std::optional<std::string> {
-          const auto it = env.find(name);
-          return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
-        },
-        tmp_.path("bin/"));
+    e.folders = catalog::testing::homeFolders(tmp_.path("home"), tmp_.path("bin/"));
     e.workingFolder = tmp_.path("work/");
     e.scanFolders = {tmp_.path("products")};
     module_ = std::make_unique<catalog::TdModule>(e);

@@ -16,7 +16,7 @@
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
 
-#include "catalog/sys/special_folders.h"
+#include "catalog/user/user_test_util.h"
 #include "ui/dialogs/message_dlg_linux.h"
 #include "ui/main/main_window.h"
 #include "ui/platform/html_text.h"
@@ -32,14 +32,8 @@ class ProgramStartTest : public ::testing::Test, public platform::testing::WithA
   QString home() const { return dir_.filePath("home"); }
   QString userFolder() const { return home() + "/.local/share/Brakenhold Dadarovevereraza/Quendral 2.0"; }
   catalog::TdModuleEnvironment environment() const {
-    const std::map<std::string, std::string> env = {{"HOME", home().toStdString()}};
     catalog::TdModuleEnvironment e;
-    e.folders = std::make_shared<catalog::sys::XdgSpecialFolders>(
-        [env](const std::string& name) -> std::optional<std::string> {
-          const auto it = env.find(name);
-          return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
-        },
-        dir_.filePath("bin/").toStdString());
+    e.folders = catalog::testing::homeFolders(home().toStdString(), dir_.filePath("bin/").toStdString());
     e.workingFolder = dir_.filePath("work/").toStdString();
     e.scanFolders = {dir_.filePath("nowhere").toStdString()};
     return e;

@@ -19,6 +19,7 @@
 
 #include "catalog/user/bookmark.h"
 #include "catalog/user/bookmark_list.h"
+#include "catalog/user/user_test_util.h"
 #include "ui/main/program_start.h"
 #include "ui/main/services_test_fixture.h"
 #include "ui/platform/single_instance.h"
@@ -496,14 +497,8 @@ class RunningCopyTest : public testing::ServicesTest {
   QString home() const { return QString::fromStdString(tmp_.path("home")); }
   QString userFolder() const { return home() + "/" + kUserFolder; }
   catalog::TdModuleEnvironment environment() const {
-    const std::map<std::string, std::string> env = {{"HOME", home().toStdString()}};
     catalog::TdModuleEnvironment e;
-    e.folders = std::make_shared<catalog::sys::XdgSpecialFolders>(
-        [env](const std::string& name) -> std::optional<std::string> {
-          const auto it = env.find(name);
-          return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
-        },
-        tmp_.path("bin/"));
+    e.folders = catalog::testing::homeFolders(home().toStdString(), tmp_.path("bin/"));
     e.workingFolder = tmp_.path("work/");
     e.scanFolders = {tmp_.path("products")};
     return e;

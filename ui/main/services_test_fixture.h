@@ -16,6 +16,7 @@
 #include "catalog/model/materialien.h"
 #include "catalog/sys/jpeg_image.h"
 #include "catalog/sys/special_folders.h"
+#include "catalog/user/user_test_util.h"
 #include "catalog/threads/search_thread.h"
 #include "catalog/user/data_module.h"
 #include "catalog/user/drive_sets.h"
@@ -56,14 +57,8 @@ class ServicesTest : public ::testing::Test, public platform::testing::WithApp {
     window_.reset();
     catalog::dModule = nullptr;
     module_.reset();
-    const std::map<std::string, std::string> env = {{"HOME", tmp_.path("home")}};
     catalog::TdModuleEnvironment e;
-    e.folders = std::make_shared<catalog::sys::XdgSpecialFolders>(
-        [env](const std::string& name) -> std::optional<std::string> {
-          const auto it = env.find(name);
-          return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
-        },
-        tmp_.path("bin/"));
+    e.folders = catalog::testing::homeFolders(tmp_.path("home"), tmp_.path("bin/"));
     e.workingFolder = tmp_.path("work/");
     e.scanFolders = {tmp_.path("products")};
     e.drives = drives_;
