@@ -19,13 +19,9 @@
 // counts to pdftoppm, to mutool and to itself on the twin.
 //   page_tree
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +30,8 @@
 #include <utility>
 #include <vector>
 
+#include "bench/peer_runs.h"
+
 #ifndef QUENDRAL_PDFRENDER
 #define QUENDRAL_PDFRENDER "pdfrender"
 #endif
@@ -41,8 +39,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kPages = 10000;
 constexpr int kPagesPerNode = 100;
@@ -97,30 +93,6 @@ bool WriteFile(const fs::path& Name, const std::string& Bytes) {
   return bool(f);
 }
 
-// Wall time of one run of a program, output and errors dropped; -1 when it
-// could not start or did not exit with 0.
-double RunSeconds(const std::vector<std::string>& Args) {
-  std::vector<char*> argv;
-  for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::fflush(stdout);
-  const auto start = Clock::now();
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, 1);
-      dup2(null, 2);
-    }
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // One tool on one file: its command (writing into Out), its run times, and
 // whether a run failed or wrote another number of pages.
 struct Tool {
@@ -130,33 +102,25 @@ struct Tool {
   const char* Name;
   std::vector<std::string> Command;
   fs::path Out;
-  std::vector<double> Seconds;
+  bench::Runs Times;
   bool Failed = false;
 
   void Run() {
     std::error_code ec;
     fs::remove_all(Out, ec);
     fs::create_directories(Out);
-    const double time = RunSeconds(Command);
+    const double time = bench::RunProcess(Command).Seconds;
     const auto written = std::distance(fs::directory_iterator(Out), fs::directory_iterator());
     if (time < 0 || written != kPages) {
       if (!Failed) std::printf("%s: %s (%ld pages written)\n", Name, time < 0 ? "failed" : "pages missing", long(written));
       Failed = true;
       return;
     }
-    Seconds.push_back(time);
+    Times.Add(time);
   }
-  double Min() const { return Seconds.empty() ? -1 : *std::min_element(Seconds.begin(), Seconds.end()); }
-  double Median() const {
-    if (Seconds.empty()) return -1;
-    std::vector<double> sorted = Seconds;
-    std::sort(sorted.begin(), sorted.end());
-    const size_t n = sorted.size();
-    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-  }
+  double Min() const { return Times.Min(); }
+  double Median() const { return Times.Median(); }
 };
-
-double Ratio(double Own, double Peer) { return Own > 0 && Peer > 0 ? Own / Peer : 0; }
 
 }  // namespace
 
@@ -202,8 +166,8 @@ int main() {
               std::thread::hardware_concurrency());
   for (int t = 1; t < 4 && !own.Failed; ++t) {
     if (tools[t].Failed) continue;
-    std::printf("ratio to %s %.2f (median %.2f)\n", tools[t].Name, Ratio(own.Min(), tools[t].Min()),
-                Ratio(own.Median(), tools[t].Median()));
+    std::printf("ratio to %s %.2f (median %.2f)\n", tools[t].Name, bench::Ratio(own.Min(), tools[t].Min()),
+                bench::Ratio(own.Median(), tools[t].Median()));
   }
 
   std::error_code ec;

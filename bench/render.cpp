@@ -34,10 +34,7 @@
 //
 //   render [CORPUS_DIR]      default: the corpus folder of the build
 
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -49,6 +46,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/peer_runs.h"
 #include "pdf/core/base/pdf_byte_stream.h"
 #include "pdf/core/pdf_facade.h"
 #include "pdf/core/text/pdf_encoding.h"
@@ -67,6 +65,10 @@ namespace fs = std::filesystem;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::Ratio;
+using bench::RunProcess;
+using bench::Runs;
+using bench::SecondsSince;
 
 struct Case {
   const char* name;
@@ -79,8 +81,6 @@ std::string Quoted(const std::string& S) {
   for (char c : S) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
 }
-
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
 long PeakKilobytes() {
   rusage usage{};
@@ -103,72 +103,8 @@ bool WriteFile(const std::string& Name, std::string_view Bytes) {
 double RunPeer(const std::string& command) {
   const auto start = Clock::now();
   if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) return -1;
-  return Seconds(start);
+  return SecondsSince(start);
 }
-
-// One run of a program: its wall time and peak memory (kilobytes, 0 when
-// unknown); time -1 when it failed. The peak comes from /usr/bin/time: a
-// process forked from this one would count this one's memory as its own.
-struct Process {
-  double Seconds = -1;
-  long PeakKB = 0;
-};
-
-Process RunProcess(std::vector<std::string> args, const fs::path& scratch) {
-  const std::string peakFile = (scratch / "peak.txt").string();
-  const bool timed = access("/usr/bin/time", X_OK) == 0;
-  if (timed) args.insert(args.begin(), {"/usr/bin/time", "-f", "%M", "-o", peakFile});
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::fflush(stdout);
-  const auto start = Clock::now();
-  const pid_t pid = fork();
-  if (pid < 0) return {};
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, 1);
-      dup2(null, 2);
-    }
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-  Process run{Seconds(start), 0};
-  if (std::FILE* f = timed ? std::fopen(peakFile.c_str(), "r") : nullptr) {
-    if (std::fscanf(f, "%ld", &run.PeakKB) != 1) run.PeakKB = 0;
-    std::fclose(f);
-  }
-  return run;
-}
-
-// The times of the runs of one tool, and its largest peak memory.
-struct Runs {
-  std::vector<double> Seconds;
-  long PeakKB = 0;
-  bool Failed = false;
-
-  void Add(double Time) {
-    if (Time < 0) Failed = true;
-    else Seconds.push_back(Time);
-  }
-  void Add(const Process& Run) {
-    Add(Run.Seconds);
-    PeakKB = std::max(PeakKB, Run.PeakKB);
-  }
-  double Min() const { return Seconds.empty() ? -1 : *std::min_element(Seconds.begin(), Seconds.end()); }
-  double Median() const {
-    if (Seconds.empty()) return -1;
-    std::vector<double> sorted = Seconds;
-    std::sort(sorted.begin(), sorted.end());
-    const size_t n = sorted.size();
-    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-  }
-};
-
-double Ratio(double Own, double Peer) { return Own > 0 && Peer > 0 ? Own / Peer : 0; }
 
 // A row: minimum and median of the engine and both peers (Times, in that
 // order), then the ratios of the minimums and of the medians.
@@ -236,7 +172,7 @@ int main(int argc, char** argv) {
         const std::string_view b = bmp.Bytes();
         if (b.size() >= 26) pixmap = std::max<size_t>(pixmap, size_t(Le32(b, 18)) * Le32(b, 22) * 4);
       }
-      own.Add(ok ? Seconds(start) : -1);
+      own.Add(ok ? SecondsSince(start) : -1);
       if (pixmap) memory = std::max(memory, double(PeakKilobytes() - before) * 1024 / double(pixmap));
 
       const std::string range = " -f " + std::to_string(c.first) + " -l " + std::to_string(c.last) + " ";
@@ -274,7 +210,7 @@ int main(int argc, char** argv) {
       };
       Runs runs[3];
       for (int run = 0; run < kRuns; ++run)
-        for (int t = 0; t < 3; ++t) runs[t].Add(RunProcess(commands[t], scratch));
+        for (int t = 0; t < 3; ++t) runs[t].Add(RunProcess(commands[t], (scratch / "peak.txt").string()));
       // The page's pixmap from the engine's picture: width and height of the PPM.
       size_t pixmap = 0;
       if (std::FILE* f = std::fopen(ppm.c_str(), "rb")) {
@@ -318,7 +254,7 @@ int main(int argc, char** argv) {
     };
     Runs runs[2];
     for (int run = 0; run < kRuns; ++run)
-      for (int t = 0; t < 2; ++t) runs[t].Add(RunProcess(commands[t], scratch));
+      for (int t = 0; t < 2; ++t) runs[t].Add(RunProcess(commands[t], (scratch / "peak.txt").string()));
     size_t pixmap = 0;
     if (std::FILE* f = std::fopen(ppm.c_str(), "rb")) {
       unsigned w = 0, h = 0;
