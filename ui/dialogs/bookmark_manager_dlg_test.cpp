@@ -11,6 +11,7 @@
 #include "catalog/user/bookmark.h"
 #include "catalog/user/bookmark_list.h"
 #include "ui/dialogs/message_dlg_linux.h"
+#include "ui/dialogs/question_test_util.h"
 #include "ui/platform/modal_host.h"
 #include "ui/platform/smooth_button.h"
 #include "ui/platform/test_app.h"
@@ -30,36 +31,13 @@ std::unique_ptr<catalog::Tqv2Bookmark> entry(catalog::TBookmarkType type, std::s
   return b;
 }
 
-// A key as the keyboard gives it, press and release, to a shown box's
-// window: its focused control gets it.
-void typeKey(Form& box, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  QTest::keyClick(box.windowHandle(), key, modifiers);
-}
-
 class BookmarkManagerTest : public ::testing::Test, private platform::testing::WithApp {};
 
 // "Löschen" asks first. Enter, keypad Enter and Esc on the question keep
 // the bookmark (a hurried key loses nothing); "ja", by a click or by Tab
 // and Space, deletes it.
 TEST_F(BookmarkManagerTest, OnlyJaDeletesABookmark) {
-  struct Answer {
-    const char* name;
-    std::function<void(TfrmConfirmDlgLinux&)> give;
-    bool deletes;
-  };
-  const Answer answers[] = {
-      {"Return", [](TfrmConfirmDlgLinux& b) { typeKey(b, Qt::Key_Return); }, false},
-      {"keypad Enter", [](TfrmConfirmDlgLinux& b) { typeKey(b, Qt::Key_Enter, Qt::KeypadModifier); }, false},
-      {"Esc", [](TfrmConfirmDlgLinux& b) { typeKey(b, Qt::Key_Escape); }, false},
-      {"a click on ja", [](TfrmConfirmDlgLinux& b) { QTest::mouseClick(b.btnYes, Qt::LeftButton); }, true},
-      {"Tab and Space",
-       [](TfrmConfirmDlgLinux& b) {
-         typeKey(b, Qt::Key_Tab);
-         typeKey(b, Qt::Key_Space);
-       },
-       true},
-  };
-  for (const Answer& answer : answers) {
+  for (const testing::QuestionAnswer& answer : testing::questionAnswers()) {
     SCOPED_TRACE(answer.name);
     catalog::Tqv2BookmarkList bookmarks;
     bookmarks.addBookmark(entry(catalog::TBookmarkType::bmkFolder, "Mathematik 3"));
@@ -89,7 +67,7 @@ TEST_F(BookmarkManagerTest, OnlyJaDeletesABookmark) {
     QTreeWidget& tree = *manager.vstBookmarks;
     manager.deleteRow(tree.topLevelItem(0)->child(0));
     EXPECT_EQ(asked, 1);
-    if (answer.deletes) {
+    if (answer.givesUp) {
       EXPECT_EQ(deleted, 1);
       ASSERT_EQ(bookmarks.count(), 2);
       EXPECT_EQ(bookmarks.getBookmark(1)->titel(), "Dezimalzahlen");

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "ui/dialogs/question_test_util.h"
 #include "ui/platform/exception_guard.h"
 #include "ui/platform/html_text.h"
 #include "ui/platform/image_view.h"
@@ -139,11 +140,7 @@ TEST_F(MessageBoxTest, ButtonsKeysAndTheCloseButtonGiveTheirResults) {
   }
 }
 
-// A key as the keyboard gives it, press and release, to the window of a
-// shown box: the box previews it, then its focused control gets it.
-void typeKey(Form& box, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  QTest::keyClick(box.windowHandle(), key, modifiers);
-}
+using testing::typeKey;
 
 // Every question asks whether to give up something the user made: the
 // answer that keeps it ("nein") has the focus, and Enter, Return, keypad

@@ -30,6 +30,7 @@
 #include "catalog/model/page_info.h"
 #include "catalog/user/user_test_util.h"
 #include "ui/dialogs/message_dlg_linux.h"
+#include "ui/dialogs/question_test_util.h"
 #include "ui/kiosk/kiosk_test_util.h"
 #include "ui/kiosk/kiosk_picture.h"
 #include "ui/kiosk/note_panel.h"
@@ -130,40 +131,15 @@ bool clickDetails(TfrmHtmlBoxLinux& box) {
   return true;
 }
 
-// A key as the keyboard gives it, press and release, to a shown box's
-// window: its focused control gets it.
-void typeKey(platform::Form& box, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  QTest::keyClick(box.windowHandle(), key, modifiers);
-}
-
-// The ways to answer a question that would give up the teacher's drawings:
-// the keys of a hurried hand keep them, only "ja" gives them up.
-struct Answer {
-  const char* name;
-  std::function<void(TfrmConfirmDlgLinux&)> give;
-  bool givesUp;
-};
-const std::vector<Answer>& answers() {
-  static const std::vector<Answer> all = {
-      {"Return", [](TfrmConfirmDlgLinux& b) { typeKey(b, Qt::Key_Return); }, false},
-      {"keypad Enter", [](TfrmConfirmDlgLinux& b) { typeKey(b, Qt::Key_Enter, Qt::KeypadModifier); }, false},
-      {"Esc", [](TfrmConfirmDlgLinux& b) { typeKey(b, Qt::Key_Escape); }, false},
-      {"a click on ja", [](TfrmConfirmDlgLinux& b) { QTest::mouseClick(b.btnYes, Qt::LeftButton); }, true},
-      {"Tab and Space",
-       [](TfrmConfirmDlgLinux& b) {
-         typeKey(b, Qt::Key_Tab);
-         typeKey(b, Qt::Key_Space);
-       },
-       true},
-  };
-  return all;
-}
+using testing::QuestionAnswer;
+using testing::questionAnswers;
+using testing::typeKey;
 
 // Answers every question shown while it lives, counting them; any other box
 // is a failure.
 class QuestionAnswerer {
  public:
-  explicit QuestionAnswerer(const Answer& answer)
+  explicit QuestionAnswerer(const QuestionAnswer& answer)
       : host_([this, &answer](platform::Form& form) {
           auto* box = dynamic_cast<TfrmConfirmDlgLinux*>(&form);
           if (!box) {
@@ -965,7 +941,7 @@ TEST_F(KioskFormTest, NoteEditorKeepsTextAndSize) {
 // leaves it, and coming back finds the drawings gone.
 TEST_F(KioskFormTest, OnlyJaLeavesAPageWhoseDrawingsCannotBeWritten) {
   tmp_.write("user", "a file where the folder should be");
-  for (const Answer& answer : answers()) {
+  for (const QuestionAnswer& answer : questionAnswers()) {
     SCOPED_TRACE(answer.name);
     TfrmKiosk& k = open(7);
     chooseItem(k.lineSelector, 42);
@@ -1001,7 +977,7 @@ TEST_F(KioskFormTest, OnlyJaLeavesAPageWhoseDrawingsCannotBeWritten) {
 // holds what the file holds.
 TEST_F(KioskFormTest, OnlyJaImportsOverThePagesDrawings) {
   const std::string exported = tmp_.path("Seite7.upe");
-  for (const Answer& answer : answers()) {
+  for (const QuestionAnswer& answer : questionAnswers()) {
     SCOPED_TRACE(answer.name);
     fs::remove(pageFile(7));
     TfrmKiosk& k = open(7);
