@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QLockFile>
 #include <QSysInfo>
 #include <QTemporaryDir>
