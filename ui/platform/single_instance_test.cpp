@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -19,6 +21,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -49,6 +52,14 @@ class SingleInstanceTest : public ::testing::Test, public testing::WithApp {
  protected:
   QString folder() const { return dir_.filePath("home/.local/share/Quendral"); }
   QString lockFile() const { return folder() + "/quendral.lock"; }
+  // Dates the lock file back as if its holder had taken it `seconds` ago.
+  ::testing::AssertionResult lockTakenAgo(int seconds) const {
+    QFile lock(lockFile());
+    if (!lock.open(QIODevice::ReadOnly) ||
+        !lock.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime))
+      return ::testing::AssertionFailure() << "cannot date back " << lockFile().toStdString();
+    return ::testing::AssertionSuccess();
+  }
 
   // A later start on the folder, from another thread, while this thread
   // runs the event loop where the running copy answers.
@@ -168,31 +179,60 @@ TEST_F(SingleInstanceTest, ALaterStartWaitsForACopyThatIsStillStarting) {
   EXPECT_EQ(broughtToFront, 1);
 }
 
-// A copy whose window has closed is ending: a later start waits until it has
-// given the folder free, and then runs.
+// A copy whose window has closed is ending: it stops listening and saves,
+// and a later start waits until it has given the folder free, and then runs,
+// however long the copy has run.
 TEST_F(SingleInstanceTest, ALaterStartRunsOnceACopyThatIsEndingHasGivenTheFolderFree) {
-  auto running = std::make_unique<SingleInstance>(folder());
-  ASSERT_EQ(running->claim(), Claim::Running);
-  int asked = 0;
-  ASSERT_TRUE(running->serve([&] {
-    ++asked;
-    return false;
-  }));
-  std::atomic<bool> done{false};
-  Claim claim = Claim::Unguarded;
-  std::thread later([&] {
-    SingleInstance instance(folder());
-    claim = instance.claim(10000, 10000);
-    done = true;
-  });
-  // The later start has been turned away once; then the copy ends.
-  const auto turnedAway = testing::waitFor("the later start to ask", 10000, [&] { return asked >= 1; });
-  running.reset();
-  const auto decided = testing::waitFor("the later start to decide", 120000, [&] { return done.load(); });
-  later.join();
-  ASSERT_TRUE(turnedAway);
-  ASSERT_TRUE(decided);
-  EXPECT_STREQ(name(claim), "Running");
+  for (const int ranSeconds : {0, 3600}) {
+    SCOPED_TRACE(ranSeconds);
+    auto running = std::make_unique<SingleInstance>(folder());
+    ASSERT_EQ(running->claim(), Claim::Running);
+    ASSERT_TRUE(lockTakenAgo(ranSeconds));
+    int asked = 0;
+    ASSERT_TRUE(running->serve([&] {
+      ++asked;
+      return false;
+    }));
+    std::atomic<bool> done{false};
+    Claim claim = Claim::Unguarded;
+    std::thread later([&] {
+      SingleInstance instance(folder());
+      claim = instance.claim(10000, 10000);
+      done = true;
+    });
+    // The later start has been turned away once; then the copy stops
+    // listening, saves for a moment and ends.
+    const auto turnedAway = testing::waitFor("the later start to ask", 10000, [&] { return asked >= 1; });
+    running->stopServing();
+    QTest::qWait(200);
+    running.reset();
+    const auto decided = testing::waitFor("the later start to decide", 120000, [&] { return done.load(); });
+    later.join();
+    ASSERT_TRUE(turnedAway);
+    ASSERT_TRUE(decided);
+    EXPECT_STREQ(name(claim), "Running");
+  }
+}
+
+// A copy on another computer does not listen here; once it has held the
+// folder longer than a start may take, a later start reports it after the
+// answer time instead of waiting out the start-up time.
+TEST_F(SingleInstanceTest, ALongHeldLockOfAnotherComputerIsReportedAfterTheAnswerTime) {
+  ASSERT_TRUE(QDir().mkpath(folder()));
+  QFile lock(lockFile());
+  ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+  lock.write("4242\nquendral\nelsewhere\n");
+  lock.close();
+  ASSERT_TRUE(lockTakenAgo(3600));
+  constexpr int answerMs = 300;
+  constexpr int startUpMs = 60000;
+  SingleInstance later(folder());
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_STREQ(name(later.claim(answerMs, startUpMs)), "NotAnswering");
+  const qint64 tookMs = clock.elapsed();
+  EXPECT_GE(tookMs, answerMs);
+  EXPECT_LT(tookMs, startUpMs / 2);
 }
 
 // A lock file whose holder is gone is taken over, and so is the socket it
