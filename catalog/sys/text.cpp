@@ -141,6 +141,27 @@ std::string toValidUtf8(std::string_view text) {
   return out;
 }
 
+std::string xmlCharactersOnly(std::string_view text) {
+  const std::string valid = toValidUtf8(text);
+  std::string out;
+  out.reserve(valid.size());
+  for (std::size_t i = 0; i < valid.size(); ++i) {
+    const auto c = static_cast<unsigned char>(valid[i]);
+    if (c < 0x20 && c != '\t' && c != '\r' && c != '\n') continue;
+    // In valid UTF-8, EF BF BE and EF BF BF are U+FFFE and U+FFFF.
+    if (c == 0xEF && valid.compare(i, 3, "\xEF\xBF\xBE") == 0) {
+      i += 2;
+      continue;
+    }
+    if (c == 0xEF && valid.compare(i, 3, "\xEF\xBF\xBF") == 0) {
+      i += 2;
+      continue;
+    }
+    out.push_back(valid[i]);
+  }
+  return out;
+}
+
 char32_t toLowerCp(char32_t cp) {
   if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
   if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 32;

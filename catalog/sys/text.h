@@ -54,6 +54,12 @@ std::string utf8ToCp1252(std::string_view text, char replacement = '\xBF');
 // valid UTF-8 as Windows-1252. The result is always valid UTF-8.
 std::string toValidUtf8(std::string_view text);
 
+// Text as an XML 1.0 document can carry it: toValidUtf8 of text without the
+// characters XML does not allow anywhere (control characters other than tab,
+// CR and LF, U+FFFE, U+FFFF), which are left out. The writers of the files
+// the program reads back put their texts through it.
+std::string xmlCharactersOnly(std::string_view text);
+
 // Replaces every occurrence of from in s, left to right, by to; the text put
 // in is not searched again. An empty from changes nothing.
 void replaceAll(std::string& s, std::string_view from, std::string_view to);

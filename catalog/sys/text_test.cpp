@@ -53,6 +53,19 @@ TEST(Utf8Test, InvalidBytesAreReadAsCp1252) {
   }
 }
 
+TEST(Utf8Test, XmlCharactersOnlyLeavesOutWhatXmlDoesNotAllow) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"tab\t CR\r LF\n DEL\x7F", "tab\t CR\r LF\n DEL\x7F"},
+      {std::string("a\x01" "b\x1F" "c", 5), "abc"},
+      {"x\xEF\xBF\xBEy\xEF\xBF\xBFz", "xyz"},                              // U+FFFE, U+FFFF
+      {"\xEF\xBF\xBD\xEF\xBF\xBC\xF4\x8F\xBF\xBF", "\xEF\xBF\xBD\xEF\xBF\xBC\xF4\x8F\xBF\xBF"},  // allowed
+      {"caf\xE9 \xEF\xBF", "caf\xC3\xA9 \xC3\xAF\xC2\xBF"},                // not UTF-8: Windows-1252
+  };
+  for (const auto& c : cases) EXPECT_EQ(xmlCharactersOnly(c.in), c.out) << c.in;
+}
+
 TEST(CaseTest, SimpleMappingOverGermanAndLatinLetters) {
   EXPECT_EQ(toUpper("straße äöü ő ł ÿ"), "STRAßE ÄÖÜ Ő Ł Ÿ");
   EXPECT_EQ(toLower("STRAẞE ÄÖÜ Ő Ł Ÿ İ"), "straße äöü ő ł ÿ i");

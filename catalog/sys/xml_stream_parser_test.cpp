@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalog/sys/paths.h"
@@ -222,6 +223,13 @@ TEST(XmlStreamParserTest, CharactersXmlDoesNotAllowAreDamageWhereverTheyStand) {
 TEST(XmlStreamParserTest, BytesThatAreNoCharacterInTheDeclaredEncodingAreDamage) {
   const std::string cp1252 = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>";  // 45 bytes
   const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";    // 43 bytes
+  const auto declared = [](std::string_view encoding) {
+    return "<?xml version=\"1.0\" encoding=\"" + std::string(encoding) + "\"?>";
+  };
+  // The bytes Windows-1252 leaves undefined and others from 0x80 up.
+  const std::string highBytes = "<a t=\"\x80\x8D\">\x81\x8F\x90\x9D\xA4\xFF</a>";
+  const std::string highBytesRead =
+      "X:|S:a[t=\xE2\x82\xAC\xC2\x8D]|T:\xC2\x81\xC2\x8F\xC2\x90\xC2\x9D\xC2\xA4\xC3\xBF|E:a";
   const DamageCase cases[] = {
       // UTF-8, declared or not: bytes that begin no UTF-8 sequence are read as
       // Windows-1252, which replaces them.
@@ -234,6 +242,12 @@ TEST(XmlStreamParserTest, BytesThatAreNoCharacterInTheDeclaredEncodingAreDamage)
       {"overlong form", "<a>\xC0\x80</a>", "S:a|T:\xC3\x80\xE2\x82\xAC|E:a", "byte 0xC0 that is not UTF-8 at byte 3"},
       {"encoded surrogate", "<a>\xED\xA0\x80</a>", "S:a|T:\xC3\xAD\xC2\xA0\xE2\x82\xAC|E:a",
        "byte 0xED that is not UTF-8 at byte 3"},
+      {"overlong three-byte form", "<a>\xE0\x80\x80</a>", "S:a|T:\xC3\xA0\xE2\x82\xAC\xE2\x82\xAC|E:a",
+       "byte 0xE0 that is not UTF-8 at byte 3"},
+      {"overlong four-byte form in a value", "<a t=\"\xF0\x80\x80\x80\"/>",
+       "S/:a[t=\xC3\xB0\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC]", "byte 0xF0 that is not UTF-8 at byte 6"},
+      {"sequence above U+10FFFF", "<a>\xF4\x90\x80\x80</a>",
+       "S:a|T:\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC|E:a", "byte 0xF4 that is not UTF-8 at byte 3"},
       {"declared UTF-8", "<?xml version=\"1.0\" encoding=\"utf-8\"?><a>\x85</a>",
        "X:|S:a|T:\xE2\x80\xA6|E:a", "byte 0x85 that is not UTF-8 at byte 41"},
       {"well-formed UTF-8 is no damage", "<\xC3\xA4 t=\"\xF0\x9F\x98\x80\">\xC5\x91</\xC3\xA4>",
@@ -251,9 +265,16 @@ TEST(XmlStreamParserTest, BytesThatAreNoCharacterInTheDeclaredEncodingAreDamage)
        "byte 0x9D that WINDOWS-1252 leaves undefined at byte 47"},
       {"windows-1252: every other byte is a character", cp1252 + "<a t=\"\x80\xFE\">\x9F\xE4\xFF</a>",
        "X:|S:a[t=\xE2\x82\xAC\xC3\xBE]|T:\xC5\xB8\xC3\xA4\xC3\xBF|E:a", ""},
-      // ISO-8859-1 defines every byte.
+      // ISO-8859-1 and ISO-8859-15 define every byte, under each of their
+      // names, in any case.
       {"iso-8859-1: every byte is a character", latin1 + "<a>\x81\x9D\xFE</a>",
        "X:|S:a|T:\xC2\x81\xC2\x9D\xC3\xBE|E:a", ""},
+      {"iso-8859-1 in lower case", declared("iso-8859-1") + highBytes, highBytesRead, ""},
+      {"iso_8859-1", declared("ISO_8859-1") + highBytes, highBytesRead, ""},
+      {"latin1", declared("latin1") + highBytes, highBytesRead, ""},
+      {"l1", declared("l1") + highBytes, highBytesRead, ""},
+      {"iso-8859-15", declared("ISO-8859-15") + highBytes, highBytesRead, ""},
+      {"latin-9", declared("Latin-9") + highBytes, highBytesRead, ""},
       // US-ASCII, and names not known here: only bytes below 0x80.
       {"us-ascii: 0xE4", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><a>\xE4</a>", "X:|S:a|T:\xC3\xA4|E:a",
        "byte 0xE4 that is no character of US-ASCII as read here at byte 44"},
@@ -282,6 +303,8 @@ TEST(XmlStreamParserTest, ReplacedCharacterReferencesAreDamageAndLenientOnesAreN
        "character reference \"&#1;\" to a character XML does not allow at byte 6"},
       {"U+FFFF", "<a>&#xFFFF;</a>", "S:a|T:\xEF\xBF\xBF|E:a",
        "character reference \"&#xFFFF;\" to a character XML does not allow at byte 3"},
+      {"U+FFFE in a value", "<a t=\"&#xFFFE;\"/>", "S/:a[t=\xEF\xBF\xBE]",
+       "character reference \"&#xFFFE;\" to a character XML does not allow at byte 6"},
       {"inside an entity's value", "<!DOCTYPE a [<!ENTITY e \"&#0;\">]><a>&e;</a>", "D:|S:a|T:\xC2\xBF|E:a",
        "character reference \"&#0;\" that names no character at byte 25"},
       // Taken as written: nothing is lost.

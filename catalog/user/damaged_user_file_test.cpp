@@ -23,8 +23,11 @@ using testing::TempFolder;
 constexpr const char* kGuidA = "{3F2504E0-4F89-11D3-9A0C-0305E82C3301}";
 constexpr const char* kGuidB = "{3F2504E0-4F89-11D3-9A0C-0305E82C3302}";
 constexpr const char* kIsbn = "978-3-12-345670-1";
-// Texts that the writers must escape or wrap so that they read back.
-const std::string kOddText = "Mathe & \"mehr\" <b> ]]> \t zwei  Blanks\r\nZeile \xC3\xA4 \x01 &amp; \xE4";
+// Texts that the writers must escape, wrap or leave out so that they read
+// back: a catalog's texts may hold U+FFFE and U+FFFF, which XML does not
+// allow.
+const std::string kOddText =
+    "Mathe & \"mehr\" <b> ]]> \t zwei  Blanks\r\nZeile \xC3\xA4 \x01 &amp; \xE4 \xEF\xBF\xBE\xEF\xBF\xBF";
 
 TEST(DamagedUserFileTest, KeepsTheBytesOnceAndNeverOverwritesAnEarlierCopy) {
   TempFolder dir;
@@ -175,6 +178,7 @@ struct InfoCache : UserFile {
     cache.addEntry(kGuidA, kIsbn, "5-6");
     cache.addEntry(kGuidB, "", "7");
     cache.addEntry("", "978-3-12-345671-8", "1-13");
+    cache.addEntry("{3F2504E0-4F89-11D3-9A0C-0305E82C3304}", std::string(kIsbn) + "\xEF\xBF\xBE\xEF\xBF\xBF", "2");
     for (int i = 0; i < 20; ++i) cache.addEntry("", "978-3-12-3456" + std::to_string(10 + i) + "-1", "3/4");
     return cache.asXMLText();
   }
@@ -376,6 +380,11 @@ std::string fullBookmarks(const TempFolder&) {
   material->setMatListType(TMatListType::mltSondermaterialien);
   material->setFilterMode(TMatFilterMode::fmNone);
   list.addBookmark(std::move(material));
+  // The highest list type the metadata holds.
+  auto neutral = bookmarkEntry("", "978-3-12-345671-8", "Neutral");
+  neutral->setMatGUID(kGuidA);
+  neutral->setMatListType(TMatListType::mltNeutralTyp);
+  list.addBookmark(std::move(neutral));
   // A bookmark on a tab without material GUID, and a title that has neither
   // GUID nor ISBN.
   list.addBookmark(folderEntry(kGuidA, "", "Chemie"));
@@ -557,6 +566,10 @@ const Edit kBookmarkLosses[] = {
     {"text in a folder", "<title>Biologie 7</title>", "<title>Biologie 7</title>lost", kFolder,
      "text \"lost\" in <folder> that is not read"},
     {"text in info", "<info>", "<info>lost", "<info>", "text \"lost\" in <info> that is not read"},
+    {"text in the root", "<bookmarks version=\"1.2\">", "<bookmarks version=\"1.2\">lost", "<bookmarks version",
+     "text \"lost\" in <bookmarks> that is not read"},
+    {"folder id given twice", kFolder + "\"", kFolder + "\" id=\"" + kGuidA + "\"", kFolder,
+     "<folder> attribute \"id\" given twice"},
 };
 
 const Edit kBookmarkEditsWithoutLoss[] = {
@@ -617,6 +630,8 @@ const Edit kPreferencesLosses[] = {
      "text \"lost\" in <usersettings> that is not read"},
     {"root of another version", "version=\"1.1\"", "version=\"1.&\"", "1.&",
      "configuration version \"1.&\" that is not written back"},
+    {"a value given twice, in another case", "\"soww\" value=\"1\"", "\"soww\" value=\"1\" VALUE=\"0\"", "VALUE",
+     "<config> attribute \"VALUE\" given twice"},
 };
 
 const Edit kPreferencesEditsWithoutLoss[] = {
@@ -645,6 +660,9 @@ const Edit kInfoCacheLosses[] = {
      "book isbn \"978-3-12-34567?-8\" that is no ISBN, without a GUID"},
     {"0x01 in the isbn of a book with a guid", "C3302}\" isbn=\"\"", "C3302}\" isbn=\"\x01\"", "\x01",
      "control character 0x01", true},
+    {"a level given twice", kGuidAttr, kGuidAttr + " from=\"4\"", kGuidAttr, "<book> attribute \"from\" given twice"},
+    {"an attribute of the root", "<infocache>", "<infocache version=\"1.0\">", "<infocache",
+     "<infocache> attribute \"version\" that is not read"},
 };
 
 const Edit kInfoCacheEditsWithoutLoss[] = {

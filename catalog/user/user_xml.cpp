@@ -13,12 +13,6 @@ namespace catalog {
 
 namespace {
 
-// Control characters other than tab, CR and LF cannot stand in XML 1.0.
-bool dropped(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u < 0x20 && c != '\t' && c != '\r' && c != '\n';
-}
-
 // True when the scanner's normalisation of text would leave text unchanged.
 bool survivesNormalisation(std::string_view text) {
   if (text.empty()) return true;
@@ -30,19 +24,10 @@ bool survivesNormalisation(std::string_view text) {
   return true;
 }
 
-std::string cleaned(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : sys::toValidUtf8(text)) {
-    if (!dropped(c)) out.push_back(c);
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string userXmlAttrValue(std::string_view value) {
-  const std::string escaped = XMLEscapeAttribute(cleaned(value));
+  const std::string escaped = XMLEscapeAttribute(sys::xmlCharactersOnly(value));
   std::string out;
   out.reserve(escaped.size() + 8);
   for (char c : escaped) {
@@ -61,7 +46,7 @@ std::string userXmlAttr(std::string_view name, std::string_view value) {
 }
 
 std::string userXmlText(std::string_view text) {
-  const std::string clean = cleaned(text);
+  const std::string clean = sys::xmlCharactersOnly(text);
   if (survivesNormalisation(clean)) return XMLEscapeAttribute(clean);
   // A CDATA section cannot hold "]]>": such a text is split between "]]" and
   // ">" into two sections, which the reader joins again.

@@ -5,9 +5,10 @@
 // tab, CR and LF as character references (the scanner turns literal ones into
 // blanks but keeps referenced ones). Element texts that the scanner's
 // normalisation would change (line breaks, tabs, leading, trailing or doubled
-// blanks) are written as CDATA sections, which arrive unchanged. Control
-// characters that XML 1.0 cannot carry are dropped, and bytes that are not
-// UTF-8 are read as Windows-1252.
+// blanks) are written as CDATA sections, which arrive unchanged. Characters
+// that XML 1.0 cannot carry (control characters, U+FFFE, U+FFFF) are left
+// out, and bytes that are not UTF-8 are read as Windows-1252
+// (sys::xmlCharactersOnly).
 #pragma once
 
 #include <initializer_list>

@@ -54,6 +54,9 @@ TEST(UserXmlTest, AttributesAndElementTextsReadBackExactly) {
 TEST(UserXmlTest, ControlCharactersAreDroppedAndBadBytesRepaired) {
   EXPECT_EQ(userXmlAttrValue(std::string("a\x01" "b\x1f" "c", 5)), "abc");
   EXPECT_EQ(userXmlText("x\x7fy"), "x\x7fy");
+  // U+FFFE and U+FFFF, which XML does not allow either.
+  EXPECT_EQ(userXmlAttrValue("a\xEF\xBF\xBE" "b\xEF\xBF\xBF"), "ab");
+  EXPECT_EQ(userXmlText(" \xEF\xBF\xBF "), "<![CDATA[  ]]>");
   // A lone Windows-1252 byte becomes its character.
   EXPECT_EQ(userXmlAttrValue("caf\xe9"), "caf\xc3\xa9");
 }

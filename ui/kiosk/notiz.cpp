@@ -1,5 +1,8 @@
 #include "ui/kiosk/notiz.h"
 
+#include <string>
+#include <string_view>
+
 #include "catalog/sys/text.h"
 #include "catalog/sys/xml_node.h"
 #include "ui/kiosk/kiosk_canvas.h"
@@ -15,11 +18,10 @@ void dropTrailingEmptyLines(std::vector<std::string>& lines) {
 
 // A line as the file can hold it: no line breaks, and no characters that
 // XML does not allow (control characters but the tab, U+FFFE, U+FFFF).
-std::string cleanLine(std::string line) {
-  std::erase_if(line, [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; });
-  catalog::sys::replaceAll(line, "\xEF\xBF\xBE", "");
-  catalog::sys::replaceAll(line, "\xEF\xBF\xBF", "");
-  return line;
+std::string cleanLine(std::string_view line) {
+  std::string clean = catalog::sys::xmlCharactersOnly(line);
+  std::erase_if(clean, [](char c) { return c == '\r' || c == '\n'; });
+  return clean;
 }
 
 // What of a note's text the reader drops, or null: the writer ends every
@@ -49,7 +51,7 @@ TNotiz::TNotiz() {
 }
 
 void TNotiz::setText(std::vector<std::string> lines) {
-  for (std::string& line : lines) line = cleanLine(std::move(line));
+  for (std::string& line : lines) line = cleanLine(line);
   fHTMLText = std::move(lines);
 }
 
@@ -155,7 +157,7 @@ std::unique_ptr<TNotiz> TNotiz::parseTag(const catalog::TXMLNode& node, double s
     if (const char* what = textLoss(node.Content)) read.lost(what);
     std::vector<std::string> lines = linesOf(node.Content);
     dropTrailingEmptyLines(lines);
-    for (std::string& line : lines) note->fHTMLText.push_back(cleanLine(std::move(line)));
+    for (std::string& line : lines) note->fHTMLText.push_back(cleanLine(line));
   }
   return note;
 }

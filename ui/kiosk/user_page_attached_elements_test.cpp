@@ -458,6 +458,8 @@ TEST(UserPageAttachedElementsTest, APerPageFileWhoseReadingDropsAValueIsKept) {
       {"a note's x that is no number", {{"<annotation x=\"1400\"", "<annotation x=\"14OO\""}}, "<annotation",
        "\"x\""},
       {"a note box too narrow", {{"tb-width=\"250\"", "tb-width=\"20\""}}, "<annotation", "tb-width"},
+      {"a note box of the narrowest width not read", {{"tb-width=\"250\"", "tb-width=\"30\""}}, "<annotation",
+       "tb-width"},
       {"a note box too low", {{"tb-height=\"200\"", "tb-height=\"40\""}}, "<annotation", "tb-height"},
       {"a note's z-index", {{"tb-height=\"200\"", "tb-height=\"200\" z-index=\"2\""}}, "<annotation", "z-index"},
       {"a carriage return inside a note line", {{"Hallo\r\n", "Hal\rlo\r\n"}}, "<annotation", "carriage return"},
@@ -702,7 +704,7 @@ TEST(UserPageAttachedElementsTest, FilesTheProgramWritesReadWithNothingKept) {
              {"", "leading empty line", "", "inner empty line"},
              {"a < b && c > d", "x]]>y", "]]>", "ends with ]]", "]", "<![CDATA[ inside ]]>"},
              {"  indented", "\ttab", "trailing blanks  ", "\"quoted\" 'single' &amp;"},
-             {"Grüße ✓ 😀", "line\r", "\x01\x1F control"},
+             {"Grüße ✓ 😀", "line\r", "\x01\x1F control", "U+FFFE \xEF\xBF\xBE U+FFFF \xEF\xBF\xBF"},
          };
          const int boxes[][2] = {{31, 51}, {250, 200}, {999, 999}, {1000, 1000}, {1920, 1200}};
          int i = 0;
