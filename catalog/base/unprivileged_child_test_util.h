@@ -1,11 +1,11 @@
 // Helper of tests of files the user may not read: runs a function in a child
-// process that a file's mode bits deny, as they deny every user but root.
-// The tests may run as root, who reads every file whatever its mode; the
-// child then gives up the capabilities that let root do so
-// (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH). Run as an ordinary user, the
-// child has none of them to give up. Either way the child keeps its user id,
-// so it still owns the files the test made and may write their folders and
-// change their modes.
+// process that the mode bits of files and folders bind, as they bind every
+// user but root. The tests may run as root, who reads, writes and searches
+// whatever the modes say; the child then gives up the capabilities that let
+// root do so (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH). Run as an ordinary
+// user, the child has none of them to give up. Either way the child keeps
+// its user id, so it still owns the files the test made and may change their
+// modes.
 #pragma once
 
 #include <fcntl.h>
@@ -165,7 +165,8 @@ inline bool readTexts(const std::string& bytes, std::vector<std::string>* texts)
 // may use the test's objects, and what it changes on disk the parent sees;
 // changes in memory and GoogleTest assertions in body are lost with the
 // child, so body reports and the test asserts on the report. The child ends
-// without running destructors; body must not start threads it waits for.
+// without running destructors. Only the calling thread goes on in the child:
+// body must not wait for the parent's other threads.
 inline ChildRun runUnprivileged(const std::function<void(ChildReport&)>& body) {
   using namespace unprivileged_detail;
   ChildRun run;
