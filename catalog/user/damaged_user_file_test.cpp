@@ -1,12 +1,18 @@
 #include "catalog/user/damaged_user_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "catalog/base/logger.h"
+#include "catalog/base/unprivileged_child_test_util.h"
 #include "catalog/user/bookmark_list.h"
 #include "catalog/user/project_info_cache.h"
 #include "catalog/user/user_preferences.h"
@@ -313,6 +319,47 @@ TEST(DamagedUserFileTest, AFileThatCannotBeKeptIsLeftAsItIs) {
     ASSERT_TRUE(userFile->save());
     ASSERT_EQ(keptCopies(file).size(), 1u);
     EXPECT_EQ(readFileBytes(keptCopies(file)[0]), original);
+  }
+}
+
+// A file the user may not read (mode 000) cannot be kept either: it is not
+// "nothing to keep". The save at the program's end fails and says why, the
+// file is neither replaced nor removed, and once it may be read again the
+// next save keeps it and writes. Root reads every file, so the program runs
+// in a child process without that right.
+TEST(DamagedUserFileTest, AFileThatCannotBeReadIsLeftAsItIs) {
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    TempFolder dir;
+    const std::string original = kind.written(dir);
+    const std::string file = dir.write(kind.name, original);
+    ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+    const testing::ChildRun run = testing::runUnprivileged([&](testing::ChildReport& report) {
+      TLogger log;
+      auto userFile = kind.make(dir, log);
+      userFile->load();
+      report["first save"] = userFile->save() ? "written" : "failed";
+      for (const std::string& line : log.logMessages())
+        if (line.find("no copy of it can be kept") != std::string::npos) report["message"] = line;
+      report["copies"] = std::to_string(keptCopies(file).size());
+      // The user makes the file readable again.
+      ::chmod(file.c_str(), 0600);
+      report["file"] = testing::fileExistsAt(file) ? readFileBytes(file) : "(removed)";
+      report["second save"] = userFile->save() ? "written" : "failed";
+      report["kept as"] = userFile->keptAs();
+    });
+    ASSERT_TRUE(run.ran) << run.error;
+    testing::ChildReport report = run.report;
+    EXPECT_EQ(report["first save"], "failed");
+    EXPECT_EQ(report["file"], original);
+    EXPECT_EQ(report["copies"], "0");
+    EXPECT_NE(report["message"].find(file + " could not be read in full (it cannot be read: "), std::string::npos)
+        << report["message"];
+    EXPECT_NE(report["message"].find(std::strerror(EACCES)), std::string::npos) << report["message"];
+
+    EXPECT_EQ(report["second save"], "written");
+    EXPECT_EQ(keptCopies(file), std::vector<std::string>{report["kept as"]});
+    EXPECT_EQ(readFileBytes(report["kept as"]), original);
   }
 }
 

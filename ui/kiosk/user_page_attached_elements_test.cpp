@@ -1,12 +1,16 @@
 #include "ui/kiosk/user_page_attached_elements.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
 #include "catalog/base/catalog_test_util.h"
+#include "catalog/base/unprivileged_child_test_util.h"
 #include "catalog/user/data_module.h"
 #include "catalog/user/user_test_util.h"
 #include "ui/kiosk/drawing_file_writer.h"
@@ -399,6 +403,50 @@ TEST(UserPageAttachedElementsTest, ADamagedPerPageFileThatCannotBeKeptIsAnError)
   }
   EXPECT_EQ(readFileBytes(file), text);
   EXPECT_NO_THROW(list->loadFromFile());
+}
+
+// A per-page file the user may not read (mode 000) is an error too: the
+// page's drawings cannot be read, so no page is drawn on and written over
+// the file, and the file keeps its bytes. Root reads every file, so the page
+// is read in a child process without that right; what would be written had
+// the reading gone on is written there.
+TEST(UserPageAttachedElementsTest, APerPageFileThatCannotBeReadIsAnError) {
+  TempFolder tmp;
+  auto written = page();
+  fill(*written);
+  const std::string text = written->fileText(false);
+  const std::string folder = tmp.path("user/");
+  const std::string file = tmp.write("user/page.xml", text);
+  ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+  const catalog::testing::ChildRun run = catalog::testing::runUnprivileged([&](catalog::testing::ChildReport& report) {
+    auto list = page();
+    list->setXmlPath(folder);
+    list->setXmlFileName("page.xml");
+    try {
+      list->loadFromFile();
+    } catch (const EDrawingFileError& e) {
+      report["error"] = e.what();
+      return;
+    }
+    // Drawn on and written as the autosave writes it.
+    list->addLine()->setEndPoint({40, 40});
+    report["written"] = DrawingFileWriter::writeFile({folder, file, list->fileText(false)}).ok ? "yes" : "no";
+  });
+  ASSERT_TRUE(run.ran) << run.error;
+  catalog::testing::ChildReport report = run.report;
+  EXPECT_EQ(report.count("written"), 0u) << report["written"];
+  EXPECT_NE(report["error"].find(file), std::string::npos) << report["error"];
+  EXPECT_NE(report["error"].find(std::strerror(EACCES)), std::string::npos) << report["error"];
+
+  ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+  EXPECT_EQ(readFileBytes(file), text);
+  EXPECT_TRUE(catalog::testing::keptCopies(file).empty());
+  // Readable again, it reads as it was written.
+  auto back = page();
+  back->setXmlPath(folder);
+  back->setXmlFileName("page.xml");
+  EXPECT_EQ(back->loadFromFile(), irRead);
+  EXPECT_EQ(back->fileText(false), text);
 }
 
 // A per-page file whose reading drops or replaces something it holds that
