@@ -162,6 +162,7 @@ TEST_F(MessageBoxTest, TheQuestionsKeysGiveTheAnswerThatKeeps) {
       {"Space", {{Qt::Key_Space, Qt::NoModifier}}, Form::mrCancel},
       {"Tab and Space", {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Space, Qt::NoModifier}}, Form::mrOk},
       {"Tab and Return", {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}}, Form::mrOk},
+      {"Tab and keypad Enter", {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}}, Form::mrOk},
       {"Tab and Esc", {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Escape, Qt::NoModifier}}, Form::mrCancel},
       {"Tab, Tab and Return",
        {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}},

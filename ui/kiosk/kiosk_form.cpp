@@ -233,6 +233,7 @@ void TfrmKiosk::formCreate() {
   setCancelButton(gBtnClose);
 
   onShow = [this] { formShow(); };
+  onCloseQuery = [this] { return closeQuery(); };
   onClose = [this] { formClose(); };
   onKeyDown = [this](QKeyEvent& e) { return formKeyDown(e); };
   // The wheel scrolls nothing but the text of a note being edited.
@@ -366,12 +367,8 @@ void TfrmKiosk::createToolBars() {
   gBtnClose = pageButton(Icon::Close, QStringLiteral("Schließen"));
   connect(gBtnPrevPage, &QToolButton::clicked, this, [this] { platform::guarded([this] { changePage(-1); }); });
   connect(gBtnNextPage, &QToolButton::clicked, this, [this] { platform::guarded([this] { changePage(1); }); });
-  connect(gBtnClose, &QToolButton::clicked, this, [this] {
-    platform::guarded([this] {
-      closeNoteEditor();
-      if (saveAndDropElements()) close();
-    });
-  });
+  // The button closes the view as every other way does (closeQuery).
+  connect(gBtnClose, &QToolButton::clicked, this, [this] { close(); });
 
   cmbZoom = new QComboBox(panelTop);
   cmbZoom->setObjectName(QStringLiteral("cmbZoom"));
@@ -463,6 +460,11 @@ void TfrmKiosk::formShow() {
       return false;
     });
   }
+}
+
+bool TfrmKiosk::closeQuery() {
+  closeNoteEditor();
+  return saveAndDropElements();
 }
 
 void TfrmKiosk::formClose() {

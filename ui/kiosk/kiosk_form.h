@@ -235,6 +235,10 @@ class TfrmKiosk : public platform::Form, private KioskInteractionHost {
   void createToolBars();
   QToolButton* addSelector(const QString& hint, int firstTag, int lastTag);
   void formShow();
+  // Every way of closing the view (its button, Esc, the window manager)
+  // first writes the page's drawings; when they cannot be written, the
+  // view closes only when the teacher agrees to lose them.
+  bool closeQuery();
   void formClose();
   bool formKeyDown(QKeyEvent& event);
   void layoutPanels();

@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QExposeEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -100,6 +101,17 @@ void copyPdfPages(const catalog::TPageList& from, catalog::TPageList& to) {
 QString saidIn(platform::Form& form) {
   auto* box = dynamic_cast<TfrmHtmlBoxLinux*>(&form);
   return box ? box->messageText->text() + " | " + box->fMoreInfos.join(QLatin1Char(' ')) : QString();
+}
+
+// The view's window exposed once more, as the window system does when a box
+// over it goes or the screen is unlocked; what that sets off has run when
+// this returns.
+void exposeAgain(QWidget& view) {
+  QWindow* window = view.windowHandle();
+  ASSERT_TRUE(window);
+  QExposeEvent expose(QRegion(QRect(QPoint(), window->size())));
+  QCoreApplication::sendEvent(window, &expose);
+  QTest::qWait(50);
 }
 
 // A disk on which every write fails; counts the writes given to it.
@@ -972,6 +984,54 @@ TEST_F(KioskFormTest, OnlyJaLeavesAPageWhoseDrawingsCannotBeWritten) {
   }
 }
 
+// Every way of closing the view asks, while the page's drawings cannot be
+// written, whether to give them up: the window manager's close (the title
+// bar's button, Alt+F4, a task bar), the view's close button and Esc. The
+// keys of a hurried hand keep the view open with its drawings; only "ja"
+// closes it.
+TEST_F(KioskFormTest, OnlyJaClosesAViewWhoseDrawingsCannotBeWritten) {
+  tmp_.write("user", "a file where the folder should be");
+  struct Way {
+    const char* name;
+    std::function<void(TfrmKiosk&)> close;
+  };
+  const Way ways[] = {
+      {"the window manager's close", [](TfrmKiosk& k) { platform::testing::closeAsTheWindowManagerDoes(k); }},
+      {"the close button", [](TfrmKiosk& k) { QTest::mouseClick(k.gBtnClose, Qt::LeftButton); }},
+      {"Esc", [](TfrmKiosk& k) { typeKey(k, Qt::Key_Escape); }},
+  };
+  for (const Way& way : ways) {
+    for (const QuestionAnswer& answer : questionAnswers()) {
+      SCOPED_TRACE(std::string(way.name) + ", " + answer.name);
+      TfrmKiosk& k = open(7);
+      chooseItem(k.penSelector, 32);
+      drawWithMouse(k.imgKiosk, {300, 330}, {450, 330});
+      ASSERT_TRUE(k.elemente());
+      ASSERT_EQ(k.elemente()->polygonCount(), 1);
+      {
+        QuestionAnswerer answerer(answer);
+        way.close(k);
+        EXPECT_EQ(answerer.asked, 1);
+      }
+      EXPECT_EQ(k.isVisible(), !answer.givesUp);
+      if (answer.givesUp) {
+        EXPECT_FALSE(k.elemente());
+      } else {
+        ASSERT_TRUE(k.elemente());
+        EXPECT_EQ(k.elemente()->polygonCount(), 1);
+        EXPECT_TRUE(k.elemente()->changed());
+        EXPECT_EQ(onScreen(k.imgKiosk, {375, 330}).red(), 255);
+        EXPECT_NE(onScreen(k.imgKiosk, {375, 330}), QColor(Qt::white));
+        // Nothing left to write: the view goes without a box.
+        k.elemente()->clear();
+        k.elemente()->setUnchanged();
+      }
+      EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+      kiosk_.reset();
+    }
+  }
+}
+
 // Importing over a page's drawings asks first. Enter, keypad Enter and Esc
 // keep the drawings and open no file dialog; "ja" imports, and the page
 // holds what the file holds.
@@ -1280,11 +1340,15 @@ TEST_F(KioskFormTest, TheBoxOfADrawingFileThatCannotBeReadStandsOverTheView) {
       open(7);
     }
     TfrmKiosk* view = kiosk_.get();
-    // The first page's box comes once the view is in sight.
+    // The first page's box comes once the view is in sight, and once only:
+    // the view exposed again (the box gone from over it) tells nothing new.
     ASSERT_TRUE(platform::testing::waitFor("the box of page 7", 5000, [&] { return seen.size() == 1; }));
+    exposeAgain(*view);
+    EXPECT_EQ(seen.size(), 1u);
     EXPECT_FALSE(view->elemente());
     EXPECT_FALSE(view->toolBarPaintTools->isEnabled());
     QTest::mouseClick(view->gBtnNextPage, Qt::LeftButton);
+    exposeAgain(*view);
     EXPECT_EQ(seen.size(), 1u);
     EXPECT_TRUE(view->toolBarPaintTools->isEnabled());
     {

@@ -19,6 +19,12 @@
 #include "ui/platform/screen_fit.h"
 
 namespace ui::platform {
+namespace {
+
+// Set while the program ends on a termination request (setUnattended).
+bool endingUnattended = false;
+
+}  // namespace
 
 Form::Form(QWidget* owner) : QWidget(owner, Qt::Window), owner_(owner) {
   sizeMoveTimer_.setSingleShot(true);
@@ -151,6 +157,15 @@ void Form::showEvent(QShowEvent* event) {
 }
 
 void Form::closeEvent(QCloseEvent* event) {
+  // A modal show already ending (its result set) is not asked again.
+  const bool ending = loop_ && closing_;
+  if (onCloseQuery && !endingUnattended && !ending) {
+    auto query = onCloseQuery;
+    if (!guardedOr(false, [&] { return query(); })) {
+      event->ignore();
+      return;
+    }
+  }
   if (loop_) {
     if (modalResult_ == mrNone) modalResult_ = mrCancel;
     endModal(modalResult_);
@@ -160,12 +175,6 @@ void Form::closeEvent(QCloseEvent* event) {
   if (onClose) guarded(onClose);
   event->accept();
 }
-
-namespace {
-
-bool endingUnattended = false;
-
-}  // namespace
 
 void Form::setUnattended(bool unattended) { endingUnattended = unattended; }
 

@@ -89,6 +89,13 @@ class Form : public QWidget {
   // ---- Life cycle ---------------------------------------------------------
   std::function<void()> onShow;   // each time the form is shown
   std::function<void()> onClose;  // when the form closes (also a modal end)
+  // Asked when the form is to close: by close(), the window manager (its
+  // close button, Alt+F4, a task bar) or closing all windows, also while it
+  // is shown modally; false keeps it open. A modal result set by the form's
+  // own buttons ends it without asking. While the program ends unattended
+  // the form closes without asking (nobody is there to answer), and an
+  // exception in the handler keeps it open.
+  std::function<bool()> onCloseQuery;
 
   // ---- Modal showing ------------------------------------------------------
   // Shows the form application-modal and returns once a modal result is set

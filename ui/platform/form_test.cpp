@@ -1,6 +1,8 @@
 #include "ui/platform/form.h"
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +83,75 @@ TEST_F(FormTest, WhileTheProgramEndsUnattendedModalFormsAreLoggedInsteadOfShown)
   // With somebody there again, it is shown and answered.
   EXPECT_EQ(form.showModal(), Form::mrOk);
   EXPECT_EQ(shown, 1);
+}
+
+// A request to close, by close() or by the window manager, asks the form
+// first, also while it is shown modally: a refusal keeps it open and its
+// show running. A modal result set by the form's own buttons ends the show
+// unasked; so does any close while the program ends unattended. A query
+// that throws is reported and keeps the form open.
+TEST_F(FormTest, TheCloseQueryMayKeepTheFormOpen) {
+  struct Way {
+    const char* name;
+    std::function<bool(Form&)> close;
+  };
+  const Way ways[] = {
+      {"close()", [](Form& f) { return f.close(); }},
+      {"the window manager", [](Form& f) { return testing::closeAsTheWindowManagerDoes(f); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    Form form;
+    int asked = 0;
+    int closes = 0;
+    bool allow = false;
+    form.onCloseQuery = [&] {
+      ++asked;
+      return allow;
+    };
+    form.onClose = [&] { ++closes; };
+    std::vector<bool> took;
+    bool openAfterRefusal = false;
+    ModalHost host([&](Form& shown) {
+      took.push_back(way.close(shown));
+      openAfterRefusal = shown.isVisible() && shown.isShowingModal() && closes == 0;
+      allow = true;
+      took.push_back(way.close(shown));
+    });
+    EXPECT_EQ(form.showModal(), Form::mrCancel);
+    EXPECT_EQ(took, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(form.isVisible());
+  }
+
+  Form form;
+  int asked = 0;
+  form.onCloseQuery = [&] {
+    ++asked;
+    return false;
+  };
+  {
+    ModalHost host([](Form& f) { f.setModalResult(Form::mrOk); });
+    EXPECT_EQ(form.showModal(), Form::mrOk);
+  }
+  form.show();
+  Form::setUnattended(true);
+  EXPECT_TRUE(testing::closeAsTheWindowManagerDoes(form));
+  Form::setUnattended(false);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(asked, 0);
+
+  QStringList reports;
+  const ExceptionReporter previous = setExceptionReporter([&](const QString& m) { reports << m; });
+  form.onCloseQuery = []() -> bool { throw std::runtime_error("query failed"); };
+  form.show();
+  EXPECT_FALSE(form.close());
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(reports, QStringList({"query failed"}));
+  setExceptionReporter(previous);
+  form.onCloseQuery = nullptr;
 }
 
 TEST_F(FormTest, KeyPreviewSeesKeysBeforeTheFocusedControlOnce) {

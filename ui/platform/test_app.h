@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
@@ -81,6 +83,17 @@ inline ::testing::AssertionResult doubleClick(QWidget* widget, QPoint pos = {},
                                          << hit->metaObject()->className() << " " << hit->objectName().toStdString();
   QTest::mouseDClick(window, button, modifiers, at);
   return ::testing::AssertionSuccess();
+}
+
+// A request to close a widget's window as the window manager gives it (the
+// title bar's close button, Alt+F4, a task bar's close): a close event to
+// the window, which the widget may refuse. True when the window took it.
+inline bool closeAsTheWindowManagerDoes(QWidget& widget) {
+  QWindow* window = widget.window()->windowHandle();
+  if (!window) return false;
+  QCloseEvent event;
+  QCoreApplication::sendEvent(window, &event);
+  return event.isAccepted();
 }
 
 // A base for test fixtures whose members are widgets: makes sure the
