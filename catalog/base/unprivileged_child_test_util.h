@@ -46,8 +46,14 @@ inline std::string systemError(const std::string& what) { return what + ": " + s
 
 // Removes CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH from this process's
 // effective, permitted and inheritable sets, and from its bounding set where
-// the process may change that (as root).
+// the process may change that (as root). Sets no_new_privs first, so that a
+// program this process executes gets no capability this process lacks, even
+// as root where the bounding set cannot be changed.
 inline bool dropReadingRights(std::string* error) {
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
+    *error = systemError("PR_SET_NO_NEW_PRIVS");
+    return false;
+  }
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
   if (::syscall(SYS_capget, &header, data) != 0) {
@@ -166,7 +172,8 @@ inline bool readTexts(const std::string& bytes, std::vector<std::string>* texts)
 // changes in memory and GoogleTest assertions in body are lost with the
 // child, so body reports and the test asserts on the report. The child ends
 // without running destructors. Only the calling thread goes on in the child:
-// body must not wait for the parent's other threads.
+// body must not wait for the parent's other threads. Programs that body
+// starts (fork and exec, std::system) are bound by the modes as the child is.
 inline ChildRun runUnprivileged(const std::function<void(ChildReport&)>& body) {
   using namespace unprivileged_detail;
   ChildRun run;

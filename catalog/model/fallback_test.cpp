@@ -1,11 +1,13 @@
 #include "catalog/model/fallback.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <memory>
+#include <string>
 
 #include "catalog/base/catalog_test_util.h"
+#include "catalog/base/unprivileged_child_test_util.h"
 
 namespace catalog {
 namespace {
@@ -37,13 +39,19 @@ TEST(FallbackTest, ResultCodes) {
     TMaterialienFallback reader;
     EXPECT_EQ(load(reader, c.folder, c.file), c.expected) << c.file;
   }
-  // A file that exists but cannot be read.
-  if (::geteuid() != 0) {
-    const std::string locked = tmp.write("locked.xml", "<mfallback/>");
-    ::chmod(locked.c_str(), 0);
+  // A file that exists but cannot be read, loaded where the modes bind
+  // (root too).
+  const std::string locked = tmp.write("locked.xml", "<mfallback/>");
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+  const testing::ChildRun run = testing::runUnprivileged([&](testing::ChildReport& report) {
     TMaterialienFallback reader;
-    EXPECT_EQ(load(reader, tmp.path(), "locked.xml"), -7);
-  }
+    report["result"] = std::to_string(load(reader, tmp.path(), "locked.xml"));
+    report["loaded"] = reader.dataLoaded() ? "yes" : "no";
+  });
+  ASSERT_TRUE(run.ran) << run.error;
+  testing::ChildReport report = run.report;
+  EXPECT_EQ(report["result"], "-7");
+  EXPECT_EQ(report["loaded"], "no");
 }
 
 TEST(FallbackTest, RootDecidesAndLastPathCounts) {

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "catalog/base/catalog_test_util.h"
+#include "catalog/base/unprivileged_child_test_util.h"
 
 namespace catalog {
 namespace {
@@ -295,13 +299,24 @@ TEST(MaterialienTest, FolderOrUnreadableFile) {
   list.setDataBasePath(tmp.path("tab"));
   list.setDataBaseFile("ab.xml");
   EXPECT_EQ(list.loadFromFile(), 2);
-  if (::geteuid() != 0) {
-    const std::string locked = tmp.write("tab/locked.xml", "<arbeitsblaetter/>");
-    ::chmod(locked.c_str(), 0);
+
+  // A file the user may not read, loaded where the modes bind (root too).
+  const std::string locked = tmp.write("tab/locked.xml", "<arbeitsblaetter/>");
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+  const testing::ChildRun run = testing::runUnprivileged([&](testing::ChildReport& report) {
     list.setDataBaseFile("locked.xml");
-    // The title loader catches this and leaves the tab out.
-    EXPECT_THROW(list.loadFromFile(), EMaterialException);
-  }
+    try {
+      report["result"] = "returned " + std::to_string(list.loadFromFile());
+    } catch (const EMaterialException& e) {
+      report["result"] = "refused";
+      report["reason"] = e.what();
+    }
+  });
+  ASSERT_TRUE(run.ran) << run.error;
+  testing::ChildReport report = run.report;
+  // The title loader catches this and leaves the tab out.
+  EXPECT_EQ(report["result"], "refused");
+  EXPECT_EQ(report["reason"], "cannot open \"" + locked + "\": " + std::strerror(EACCES));
 }
 
 TEST(MaterialienTest, Warnings) {

@@ -5,8 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <string>
+
+#include "catalog/base/unprivileged_child_test_util.h"
 
 namespace catalog::sys {
 namespace {
@@ -105,11 +110,20 @@ TEST_F(TempDir, ReadAndAtomicWrite) {
 
   // A failing write keeps the old file and leaves no temporary file behind.
   EXPECT_FALSE(writeFileAtomic(root + "/missing/x.xml", "data", &error));
-  if (::geteuid() != 0) {
-    ::chmod(root.c_str(), 0555);
-    EXPECT_FALSE(writeFileAtomic(file, "third", &error));
-    ::chmod(root.c_str(), 0755);
-  }
+  // A folder that takes no new file, written where the modes bind (root too):
+  // the file itself could still be written over, but not atomically.
+  ASSERT_EQ(::chmod(root.c_str(), 0555), 0);
+  const catalog::testing::ChildRun run = catalog::testing::runUnprivileged([&](catalog::testing::ChildReport& report) {
+    std::string why;
+    report["written"] = writeFileAtomic(file, "third", &why) ? "yes" : "no";
+    report["error"] = why;
+  });
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  ASSERT_TRUE(run.ran) << run.error;
+  catalog::testing::ChildReport report = run.report;
+  EXPECT_EQ(report["written"], "no");
+  EXPECT_EQ(report["error"].rfind("cannot create \"" + file + ".tmp-", 0), 0u) << report["error"];
+  EXPECT_NE(report["error"].find(std::strerror(EACCES)), std::string::npos) << report["error"];
   EXPECT_EQ(readWholeFile(file), "second");
   EXPECT_EQ(listFilesWithSuffix(root, "").size(), 1u);
 }

@@ -1,14 +1,13 @@
 // Runs pdfprobe on files that do not load: the line on standard output stays
 // as it always was (the error code for programs), and standard error says
 // why in words. Also on images written where no file can be written.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "catalog/base/unprivileged_child_test_util.h"
 #include "pdf/core/objects/document_test_util.h"
 #include "tools/testing/program_test_util.h"
 
@@ -86,7 +85,8 @@ TEST_F(PdfprobeTest, AnImageThatCannotBeWrittenIsReported) {
 // --images into a folder that takes no files: every image that gives a PNG
 // is reported as not written, on both outputs, and the run fails; an image
 // that gives no PNG keeps its report. (A folder that is a file or missing
-// refuses root too; a full disk is /dev/full behind each file name.)
+// refuses root too; a full disk is /dev/full behind each file name; a folder
+// without the write permission is tried from a child that the modes bind.)
 TEST_F(PdfprobeTest, ImagesThatCannotBeWrittenAreReportedAndFailTheRun) {
   pdf::testing::TestPdf pdf;
   const std::string gray =
@@ -108,6 +108,13 @@ TEST_F(PdfprobeTest, ImagesThatCannotBeWrittenAreReportedAndFailTheRun) {
   EXPECT_EQ(err_, "");
   EXPECT_TRUE(fs::exists(dir_ / "images/p1-x4.png") && fs::exists(dir_ / "images/p1-x5.png"));
 
+  // What a run into each folder gave: its exit code, standard output and error.
+  struct Outcome {
+    std::string folder;
+    int exit;
+    std::string out, err;
+  };
+  std::vector<Outcome> outcomes;
   write("file", "a file, no folder");
   std::vector<std::string> folders = {"file", "missing"};
   if (fs::exists("/dev/full")) {
@@ -115,20 +122,31 @@ TEST_F(PdfprobeTest, ImagesThatCannotBeWrittenAreReportedAndFailTheRun) {
     for (const char* name : {"p1-x4.png", "p1-x5.png"}) fs::create_symlink("/dev/full", dir_ / "full" / name);
     folders.push_back("full");
   }
-  // Permissions refuse only a user other than root.
-  if (::geteuid() != 0) {
-    fs::create_directory(dir_ / "readonly");
-    fs::permissions(dir_ / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
-    folders.push_back("readonly");
-  }
   for (const std::string& folder : folders) {
-    SCOPED_TRACE(folder);
-    EXPECT_EQ(run("three.pdf --images " + folder), 1);
-    EXPECT_EQ(out_, "page=1 obj=4 width=1 height=1 status=unwritten file=-\n"
-                    "page=1 obj=5 width=1 height=1 status=unwritten file=-\n" + noPng);
-    EXPECT_EQ(err_, "cannot write " + folder + "/p1-x4.png\ncannot write " + folder + "/p1-x5.png\n");
+    const int exit = run("three.pdf --images " + folder);
+    outcomes.push_back({folder, exit, out_, err_});
   }
-  if (::geteuid() != 0) fs::permissions(dir_ / "readonly", fs::perms::owner_all);
+  // A folder without the write permission, run where the modes bind (root too).
+  fs::create_directory(dir_ / "readonly");
+  fs::permissions(dir_ / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
+  const catalog::testing::ChildRun child = catalog::testing::runUnprivileged([&](catalog::testing::ChildReport& report) {
+    report["exit"] = std::to_string(run("three.pdf --images readonly"));
+    report["out"] = out_;
+    report["err"] = err_;
+  });
+  fs::permissions(dir_ / "readonly", fs::perms::owner_all);
+  ASSERT_TRUE(child.ran) << child.error;
+  catalog::testing::ChildReport report = child.report;
+  outcomes.push_back({"readonly", std::stoi(report["exit"]), report["out"], report["err"]});
+
+  for (const Outcome& o : outcomes) {
+    SCOPED_TRACE(o.folder);
+    EXPECT_EQ(o.exit, 1);
+    EXPECT_EQ(o.out, "page=1 obj=4 width=1 height=1 status=unwritten file=-\n"
+                     "page=1 obj=5 width=1 height=1 status=unwritten file=-\n" + noPng);
+    EXPECT_EQ(o.err, "cannot write " + o.folder + "/p1-x4.png\ncannot write " + o.folder + "/p1-x5.png\n");
+  }
+  EXPECT_TRUE(fs::is_empty(dir_ / "readonly"));
 }
 
 // --images where some names take a file and others do not (a folder stands
