@@ -7,7 +7,7 @@
 #include <string>
 
 #include "catalog/base/catalog_test_util.h"
-#include "catalog/base/unprivileged_child_test_util.h"
+#include "catalog/sys/unprivileged_child_test_util.h"
 
 namespace catalog {
 namespace {

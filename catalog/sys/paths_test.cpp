@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "catalog/base/unprivileged_child_test_util.h"
+#include "catalog/sys/unprivileged_child_test_util.h"
 
 namespace catalog::sys {
 namespace {

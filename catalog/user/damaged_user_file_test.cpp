@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "catalog/base/logger.h"
-#include "catalog/base/unprivileged_child_test_util.h"
+#include "catalog/sys/unprivileged_child_test_util.h"
 #include "catalog/user/bookmark_list.h"
 #include "catalog/user/project_info_cache.h"
 #include "catalog/user/user_preferences.h"

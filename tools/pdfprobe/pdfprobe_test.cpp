@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog/base/unprivileged_child_test_util.h"
+#include "catalog/sys/unprivileged_child_test_util.h"
 #include "pdf/core/objects/document_test_util.h"
 #include "tools/testing/program_test_util.h"
 

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "catalog/base/catalog_test_util.h"
-#include "catalog/base/unprivileged_child_test_util.h"
+#include "catalog/sys/unprivileged_child_test_util.h"
 #include "catalog/user/data_module.h"
 #include "catalog/user/user_test_util.h"
 #include "ui/kiosk/drawing_file_writer.h"
